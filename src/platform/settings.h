@@ -1,0 +1,24 @@
+// The per-user settings store: texts addressed by application, section and key. Kept where
+// Visual Basic programs keep theirs, so that the stored values carry over:
+// HKCU\Software\VB and VBA Program Settings\<application>\<section>, value <key>.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/status.h"
+
+namespace vorlane::platform {
+
+class Settings {
+public:
+    virtual ~Settings() = default;
+
+    // The stored text, or `fallback` when the setting was never stored (or is not a text).
+    virtual std::string Get(std::string_view application, std::string_view section,
+                            std::string_view key, std::string_view fallback) noexcept = 0;
+    virtual Status Save(std::string_view application, std::string_view section,
+                        std::string_view key, std::string_view value) noexcept = 0;
+};
+
+}  // namespace vorlane::platform
