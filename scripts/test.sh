@@ -81,7 +81,11 @@ for layer in "${layers[@]}"; do
             run_ctest "Win32 adapters under Wine" --test-dir "$root/win64" -L win32 -j 2 ;;
         e2e)
             bring_up_wine
-            run_ctest "end to end under Wine" --test-dir "$root/win64" -L e2e ;;
+            run_ctest "end to end under Wine" --test-dir "$root/win64" -L e2e
+            for bmp in "$root"/win64/screenshots/*.bmp; do
+                [ -f "$bmp" ] && convert "$bmp" "${bmp%.bmp}.png" && rm -f "$bmp"
+            done
+            echo "screenshots: $root/win64/screenshots/" ;;
         *) echo "unknown layer: $layer"; failed=$((failed + 1)) ;;
     esac
 done
