@@ -54,36 +54,50 @@ class Registry {
 public:
     virtual ~Registry() = default;
 
-    // RegOpenKeyA: default access; an empty path opens the key itself again.
+    // Paths: backslash-separated, case-insensitive; empty parts (a closing or doubled backslash)
+    // are skipped, a leading backslash gives kErrorBadPathname. A missing key gives
+    // kErrorFileNotFound, a closed or unknown handle kErrorInvalidHandle, and any use of a handle
+    // whose key was deleted meanwhile kErrorKeyDeleted. A parent handle needs no access right
+    // for opening, creating or deleting below it.
+
+    // RegOpenKeyA: default (full) access. An empty path hands back `parent` itself, not a new
+    // handle: closing that closes the caller's key (RegKey::Open knows this).
     virtual Status OpenKey(RegHandle parent, std::string_view path, RegHandle& out) noexcept = 0;
-    // RegOpenKeyExA with options 0.
+    // RegOpenKeyExA with options 0. An empty path opens a new handle to the key itself.
     virtual Status OpenKeyEx(RegHandle parent, std::string_view path, std::uint32_t access,
                              RegHandle& out) noexcept = 0;
     // RegCreateKeyExA: opens the key, creating it and its missing parents.
     virtual Status CreateKey(RegHandle parent, std::string_view path, RegHandle& out) noexcept = 0;
-    // RegQueryValueExA. data may be null to learn type and length; on entry *length is the
-    // buffer size in bytes, on return the size of the data (also with ERROR_MORE_DATA).
+    // RegQueryValueExA; needs kKeyQueryValue. data may be null to learn type and length; on
+    // entry *length is the buffer size in bytes, on return the size of the data. A buffer too
+    // small gives kErrorMoreData with the size needed and the buffer untouched; data without
+    // length gives kErrorInvalidParameter.
     virtual Status QueryValue(RegHandle key, std::string_view name, std::uint32_t* type,
                               std::uint8_t* data, std::uint32_t* length) noexcept = 0;
-    // RegEnumKeyExA: *nameLength in characters including room for the NUL; on success the
-    // length of the name without it.
+    // RegEnumKeyExA; needs kKeyEnumerateSubKeys. *nameLength in characters including room for
+    // the NUL; on success the length of the name without it. A name that does not fit (it
+    // needs length + 1) gives kErrorMoreData with buffer and length untouched; past the last
+    // subkey, kErrorNoMoreItems.
     virtual Status EnumKey(RegHandle key, std::uint32_t index, char* name,
                            std::uint32_t* nameLength) noexcept = 0;
-    // RegEnumValueA.
+    // RegEnumValueA; needs kKeyQueryValue. Name and data buffers as for EnumKey and
+    // QueryValue; data may be null.
     virtual Status EnumValue(RegHandle key, std::uint32_t index, char* name,
                              std::uint32_t* nameLength, std::uint32_t* type, std::uint8_t* data,
                              std::uint32_t* dataLength) noexcept = 0;
-    // RegQueryInfoKeyA.
+    // RegQueryInfoKeyA. Only the counts are portable: Wine reports maxValueLen in UTF-16 bytes.
     virtual Status QueryInfo(RegHandle key, RegKeyInfo& info) noexcept = 0;
     // RegSetValueExA with raw bytes, for any type (strings include their NUL when the caller
-    // passes it).
+    // passes it); needs kKeySetValue.
     virtual Status SetValue(RegHandle key, std::string_view name, std::uint32_t type,
                             const std::uint8_t* data, std::uint32_t length) noexcept = 0;
-    // RegDeleteValueA.
+    // RegDeleteValueA; needs kKeySetValue.
     virtual Status DeleteValue(RegHandle key, std::string_view name) noexcept = 0;
-    // RegDeleteKeyA: only a key without subkeys is required to go.
+    // RegDeleteKeyA: only a key without subkeys goes; one with subkeys gives
+    // kErrorAccessDenied.
     virtual Status DeleteKey(RegHandle parent, std::string_view path) noexcept = 0;
-    // RegCloseKey. Closing a predefined root is a harmless no-op.
+    // RegCloseKey. Closing a predefined root is a harmless no-op; closing twice gives
+    // kErrorInvalidHandle.
     virtual Status CloseKey(RegHandle key) noexcept = 0;
 };
 

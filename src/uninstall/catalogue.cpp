@@ -1,0 +1,186 @@
+#include "uninstall/catalogue.h"
+
+#include <cstdint>
+#include <utility>
+
+#include "platform/reg_key.h"
+
+namespace vorlane::uninstall {
+
+using platform::RegHandle;
+using platform::Registry;
+using platform::RegKey;
+
+namespace {
+
+// Room for a 255-character name and its NUL, the most Windows allows. Wine allows 256, so a
+// name that does not fit grows the buffer rather than ending the walk.
+constexpr std::size_t kSubkeyNameBuffer = 256;
+constexpr std::size_t kLargestSubkeyNameBuffer = 32768;
+
+std::string OrMissing(std::string text) {
+    return text.empty() ? std::string(kMissingText) : std::move(text);
+}
+
+bool IsStringType(std::uint32_t type) {
+    return type == platform::kRegSz || type == platform::kRegExpandSz;
+}
+
+}  // namespace
+
+const std::string& UninstallEntry::Column(std::size_t column) const {
+    switch (column) {
+        case 0:
+            return DisplayName;
+        case 1:
+            return UninstallString;
+        case 2:
+            return RegistryName;
+        case 3:
+            return Publisher;
+        case 4:
+            return DisplayVersion;
+        case 5:
+            return HelpLink;
+        case 6:
+            return URLInfoAbout;
+        default:
+            return Contact;
+    }
+}
+
+UninstallRow RowFor(const UninstallEntry& entry) {
+    UninstallRow row;
+    row.key = entry.RegistryName;
+    row.text = entry.DisplayName;
+    for (std::size_t i = 0; i < row.subItems.size(); ++i) {
+        row.subItems[i] = entry.Column(i + 1);
+    }
+    row.picture = kProgramPicture;
+    return row;
+}
+
+std::string StatusTextFor(std::size_t count) {
+    return std::to_string(count) + " Installed Programs";
+}
+
+std::string ReadValueText(Registry& registry, RegHandle key, std::string_view name) {
+    std::uint32_t type = 0;
+    std::uint32_t length = 0;
+    if (registry.QueryValue(key, name, &type, nullptr, &length) != platform::kOk ||
+        !IsStringType(type) || length == 0) {
+        return {};
+    }
+    // Prefilled with blanks, exactly the probed size: a string without a terminating NUL is
+    // taken whole.
+    std::string text(length, ' ');
+    std::uint32_t readType = 0;
+    std::uint32_t readLength = length;
+    if (registry.QueryValue(key, name, &readType, reinterpret_cast<std::uint8_t*>(text.data()),
+                            &readLength) != platform::kOk) {
+        return {};
+    }
+    // Changed between the probe and the read: its size or kind is no longer what the buffer
+    // was made for, so nothing of it is trusted.
+    if (readLength != length || !IsStringType(readType)) {
+        return {};
+    }
+    const std::size_t nul = text.find('\0');
+    if (nul != std::string::npos) {
+        text.resize(nul);
+    }
+    return text;
+}
+
+std::string GetRegValue(Registry& registry, RegHandle root, std::string_view path,
+                        std::string_view name) {
+    RegKey key;
+    if (RegKey::Open(registry, root, path, key) != platform::kOk) {
+        return {};
+    }
+    return ReadValueText(registry, key.Get(), name);
+}
+
+void EnumSubkeys(Registry& registry, RegHandle root, std::string_view path, SubkeyNames& names) {
+    RegKey key;
+    if (RegKey::Open(registry, root, path, key) != platform::kOk) {
+        return;
+    }
+    std::string buffer(kSubkeyNameBuffer, '\0');
+    std::uint32_t index = 0;
+    for (;;) {
+        auto length = static_cast<std::uint32_t>(buffer.size());
+        const platform::Status status = registry.EnumKey(key.Get(), index, buffer.data(), &length);
+        if (status == platform::kErrorMoreData && buffer.size() < kLargestSubkeyNameBuffer) {
+            // A longer name than the buffer holds: read the same subkey again with more room,
+            // so that neither it nor any after it is lost.
+            buffer.assign(buffer.size() * 2, '\0');
+            continue;
+        }
+        if (status != platform::kOk) {
+            return;
+        }
+        const std::string_view name(buffer.data(), length);
+        names.emplace_back(name.substr(0, name.find('\0')));
+        ++index;
+    }
+}
+
+void Catalogue::CollectUninstallKeys(SubkeyNames& names) {
+    uninstallKeyPath_.assign(kUninstallKeyPath);
+    uninstall::EnumSubkeys(registry_, platform::kHkeyLocalMachine, uninstallKeyPath_, names);
+}
+
+UninstallEntry Catalogue::ReadEntry(std::string_view subkey) {
+    RegKey uninstallKey;
+    RegKey::Open(registry_, platform::kHkeyLocalMachine, uninstallKeyPath_, uninstallKey);
+    return ReadEntryBelow(uninstallKey.Get(), subkey);
+}
+
+UninstallEntry Catalogue::ReadEntryBelow(RegHandle uninstallKey, std::string_view subkey) {
+    UninstallEntry entry;
+    entry.RegistryName.assign(subkey);
+    RegKey key;
+    if (uninstallKey == 0 || subkey.empty() ||
+        RegKey::Open(registry_, uninstallKey, subkey, key) != platform::kOk) {
+        return entry;
+    }
+    entry.DisplayName = ReadValueText(registry_, key.Get(), kValueNames[0]);
+    if (entry.DisplayName.empty()) {
+        return entry;
+    }
+    entry.UninstallString = OrMissing(ReadValueText(registry_, key.Get(), kValueNames[1]));
+    entry.Publisher = OrMissing(ReadValueText(registry_, key.Get(), kValueNames[2]));
+    entry.DisplayVersion = OrMissing(ReadValueText(registry_, key.Get(), kValueNames[3]));
+    entry.HelpLink = OrMissing(ReadValueText(registry_, key.Get(), kValueNames[4]));
+    entry.URLInfoAbout = OrMissing(ReadValueText(registry_, key.Get(), kValueNames[5]));
+    entry.Contact = OrMissing(ReadValueText(registry_, key.Get(), kValueNames[6]));
+    return entry;
+}
+
+void Catalogue::ShowUninstallList() {
+    list_.Clear();
+    SubkeyNames names;
+    CollectUninstallKeys(names);
+    // Each program's key is opened below the Uninstall key rather than by its full path: Wine
+    // refuses paths of more than 260 characters, which a long subkey name makes.
+    RegKey uninstallKey;
+    if (!names.empty()) {
+        RegKey::Open(registry_, platform::kHkeyLocalMachine, uninstallKeyPath_, uninstallKey);
+    }
+    for (const std::string& subkey : names) {
+        const UninstallEntry entry = ReadEntryBelow(uninstallKey.Get(), subkey);
+        if (!entry.DisplayName.empty()) {
+            list_.Add(RowFor(entry));
+        }
+        statusText_ = StatusTextFor(list_.Count());
+    }
+    // An Uninstall key that is missing or has no subkeys visits none of them; a count left from
+    // an earlier scan would then stand beside the emptied list, so it follows the list too.
+    // Before any scan has counted, the text stays empty.
+    if (names.empty() && !statusText_.empty()) {
+        statusText_ = StatusTextFor(list_.Count());
+    }
+}
+
+}  // namespace vorlane::uninstall

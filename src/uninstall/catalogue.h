@@ -1,0 +1,132 @@
+// The catalogue of installed programs: the subkeys of the machine's Uninstall key, each with the
+// seven values that describe it, listed in the registry's own order. The scan fills any list
+// that implements UninstallList, so it runs (and is tested) without a window.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/registry.h"
+
+namespace vorlane::uninstall {
+
+// Below HKEY_LOCAL_MACHINE, with its closing backslash: a program's key is this path followed by
+// its subkey name.
+inline constexpr std::string_view kUninstallKeyPath =
+    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+
+// The subkey names of one key, in the order the registry enumerates them.
+using SubkeyNames = std::vector<std::string>;
+
+// The text shown in a column whose value is missing or empty.
+inline constexpr std::string_view kMissingText = "?";
+// The list's picture for every program, in both sizes; there is no per-program icon.
+inline constexpr int kProgramPicture = 1;
+
+// One installed program as eight texts in column order.
+struct UninstallEntry {
+    std::string DisplayName;
+    std::string UninstallString;
+    std::string RegistryName;
+    std::string Publisher;
+    std::string DisplayVersion;
+    std::string HelpLink;
+    std::string URLInfoAbout;
+    std::string Contact;
+
+    static constexpr std::size_t kColumnCount = 8;
+    // The column's text, 0 being DisplayName.
+    const std::string& Column(std::size_t column) const;
+};
+
+// The column headers, in column order. "URL Info About " keeps its closing blank.
+inline constexpr std::array<std::string_view, UninstallEntry::kColumnCount> kColumnCaptions = {
+    "Display Name",    "Uninstall String", "Registry Name",   "Publisher",
+    "Display Version", "Help Link",        "URL Info About ", "Contact",
+};
+
+// The registry values read for each program, in reading order; DisplayName decides whether the
+// program is listed.
+inline constexpr std::array<std::string_view, 7> kValueNames = {
+    "DisplayName", "UninstallString", "Publisher", "DisplayVersion",
+    "HelpLink",    "URLInfoAbout",    "Contact",
+};
+
+// One list row: the key, the text of the first column, the seven further columns, the picture.
+struct UninstallRow {
+    std::string key;
+    std::string text;
+    std::array<std::string, 7> subItems;
+    int picture = kProgramPicture;
+};
+
+UninstallRow RowFor(const UninstallEntry& entry);
+
+// The list the catalogue fills; the uninstall list window implements it over its list view.
+class UninstallList {
+public:
+    virtual ~UninstallList() = default;
+    virtual void Clear() = 0;
+    virtual void Add(const UninstallRow& row) = 0;
+    virtual std::size_t Count() const = 0;
+};
+
+// The count text shown beside "Found :".
+std::string StatusTextFor(std::size_t count);
+
+// The value's data as text: the string data up to its first NUL (all of it when there is none);
+// empty when the key or value is missing, the value is no REG_SZ or REG_EXPAND_SZ, or it changes
+// between the size probe and the read.
+std::string GetRegValue(platform::Registry& registry, platform::RegHandle root,
+                        std::string_view path, std::string_view name);
+// The same for a key that is already open.
+std::string ReadValueText(platform::Registry& registry, platform::RegHandle key,
+                          std::string_view name);
+// Appends the name of every subkey of root\path to `names`, in enumeration order. Reads names of
+// any length, and stops at the first failure other than a name too long for the buffer.
+void EnumSubkeys(platform::Registry& registry, platform::RegHandle root, std::string_view path,
+                 SubkeyNames& names);
+
+// The module's state: the registry it reads, the list it fills, the key path of the last scan
+// and the count text.
+class Catalogue {
+public:
+    Catalogue(platform::Registry& registry, UninstallList& list) noexcept
+        : registry_(registry), list_(list) {}
+
+    // Rebuilds the list and the status text from the Uninstall key.
+    void ShowUninstallList();
+    // Sets the key path and appends the Uninstall key's subkey names to `names`.
+    void CollectUninstallKeys(SubkeyNames& names);
+    // Reads one program's entry below UninstallKeyPath, all seven values through one open of
+    // its key, with "?" for every value but DisplayName that has no text. DisplayName is empty
+    // when the program is not to be listed (or its key is gone). Reaches keys whose full path
+    // is too long for GetRegValue under Wine (more than 260 characters).
+    UninstallEntry ReadEntry(std::string_view subkey);
+
+    std::string GetRegValue(platform::RegHandle root, std::string_view path,
+                            std::string_view name) {
+        return uninstall::GetRegValue(registry_, root, path, name);
+    }
+    void EnumSubkeys(platform::RegHandle root, std::string_view path, SubkeyNames& names) {
+        uninstall::EnumSubkeys(registry_, root, path, names);
+    }
+
+    const std::string& UninstallKeyPath() const noexcept { return uninstallKeyPath_; }
+    // The list window empties the path when it closes.
+    void ClearUninstallKeyPath() noexcept { uninstallKeyPath_.clear(); }
+    const std::string& StatusText() const noexcept { return statusText_; }
+
+private:
+    UninstallEntry ReadEntryBelow(platform::RegHandle uninstallKey, std::string_view subkey);
+
+    platform::Registry& registry_;
+    UninstallList& list_;
+    std::string uninstallKeyPath_;
+    std::string statusText_;
+};
+
+}  // namespace vorlane::uninstall

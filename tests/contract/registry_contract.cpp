@@ -1,0 +1,515 @@
+#include "contract/registry_contract.h"
+
+#include <chrono>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace vorlane::contract {
+
+using namespace platform;
+
+namespace {
+
+constexpr char kTestRoot[] = "Software\\VorlaneTest";
+
+const std::uint8_t* Bytes(std::string_view text) {
+    return reinterpret_cast<const std::uint8_t*>(text.data());
+}
+
+Status Set(Registry& reg, RegHandle key, std::string_view name, std::uint32_t type,
+           std::string_view bytes) {
+    return reg.SetValue(key, name, type, Bytes(bytes), static_cast<std::uint32_t>(bytes.size()));
+}
+
+// A string value with its NUL, as programs store them.
+Status SetText(Registry& reg, RegHandle key, std::string_view name, std::string_view text) {
+    std::string bytes(text);
+    bytes.push_back('\0');
+    return Set(reg, key, name, kRegSz, bytes);
+}
+
+Status MakeKey(Registry& reg, RegHandle parent, std::string_view path) {
+    RegHandle key = 0;
+    const Status status = reg.CreateKey(parent, path, key);
+    if (status == kOk) {
+        reg.CloseKey(key);
+    }
+    return status;
+}
+
+// Walks the subkeys with a buffer of `buffer` characters; the names, then the status that ended
+// the walk.
+std::vector<std::string> SubkeysOf(Registry& reg, RegHandle key, Status& end,
+                                   std::uint32_t buffer = 256) {
+    std::vector<std::string> names;
+    for (std::uint32_t index = 0;; ++index) {
+        std::string name(buffer, '\0');
+        std::uint32_t length = buffer;
+        end = reg.EnumKey(key, index, name.data(), &length);
+        if (end != kOk) {
+            return names;
+        }
+        names.push_back(name.substr(0, length));
+    }
+}
+
+}  // namespace
+
+std::string RegistryContractName(const ::testing::TestParamInfo<RegistryContractParam>& info) {
+    return info.param.name;
+}
+
+std::string ScratchKeyPath() {
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = test ? std::string(test->test_suite_name()) + "." + test->name() : "test";
+    for (char& c : name) {
+        if (c == '/' || c == '\\') {
+            c = '.';
+        }
+    }
+    std::random_device device;
+    std::mt19937_64 random(
+        device() ^
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    return std::string(kTestRoot) + "\\" + name + "-" + std::to_string(random());
+}
+
+Status DeleteTree(Registry& registry, RegHandle parent, std::string_view path) {
+    RegHandle key = 0;
+    Status status = registry.OpenKeyEx(parent, path, kKeyAllAccess, key);
+    if (status != kOk) {
+        return status;
+    }
+    for (;;) {
+        std::string name(1024, '\0');
+        std::uint32_t length = 1024;
+        if (registry.EnumKey(key, 0, name.data(), &length) != kOk) {
+            break;
+        }
+        name.resize(length);
+        if (DeleteTree(registry, key, name) != kOk) {
+            break;
+        }
+    }
+    registry.CloseKey(key);
+    return registry.DeleteKey(parent, path);
+}
+
+void RegistryContract::SetUp() {
+    registry_ = GetParam().make();
+    scratchPath_ = ScratchKeyPath();
+    ASSERT_EQ(reg().CreateKey(kHkeyCurrentUser, scratchPath_, scratch_), kOk);
+    ASSERT_EQ(reg().CreateKey(kHkeyLocalMachine, scratchPath_, machineScratch_), kOk);
+}
+
+void RegistryContract::TearDown() {
+    if (!registry_) {
+        return;
+    }
+    for (const RegHandle root : {kHkeyCurrentUser, kHkeyLocalMachine}) {
+        RegHandle& key = root == kHkeyCurrentUser ? scratch_ : machineScratch_;
+        if (key != 0) {
+            reg().CloseKey(key);
+            key = 0;
+        }
+        DeleteTree(reg(), root, scratchPath_);
+        // Goes only when no other test still has its scratch key there.
+        reg().DeleteKey(root, kTestRoot);
+    }
+}
+
+TEST_P(RegistryContract, OpensPathsCaseInsensitivelyAndReportsMissingKeys) {
+    ASSERT_EQ(MakeKey(reg(), scratch_, "Alpha\\Beta"), kOk);
+    struct {
+        const char* name;
+        const char* path;
+        Status status;
+    } const kCases[] = {
+        {"nested", "Alpha\\Beta", kOk},
+        {"other letter case", "ALPHA\\beta", kOk},
+        {"closing backslash", "Alpha\\", kOk},
+        {"doubled backslash", "Alpha\\\\Beta", kOk},
+        {"missing", "Gamma", kErrorFileNotFound},
+        {"missing below missing", "Gamma\\Delta", kErrorFileNotFound},
+        {"dots are plain names", "Alpha\\..", kErrorFileNotFound},
+        {"leading backslash", "\\Alpha", kErrorBadPathname},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        for (const bool ex : {false, true}) {
+            RegHandle key = 0x5EED;
+            const Status status = ex ? reg().OpenKeyEx(scratch_, c.path, kKeyQueryValue, key)
+                                     : reg().OpenKey(scratch_, c.path, key);
+            EXPECT_EQ(status, c.status);
+            if (status == kOk) {
+                EXPECT_NE(key, 0u);
+                EXPECT_FALSE(IsPredefinedKey(key));
+                EXPECT_EQ(reg().CloseKey(key), kOk);
+            } else {
+                EXPECT_EQ(key, 0x5EEDu) << "a failed open leaves the output alone";
+            }
+        }
+    }
+}
+
+TEST_P(RegistryContract, EmptyPathReopensOrHandsBackTheKey) {
+    // RegOpenKeyA gives back the very handle passed in, a root included.
+    RegHandle same = 0;
+    ASSERT_EQ(reg().OpenKey(scratch_, "", same), kOk);
+    EXPECT_EQ(same, scratch_);
+    ASSERT_EQ(reg().OpenKey(kHkeyLocalMachine, "", same), kOk);
+    EXPECT_EQ(same, kHkeyLocalMachine);
+
+    // RegOpenKeyExA opens a second handle that closes on its own.
+    RegHandle again = 0;
+    ASSERT_EQ(reg().OpenKeyEx(scratch_, "", kKeyAllAccess, again), kOk);
+    EXPECT_NE(again, scratch_);
+    EXPECT_EQ(SetText(reg(), again, "v", "x"), kOk);
+    EXPECT_EQ(reg().CloseKey(again), kOk);
+    std::uint32_t length = 0;
+    EXPECT_EQ(reg().QueryValue(scratch_, "v", nullptr, nullptr, &length), kOk);
+    EXPECT_EQ(length, 2u);
+}
+
+TEST_P(RegistryContract, QueryValueProbesSizeAndReadsIntoExactOrSmallBuffers) {
+    const std::uint32_t seven = 7;
+    const std::string dword(reinterpret_cast<const char*>(&seven), 4);
+    const std::string_view kBlob("ab\0c", 4);
+    const std::string_view kEmbedded("ab\0cd\0", 6);
+    ASSERT_EQ(Set(reg(), scratch_, "Text", kRegSz, std::string_view("abc\0", 4)), kOk);
+    ASSERT_EQ(Set(reg(), scratch_, "Empty", kRegSz, ""), kOk);
+    ASSERT_EQ(Set(reg(), scratch_, "Number", kRegDword, dword), kOk);
+    ASSERT_EQ(Set(reg(), scratch_, "Blob", kRegBinary, kBlob), kOk);
+    ASSERT_EQ(Set(reg(), scratch_, "Embedded", kRegSz, kEmbedded), kOk);
+    ASSERT_EQ(Set(reg(), scratch_, "Path", kRegExpandSz, std::string_view("%TEMP%\\x\0", 9)), kOk);
+    ASSERT_EQ(SetText(reg(), scratch_, "", "default"), kOk);
+
+    struct {
+        const char* name;
+        const char* value;
+        std::uint32_t type;
+        std::string_view data;
+    } const kCases[] = {
+        {"string", "Text", kRegSz, std::string_view("abc\0", 4)},
+        {"other letter case", "TEXT", kRegSz, std::string_view("abc\0", 4)},
+        {"empty string", "Empty", kRegSz, ""},
+        {"dword", "Number", kRegDword, dword},
+        {"binary", "Blob", kRegBinary, kBlob},
+        {"embedded NUL is data", "Embedded", kRegSz, kEmbedded},
+        {"expandable string is not expanded", "Path", kRegExpandSz,
+         std::string_view("%TEMP%\\x\0", 9)},
+        {"default value", "", kRegSz, std::string_view("default\0", 8)},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const auto size = static_cast<std::uint32_t>(c.data.size());
+        std::uint32_t type = 99;
+        std::uint32_t length = 0;
+        ASSERT_EQ(reg().QueryValue(scratch_, c.value, &type, nullptr, &length), kOk);
+        EXPECT_EQ(type, c.type);
+        EXPECT_EQ(length, size);
+
+        std::string buffer(size + 8, 'Z');
+        length = size;
+        ASSERT_EQ(reg().QueryValue(scratch_, c.value, &type,
+                                   reinterpret_cast<std::uint8_t*>(buffer.data()), &length),
+                  kOk);
+        EXPECT_EQ(length, size);
+        EXPECT_EQ(buffer.substr(0, size), c.data);
+        EXPECT_EQ(buffer.substr(size), std::string(8, 'Z')) << "nothing written past the data";
+
+        if (size > 0) {
+            std::string small(size - 1, 'Z');
+            small.push_back('Z');
+            length = size - 1;
+            EXPECT_EQ(reg().QueryValue(scratch_, c.value, &type,
+                                       reinterpret_cast<std::uint8_t*>(small.data()), &length),
+                      kErrorMoreData);
+            EXPECT_EQ(length, size) << "the size needed";
+            EXPECT_EQ(small, std::string(size, 'Z')) << "the buffer is left alone";
+        }
+    }
+
+    std::uint32_t length = 0;
+    EXPECT_EQ(reg().QueryValue(scratch_, "Missing", nullptr, nullptr, &length), kErrorFileNotFound);
+    std::uint8_t byte = 0;
+    EXPECT_EQ(reg().QueryValue(scratch_, "Text", nullptr, &byte, nullptr), kErrorInvalidParameter);
+    std::uint32_t type = 0;
+    EXPECT_EQ(reg().QueryValue(scratch_, "Blob", &type, nullptr, nullptr), kOk);
+    EXPECT_EQ(type, kRegBinary);
+}
+
+TEST_P(RegistryContract, EnumKeyWalksSortedNamesUntilNoMoreItems) {
+    for (const char* name : {"_x", "bx", "Ax", "a_", "aZ", "a[", "A1"}) {
+        ASSERT_EQ(MakeKey(reg(), scratch_, name), kOk);
+    }
+    Status end = kOk;
+    // Sorted by lower-cased name, so '_' (0x5F) sorts before the letters.
+    EXPECT_EQ(SubkeysOf(reg(), scratch_, end),
+              (std::vector<std::string>{"_x", "A1", "a[", "a_", "Ax", "aZ", "bx"}));
+    EXPECT_EQ(end, kErrorNoMoreItems);
+
+    RegHandle empty = 0;
+    ASSERT_EQ(reg().CreateKey(scratch_, "Ax", empty), kOk);
+    EXPECT_TRUE(SubkeysOf(reg(), empty, end).empty());
+    EXPECT_EQ(end, kErrorNoMoreItems);
+    EXPECT_EQ(reg().CloseKey(empty), kOk);
+}
+
+TEST_P(RegistryContract, EnumKeyNeedsRoomForTheNameAndItsNul) {
+    const std::string longest(255, 'n');
+    const std::string wineLongest(256, 'w');
+    RegHandle key = 0;
+    ASSERT_EQ(reg().CreateKey(scratch_, "Names", key), kOk);
+    ASSERT_EQ(MakeKey(reg(), key, longest), kOk);
+
+    std::string buffer(300, 'Z');
+    std::uint32_t length = 255;
+    EXPECT_EQ(reg().EnumKey(key, 0, buffer.data(), &length), kErrorMoreData);
+    EXPECT_EQ(length, 255u) << "the length is left alone";
+    EXPECT_EQ(buffer, std::string(300, 'Z')) << "the buffer is left alone";
+
+    length = 256;
+    ASSERT_EQ(reg().EnumKey(key, 0, buffer.data(), &length), kOk);
+    EXPECT_EQ(length, 255u);
+    EXPECT_EQ(buffer.substr(0, 256), longest + '\0');
+
+    // Wine, unlike Windows, takes one character more; longer names are refused.
+    EXPECT_EQ(MakeKey(reg(), key, wineLongest), kOk);
+    EXPECT_EQ(MakeKey(reg(), key, std::string(300, 'x')), kErrorMoreData);
+    Status end = kOk;
+    EXPECT_EQ(SubkeysOf(reg(), key, end, 257), (std::vector<std::string>{longest, wineLongest}));
+    EXPECT_EQ(end, kErrorNoMoreItems);
+    EXPECT_EQ(reg().CloseKey(key), kOk);
+}
+
+TEST_P(RegistryContract, PathsOfMoreThan260CharactersAreRefused) {
+    // Wine's ANSI calls convert a path into a buffer of 260 characters: a longer path fails
+    // whole, though each of its names would fit. Opening in two steps reaches the key.
+    const std::string first(200, 'a');
+    const std::string fits = first + "\\" + std::string(59, 'b');
+    const std::string tooLong = first + "\\" + std::string(60, 'c');
+    ASSERT_EQ(fits.size(), 260u);
+    EXPECT_EQ(MakeKey(reg(), scratch_, fits), kOk);
+    EXPECT_EQ(MakeKey(reg(), scratch_, tooLong), kErrorMoreData);
+    RegHandle key = 0;
+    EXPECT_EQ(reg().OpenKey(scratch_, fits, key), kOk);
+    EXPECT_EQ(reg().CloseKey(key), kOk);
+    EXPECT_EQ(reg().OpenKeyEx(scratch_, first + "\\" + std::string(59, 'B') + "\\", kKeyRead, key),
+              kErrorMoreData);
+    EXPECT_EQ(reg().DeleteKey(scratch_, std::string(261, 'x')), kErrorMoreData);
+
+    RegHandle parent = 0;
+    ASSERT_EQ(reg().OpenKey(scratch_, first, parent), kOk);
+    EXPECT_EQ(MakeKey(reg(), parent, std::string(60, 'c')), kOk);
+    EXPECT_EQ(reg().DeleteKey(parent, std::string(60, 'c')), kOk);
+    EXPECT_EQ(reg().CloseKey(parent), kOk);
+}
+
+TEST_P(RegistryContract, EnumValueGivesNamesTypesAndData) {
+    const std::uint32_t seven = 7;
+    ASSERT_EQ(SetText(reg(), scratch_, "zed", "z"), kOk);
+    ASSERT_EQ(Set(reg(), scratch_, "Bin", kRegBinary, std::string_view("ab\0c", 4)), kOk);
+    ASSERT_EQ(Set(reg(), scratch_, "alpha", kRegDword,
+                  std::string_view(reinterpret_cast<const char*>(&seven), 4)),
+              kOk);
+
+    struct Seen {
+        std::string name;
+        std::uint32_t type;
+        std::string data;
+        bool operator==(const Seen&) const = default;
+    };
+    std::vector<Seen> seen;
+    Status end = kOk;
+    for (std::uint32_t index = 0;; ++index) {
+        char name[64] = {};
+        std::uint32_t nameLength = sizeof name;
+        std::uint32_t type = 0;
+        std::uint8_t data[64] = {};
+        std::uint32_t dataLength = sizeof data;
+        end = reg().EnumValue(scratch_, index, name, &nameLength, &type, data, &dataLength);
+        if (end != kOk) {
+            break;
+        }
+        seen.push_back({std::string(name, nameLength), type,
+                        std::string(reinterpret_cast<char*>(data), dataLength)});
+    }
+    EXPECT_EQ(end, kErrorNoMoreItems);
+    const std::vector<Seen> expected = {
+        {"alpha", kRegDword, std::string(reinterpret_cast<const char*>(&seven), 4)},
+        {"Bin", kRegBinary, std::string("ab\0c", 4)},
+        {"zed", kRegSz, std::string("z\0", 2)},
+    };
+    EXPECT_EQ(seen, expected);
+
+    char name[8] = {};
+    std::uint32_t nameLength = 5;  // "alpha" needs 6 with its NUL
+    std::uint8_t data[8] = {};
+    std::uint32_t dataLength = sizeof data;
+    EXPECT_EQ(reg().EnumValue(scratch_, 0, name, &nameLength, nullptr, data, &dataLength),
+              kErrorMoreData);
+
+    nameLength = sizeof name;
+    dataLength = 1;
+    EXPECT_EQ(reg().EnumValue(scratch_, 1, name, &nameLength, nullptr, data, &dataLength),
+              kErrorMoreData);
+    EXPECT_EQ(dataLength, 4u) << "the size needed";
+
+    nameLength = sizeof name;
+    dataLength = 0;
+    std::uint32_t type = 0;
+    ASSERT_EQ(reg().EnumValue(scratch_, 2, name, &nameLength, &type, nullptr, &dataLength), kOk);
+    EXPECT_EQ(std::string(name, nameLength), "zed");
+    EXPECT_EQ(type, kRegSz);
+    EXPECT_EQ(dataLength, 2u);
+}
+
+TEST_P(RegistryContract, QueryInfoCountsSubkeysAndValues) {
+    ASSERT_EQ(MakeKey(reg(), scratch_, "Short"), kOk);
+    ASSERT_EQ(MakeKey(reg(), scratch_, "LongerName\\Below"), kOk);
+    ASSERT_EQ(SetText(reg(), scratch_, "One", "1"), kOk);
+    ASSERT_EQ(SetText(reg(), scratch_, "Second", "2"), kOk);
+    ASSERT_EQ(SetText(reg(), scratch_, "Third", "3"), kOk);
+
+    RegKeyInfo info;
+    ASSERT_EQ(reg().QueryInfo(scratch_, info), kOk);
+    EXPECT_EQ(info.subkeys, 2u) << "only the direct subkeys";
+    EXPECT_EQ(info.maxSubkeyLen, 10u);
+    EXPECT_EQ(info.values, 3u);
+    EXPECT_EQ(info.maxValueNameLen, 6u);
+}
+
+TEST_P(RegistryContract, AccessMaskDecidesWhatAHandleMayDo) {
+    ASSERT_EQ(MakeKey(reg(), scratch_, "Child"), kOk);
+    struct {
+        const char* name;
+        std::uint32_t access;  // 0: RegOpenKeyA's default access
+        Status query, enumKey, enumValue, set, remove;
+    } const kCases[] = {
+        {"query value", kKeyQueryValue, kOk, kErrorAccessDenied, kOk, kErrorAccessDenied,
+         kErrorAccessDenied},
+        {"enumerate subkeys", kKeyEnumerateSubKeys, kErrorAccessDenied, kOk, kErrorAccessDenied,
+         kErrorAccessDenied, kErrorAccessDenied},
+        {"read", kKeyRead, kOk, kOk, kOk, kErrorAccessDenied, kErrorAccessDenied},
+        {"all access", kKeyAllAccess, kOk, kOk, kOk, kOk, kOk},
+        {"read, write and create link", kKeyReadWriteLink, kOk, kOk, kOk, kOk, kOk},
+        {"default", 0, kOk, kOk, kOk, kOk, kOk},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(SetText(reg(), scratch_, "Value", "v"), kOk);
+        RegHandle key = 0;
+        ASSERT_EQ(c.access ? reg().OpenKeyEx(kHkeyCurrentUser, scratchPath_, c.access, key)
+                           : reg().OpenKey(kHkeyCurrentUser, scratchPath_, key),
+                  kOk);
+        std::uint32_t length = 0;
+        EXPECT_EQ(reg().QueryValue(key, "Value", nullptr, nullptr, &length), c.query);
+        char name[32];
+        std::uint32_t nameLength = sizeof name;
+        EXPECT_EQ(reg().EnumKey(key, 0, name, &nameLength), c.enumKey);
+        nameLength = sizeof name;
+        EXPECT_EQ(reg().EnumValue(key, 0, name, &nameLength, nullptr, nullptr, nullptr),
+                  c.enumValue);
+        EXPECT_EQ(SetText(reg(), key, "Value", "w"), c.set);
+        EXPECT_EQ(reg().DeleteValue(key, "Value"), c.remove);
+        EXPECT_EQ(reg().CloseKey(key), kOk);
+    }
+
+    // A parent handle needs no right to open, create or delete below it.
+    RegHandle parent = 0;
+    ASSERT_EQ(reg().OpenKeyEx(kHkeyCurrentUser, scratchPath_, kKeyQueryValue, parent), kOk);
+    RegHandle child = 0;
+    EXPECT_EQ(reg().OpenKeyEx(parent, "Child", kKeyAllAccess, child), kOk);
+    EXPECT_EQ(reg().CloseKey(child), kOk);
+    EXPECT_EQ(MakeKey(reg(), parent, "Made"), kOk);
+    EXPECT_EQ(reg().DeleteKey(parent, "Made"), kOk);
+    EXPECT_EQ(reg().CloseKey(parent), kOk);
+}
+
+TEST_P(RegistryContract, DeleteKeyRemovesOnlyKeysWithoutSubkeys) {
+    ASSERT_EQ(MakeKey(reg(), scratch_, "Parent\\Child"), kOk);
+    EXPECT_EQ(reg().DeleteKey(scratch_, "Missing"), kErrorFileNotFound);
+    EXPECT_EQ(reg().DeleteKey(scratch_, "Parent"), kErrorAccessDenied);
+
+    RegHandle key = 0;
+    ASSERT_EQ(reg().OpenKey(scratch_, "Parent\\Child", key), kOk) << "still there";
+    EXPECT_EQ(reg().CloseKey(key), kOk);
+
+    EXPECT_EQ(reg().DeleteKey(scratch_, "PARENT\\child"), kOk);
+    EXPECT_EQ(reg().OpenKey(scratch_, "Parent\\Child", key), kErrorFileNotFound);
+    EXPECT_EQ(reg().DeleteKey(scratch_, "Parent\\"), kOk);
+    EXPECT_EQ(reg().OpenKey(scratch_, "Parent", key), kErrorFileNotFound);
+
+    // Works below HKLM too: Wine runs as an administrator.
+    ASSERT_EQ(MakeKey(reg(), machineScratch_, "Entry"), kOk);
+    EXPECT_EQ(reg().DeleteKey(kHkeyLocalMachine, scratchPath_ + "\\Entry"), kOk);
+}
+
+TEST_P(RegistryContract, HandleOfADeletedKeyAnswersKeyDeleted) {
+    RegHandle key = 0;
+    ASSERT_EQ(reg().CreateKey(scratch_, "Doomed", key), kOk);
+    ASSERT_EQ(reg().DeleteKey(scratch_, "Doomed"), kOk);
+
+    std::uint32_t length = 0;
+    EXPECT_EQ(reg().QueryValue(key, "v", nullptr, nullptr, &length), kErrorKeyDeleted);
+    EXPECT_EQ(SetText(reg(), key, "v", "x"), kErrorKeyDeleted);
+    char name[16];
+    std::uint32_t nameLength = sizeof name;
+    EXPECT_EQ(reg().EnumKey(key, 0, name, &nameLength), kErrorKeyDeleted);
+    RegKeyInfo info;
+    EXPECT_EQ(reg().QueryInfo(key, info), kErrorKeyDeleted);
+    RegHandle below = 0;
+    EXPECT_EQ(reg().CreateKey(key, "Below", below), kErrorKeyDeleted);
+    EXPECT_EQ(reg().OpenKeyEx(key, "Below", kKeyRead, below), kErrorKeyDeleted);
+    EXPECT_EQ(reg().CloseKey(key), kOk);
+}
+
+TEST_P(RegistryContract, ClosedOrUnknownHandlesAreInvalid) {
+    RegHandle key = 0;
+    ASSERT_EQ(reg().CreateKey(scratch_, "Child", key), kOk);
+    EXPECT_EQ(reg().CloseKey(key), kOk);
+    EXPECT_EQ(reg().CloseKey(key), kErrorInvalidHandle);
+    std::uint32_t length = 0;
+    EXPECT_EQ(reg().QueryValue(key, "v", nullptr, nullptr, &length), kErrorInvalidHandle);
+
+    EXPECT_EQ(reg().CloseKey(kHkeyCurrentUser), kOk) << "a root is never really closed";
+    EXPECT_EQ(reg().CloseKey(kHkeyLocalMachine), kOk);
+    EXPECT_EQ(reg().OpenKey(kHkeyCurrentUser, scratchPath_, key), kOk);
+    EXPECT_EQ(reg().CloseKey(key), kOk);
+
+    EXPECT_EQ(reg().CloseKey(0), kErrorInvalidHandle);
+    EXPECT_EQ(reg().OpenKeyEx(0, "Child", kKeyRead, key), kErrorInvalidHandle);
+}
+
+TEST_P(RegistryContract, SetValueReplacesAndDeleteValueRemoves) {
+    ASSERT_EQ(SetText(reg(), scratch_, "Name", "first"), kOk);
+    const std::uint32_t seven = 7;
+    ASSERT_EQ(Set(reg(), scratch_, "NAME", kRegDword,
+                  std::string_view(reinterpret_cast<const char*>(&seven), 4)),
+              kOk);
+    std::uint32_t type = 0;
+    std::uint32_t length = 0;
+    ASSERT_EQ(reg().QueryValue(scratch_, "name", &type, nullptr, &length), kOk);
+    EXPECT_EQ(type, kRegDword);
+    EXPECT_EQ(length, 4u);
+    RegKeyInfo info;
+    ASSERT_EQ(reg().QueryInfo(scratch_, info), kOk);
+    EXPECT_EQ(info.values, 1u) << "one value, whatever the letter case";
+
+    EXPECT_EQ(reg().DeleteValue(scratch_, "nAmE"), kOk);
+    EXPECT_EQ(reg().QueryValue(scratch_, "Name", &type, nullptr, &length), kErrorFileNotFound);
+    EXPECT_EQ(reg().DeleteValue(scratch_, "Name"), kErrorFileNotFound);
+
+    // Below HKLM as below HKCU.
+    ASSERT_EQ(SetText(reg(), machineScratch_, "Machine", "m"), kOk);
+    RegHandle key = 0;
+    ASSERT_EQ(reg().OpenKeyEx(kHkeyLocalMachine, scratchPath_, kKeyQueryValue, key), kOk);
+    EXPECT_EQ(reg().QueryValue(key, "Machine", &type, nullptr, &length), kOk);
+    EXPECT_EQ(length, 2u);
+    EXPECT_EQ(reg().CloseKey(key), kOk);
+}
+
+}  // namespace vorlane::contract
