@@ -1,5 +1,6 @@
 #include "uninstall/catalogue.h"
 
+#include <array>
 #include <cstdint>
 #include <utility>
 
@@ -20,6 +21,13 @@ constexpr std::size_t kLargestSubkeyNameBuffer = 32768;
 
 std::string OrMissing(std::string text) {
     return text.empty() ? std::string(kMissingText) : std::move(text);
+}
+
+// Holds every value that installers write in practice; longer ones take a second call.
+constexpr std::uint32_t kFixedValueBuffer = 1024;
+
+std::string UpToNul(std::string_view data) {
+    return std::string(data.substr(0, data.find('\0')));
 }
 
 bool IsStringType(std::uint32_t type) {
@@ -65,14 +73,21 @@ std::string StatusTextFor(std::size_t count) {
 }
 
 std::string ReadValueText(Registry& registry, RegHandle key, std::string_view name) {
+    // One read into a fixed buffer serves nearly every value with one call instead of a size
+    // probe and a read, which halves the scan's calls (each a round trip to Wine's server).
+    // What it yields is the same: the data as stored, up to its first NUL.
+    std::array<char, kFixedValueBuffer> fixed;
     std::uint32_t type = 0;
-    std::uint32_t length = 0;
-    if (registry.QueryValue(key, name, &type, nullptr, &length) != platform::kOk ||
-        !IsStringType(type) || length == 0) {
+    std::uint32_t length = kFixedValueBuffer;
+    const platform::Status status = registry.QueryValue(
+        key, name, &type, reinterpret_cast<std::uint8_t*>(fixed.data()), &length);
+    if (status == platform::kOk) {
+        return IsStringType(type) ? UpToNul(std::string_view(fixed.data(), length)) : std::string();
+    }
+    if (status != platform::kErrorMoreData) {
         return {};
     }
-    // Prefilled with blanks, exactly the probed size: a string without a terminating NUL is
-    // taken whole.
+    // Longer: a buffer of exactly the size just reported.
     std::string text(length, ' ');
     std::uint32_t readType = 0;
     std::uint32_t readLength = length;
@@ -80,16 +95,12 @@ std::string ReadValueText(Registry& registry, RegHandle key, std::string_view na
                             &readLength) != platform::kOk) {
         return {};
     }
-    // Changed between the probe and the read: its size or kind is no longer what the buffer
-    // was made for, so nothing of it is trusted.
+    // Changed between the two calls: its size or kind is no longer what the buffer was made
+    // for, so nothing of it is trusted.
     if (readLength != length || !IsStringType(readType)) {
         return {};
     }
-    const std::size_t nul = text.find('\0');
-    if (nul != std::string::npos) {
-        text.resize(nul);
-    }
-    return text;
+    return UpToNul(text);
 }
 
 std::string GetRegValue(Registry& registry, RegHandle root, std::string_view path,

@@ -78,8 +78,8 @@ public:
 std::string StatusTextFor(std::size_t count);
 
 // The value's data as text: the string data up to its first NUL (all of it when there is none);
-// empty when the key or value is missing, the value is no REG_SZ or REG_EXPAND_SZ, or it changes
-// between the size probe and the read.
+// empty when the key or value is missing or the value is no REG_SZ or REG_EXPAND_SZ. A value of
+// more than 1 KB is read in two calls, size and data; if it changes between them, empty too.
 std::string GetRegValue(platform::Registry& registry, platform::RegHandle root,
                         std::string_view path, std::string_view name);
 // The same for a key that is already open.

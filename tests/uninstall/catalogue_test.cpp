@@ -242,10 +242,9 @@ TEST_F(CatalogueTest, FailedCallsDropOnlyWhatTheyCouldNotRead) {
          {},
          nullptr},
         {"one program's key cannot be opened", FakeRegistry::Op::OpenKey, 3, {"A", "C"}, "Pub"},
-        // A's queries: DisplayName's probe and read, UninstallString's probe (it is missing),
-        // then Publisher's probe.
-        {"DisplayName cannot be read", FakeRegistry::Op::QueryValue, 1, {"B", "C"}, nullptr},
-        {"Publisher cannot be read", FakeRegistry::Op::QueryValue, 3, {"A", "B", "C"}, "?"},
+        // One query per value, in reading order.
+        {"DisplayName cannot be read", FakeRegistry::Op::QueryValue, 0, {"B", "C"}, nullptr},
+        {"Publisher cannot be read", FakeRegistry::Op::QueryValue, 2, {"A", "B", "C"}, "?"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -273,11 +272,15 @@ TEST_F(CatalogueTest, GetRegValueGivesStringDataOrNothing) {
     Raw("App", "Expand", kRegExpandSz, std::string_view("%WINDIR%\0", 9));
     Raw("App", "Number", kRegDword, std::string_view("\1\0\0\0", 4));
     Raw("App", "Blob", kRegBinary, std::string_view("text", 4));
+    const std::string longText = std::string(1023, 'a') + "bc" + std::string(3000, 'd');
+    Text("App", "Long", longText);
+    Raw("App", "LongBare", kRegSz, longText);
+    Raw("App", "Exact", kRegSz, std::string(1024, 'e'));
     struct {
         const char* name;
         const char* path;
         const char* value;
-        const char* text;
+        std::string text;
     } const kCases[] = {
         {"string", path.c_str(), "Name", "Name"},
         {"value name in other case", path.c_str(), "NAME", "Name"},
@@ -289,6 +292,9 @@ TEST_F(CatalogueTest, GetRegValueGivesStringDataOrNothing) {
         {"dword", path.c_str(), "Number", ""},
         {"binary", path.c_str(), "Blob", ""},
         {"missing value", path.c_str(), "Missing", ""},
+        {"longer than the first read takes", path.c_str(), "Long", longText},
+        {"long, without NUL", path.c_str(), "LongBare", longText},
+        {"just fits the first read, without NUL", path.c_str(), "Exact", std::string(1024, 'e')},
         {"missing key", "SOFTWARE\\Nowhere", "Name", ""},
     };
     for (const auto& c : kCases) {
@@ -298,34 +304,40 @@ TEST_F(CatalogueTest, GetRegValueGivesStringDataOrNothing) {
     EXPECT_EQ(reg.OpenHandles(), 0u);
 }
 
-TEST_F(CatalogueTest, ValueChangedBetweenProbeAndReadGivesNothing) {
+TEST_F(CatalogueTest, LongValueChangedBetweenTheTwoReadsGivesNothing) {
+    // A value longer than the first read's buffer takes a second call; whatever changes in
+    // between, nothing is read past the buffer and nothing half-read is shown.
     const std::string path = ProgramKey("App");
+    const std::string original(2000, 'o');
     struct {
         const char* name;
         std::function<void(FakeRegistry&)> change;
     } const kCases[] = {
         {"grows",
          [&](FakeRegistry& r) {
-             r.SeedString(kHkeyLocalMachine, path, "Name", "a much longer name");
+             r.SeedString(kHkeyLocalMachine, path, "Name", std::string(3000, 'g'));
          }},
         {"shrinks", [&](FakeRegistry& r) { r.SeedString(kHkeyLocalMachine, path, "Name", "N"); }},
         {"same size, no longer text",
          [&](FakeRegistry& r) {
-             r.SeedValue(kHkeyLocalMachine, path, "Name", kRegBinary, "12345");
+             r.SeedValue(kHkeyLocalMachine, path, "Name", kRegBinary, original + '\0');
          }},
         {"removed", [&](FakeRegistry& r) { r.RemoveValue(kHkeyLocalMachine, path, "Name"); }},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
-        Text("App", "Name", "Name");
-        reg.BeforeCall(
-            FakeRegistry::Op::QueryValue, [&] { c.change(reg); }, /*skip=*/1);
-        EXPECT_EQ(GetRegValue(reg, kHkeyLocalMachine, path, "Name"), "");
-        EXPECT_EQ(reg.OpenHandles(), 0u);
+        FakeRegistry fresh;
+        fresh.SeedString(kHkeyLocalMachine, path, "Name", original);
+        fresh.BeforeCall(
+            FakeRegistry::Op::QueryValue, [&] { c.change(fresh); }, /*skip=*/1);
+        EXPECT_EQ(GetRegValue(fresh, kHkeyLocalMachine, path, "Name"), "");
+        EXPECT_EQ(fresh.Calls(FakeRegistry::Op::QueryValue), 2u);
+        EXPECT_EQ(fresh.OpenHandles(), 0u);
     }
-    // And unchanged, the same steps read it.
-    Text("App", "Name", "Name");
-    EXPECT_EQ(GetRegValue(reg, kHkeyLocalMachine, path, "Name"), "Name");
+    // Unchanged, the same two calls read it whole.
+    Text("App", "Name", original);
+    EXPECT_EQ(GetRegValue(reg, kHkeyLocalMachine, path, "Name"), original);
+    EXPECT_EQ(reg.Calls(FakeRegistry::Op::QueryValue), 2u);
 }
 
 TEST_F(CatalogueTest, EnumSubkeysAppendsInRegistryOrder) {

@@ -115,6 +115,10 @@ TEST_F(CatalogueWin32, ScansSeededProgramsFromTheRealRegistry) {
     Text(wineLongest, "DisplayName", "Wine Longest");
     Text(after, "DisplayName", "After");
     Seed(bare, "DisplayName", kRegSz, "Bare");  // Wine gives it back with a NUL added
+    const std::string longValue = tag_ + "-j-long-value";
+    const std::string longCommand = "\"C:\\Long\\unins.exe\" " + std::string(3000, 'x');
+    Text(longValue, "DisplayName", "Long Value");
+    Text(longValue, "UninstallString", longCommand);
 
     RowList list;
     Catalogue catalogue(reg_, list);
@@ -130,6 +134,7 @@ TEST_F(CatalogueWin32, ScansSeededProgramsFromTheRealRegistry) {
         {wineLongest, "Wine Longest", "?", wineLongest, "?", "?", "?", "?", "?"},
         {after, "After", "?", after, "?", "?", "?", "?", "?"},
         {bare, "Bare", "?", bare, "?", "?", "?", "?", "?"},
+        {longValue, "Long Value", longCommand, longValue, "?", "?", "?", "?", "?"},
     };
     EXPECT_EQ(OwnRows(list), expected);
     EXPECT_EQ(catalogue.StatusText(), StatusTextFor(list.Count()));

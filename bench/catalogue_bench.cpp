@@ -1,0 +1,231 @@
+// The catalogue scan under Wine, beside two references: `reg query <Uninstall key> /s` (what a
+// user would otherwise run) and a bare loop of the same registry calls (the floor: what the scan
+// costs without building a single text). Seeds the Uninstall key of the running prefix with each
+// count of programs, prints the medians and their ratios, and removes its entries again.
+//   bench_catalogue_bench.exe [count...]      (default: 1000 5000)
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/win32/registry_win32.h"
+#include "uninstall/catalogue.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using vorlane::uninstall::kUninstallKeyPath;
+
+constexpr int kScanRuns = 5;
+constexpr int kRegQueryRuns = 3;
+
+// What a list window keeps: every row.
+class RowList final : public vorlane::uninstall::UninstallList {
+public:
+    void Clear() override { rows.clear(); }
+    void Add(const vorlane::uninstall::UninstallRow& row) override { rows.push_back(row); }
+    std::size_t Count() const override { return rows.size(); }
+    std::vector<vorlane::uninstall::UninstallRow> rows;
+};
+
+std::string SubkeyName(int i) {
+    char name[64];
+    std::snprintf(name, sizeof name, "{B3NC4%03d-%04d-4000-8000-%012d}", i % 1000, i % 10000, i);
+    return name;
+}
+
+bool SetText(HKEY key, const char* name, const std::string& text) {
+    return RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                          static_cast<DWORD>(text.size() + 1)) == ERROR_SUCCESS;
+}
+
+// Programs first..last-1, each with the seven values a real installer writes.
+bool Seed(HKEY uninstall, int first, int last) {
+    for (int i = first; i < last; ++i) {
+        HKEY key = nullptr;
+        if (RegCreateKeyExA(uninstall, SubkeyName(i).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                            nullptr, &key, nullptr) != ERROR_SUCCESS) {
+            return false;
+        }
+        const std::string n = std::to_string(i);
+        const bool ok = SetText(key, "DisplayName", "Bench Program " + n) &&
+                        SetText(key, "UninstallString",
+                                "\"C:\\Program Files\\Bench " + n + "\\unins000.exe\"") &&
+                        SetText(key, "Publisher", "Bench Publisher") &&
+                        SetText(key, "DisplayVersion", "1.0." + n) &&
+                        SetText(key, "HelpLink", "http://bench.example/help/" + n) &&
+                        SetText(key, "URLInfoAbout", "http://bench.example/" + n) &&
+                        SetText(key, "Contact", "support@bench.example");
+        RegCloseKey(key);
+        if (!ok) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void Unseed(HKEY uninstall, int count) {
+    for (int i = 0; i < count; ++i) {
+        RegDeleteKeyA(uninstall, SubkeyName(i).c_str());
+    }
+}
+
+// The same registry calls as the scan, and nothing else: names into a list, then per subkey one
+// open, one read of each value into a fixed buffer, one close. With `probe`, each value is read
+// the older way instead: a size probe, then a read (twice the calls).
+std::size_t Floor(bool probe) {
+    static const char* const kValues[] = {"DisplayName",    "UninstallString", "Publisher",
+                                          "DisplayVersion", "HelpLink",        "URLInfoAbout",
+                                          "Contact"};
+    const std::string path(kUninstallKeyPath);
+    std::vector<std::string> names;
+    HKEY uninstall = nullptr;
+    if (RegOpenKeyA(HKEY_LOCAL_MACHINE, path.c_str(), &uninstall) != ERROR_SUCCESS) {
+        return 0;
+    }
+    for (DWORD index = 0;; ++index) {
+        char name[256];
+        DWORD length = sizeof name;
+        if (RegEnumKeyExA(uninstall, index, name, &length, nullptr, nullptr, nullptr, nullptr) !=
+            ERROR_SUCCESS) {
+            break;
+        }
+        names.emplace_back(name, length);
+    }
+    RegCloseKey(uninstall);
+
+    std::size_t read = 0;
+    RegOpenKeyA(HKEY_LOCAL_MACHINE, path.c_str(), &uninstall);
+    for (const std::string& name : names) {
+        HKEY key = nullptr;
+        if (RegOpenKeyA(uninstall, name.c_str(), &key) != ERROR_SUCCESS) {
+            continue;
+        }
+        for (const char* value : kValues) {
+            BYTE data[1024];
+            DWORD type = 0;
+            DWORD length = sizeof data;
+            if (probe &&
+                RegQueryValueExA(key, value, nullptr, &type, nullptr, &length) != ERROR_SUCCESS) {
+                continue;
+            }
+            if (RegQueryValueExA(key, value, nullptr, &type, data, &length) == ERROR_SUCCESS) {
+                read += length;
+            }
+        }
+        RegCloseKey(key);
+    }
+    RegCloseKey(uninstall);
+    return read;
+}
+
+// reg.exe of the prefix, its output thrown away; the time from start to its end.
+double RegQueryMs() {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE nul = CreateFileA("NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                             OPEN_EXISTING, 0, nullptr);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = nul;
+    startup.hStdError = nul;
+    std::string path(kUninstallKeyPath);
+    path.pop_back();  // reg.exe wants no closing backslash
+    std::string command = "reg.exe query \"HKLM\\" + path + "\" /s";
+    PROCESS_INFORMATION process{};
+    const auto start = Clock::now();
+    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                        &startup, &process)) {
+        CloseHandle(nul);
+        return -1;
+    }
+    WaitForSingleObject(process.hProcess, INFINITE);
+    const auto end = Clock::now();
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    CloseHandle(nul);
+    return std::chrono::duration<double, std::milli>(end - start).count();
+}
+
+template <typename F>
+double TimeMs(F&& work) {
+    const auto start = Clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double Median(std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<int> counts;
+    for (int i = 1; i < argc; ++i) {
+        counts.push_back(std::atoi(argv[i]));
+    }
+    if (counts.empty()) {
+        counts = {1000, 5000};
+    }
+    std::sort(counts.begin(), counts.end());
+
+    HKEY uninstall = nullptr;
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, std::string(kUninstallKeyPath).c_str(), 0, nullptr, 0,
+                        KEY_ALL_ACCESS, nullptr, &uninstall, nullptr) != ERROR_SUCCESS) {
+        std::printf("cannot open the Uninstall key\n");
+        return 1;
+    }
+
+    std::printf("%8s %10s %10s %12s %14s %12s %12s\n", "programs", "catalogue", "floor",
+                "probe+read", "reg query /s", "cat/reg", "cat/floor");
+    std::printf("%8s %10s %10s %12s %14s %12s %12s\n", "", "ms", "ms", "ms", "ms", "goal <=0.30",
+                "goal <=1.15");
+    int seeded = 0;
+    int status = 0;
+    for (const int count : counts) {
+        if (!Seed(uninstall, seeded, count)) {
+            std::printf("seeding %d programs failed\n", count);
+            status = 1;
+            break;
+        }
+        seeded = count;
+
+        RowList list;
+        vorlane::uninstall::Catalogue catalogue(vorlane::platform::SystemRegistry(), list);
+        catalogue.ShowUninstallList();  // warm-up
+        if (list.Count() != static_cast<std::size_t>(count)) {
+            std::printf("the scan listed %zu of %d programs\n", list.Count(), count);
+            status = 1;
+        }
+
+        std::vector<double> scan;
+        std::vector<double> bare;
+        std::vector<double> probed;
+        std::vector<double> reg;
+        for (int run = 0; run < kScanRuns; ++run) {
+            scan.push_back(TimeMs([&] { catalogue.ShowUninstallList(); }));
+            bare.push_back(TimeMs([] { Floor(false); }));
+            probed.push_back(TimeMs([] { Floor(true); }));
+            if (run < kRegQueryRuns) {
+                reg.push_back(RegQueryMs());
+            }
+        }
+        const double s = Median(scan);
+        const double f = Median(bare);
+        const double p = Median(probed);
+        const double r = Median(reg);
+        std::printf("%8d %10.0f %10.0f %12.0f %14.0f %12.2f %12.2f\n", count, s, f, p, r, s / r,
+                    s / f);
+        std::fflush(stdout);
+    }
+    Unseed(uninstall, seeded);
+    RegCloseKey(uninstall);
+    return status;
+}
