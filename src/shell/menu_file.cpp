@@ -1,0 +1,576 @@
+#include "shell/menu_file.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <optional>
+
+namespace vorlane::shell {
+
+namespace {
+
+constexpr Color Rgb(std::uint32_t rgb) {
+    return Color{static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
+                 static_cast<std::uint8_t>(rgb)};
+}
+
+MenuButton Tool(std::string name, Rect place, ButtonIcon icon, Color accent, std::string caption,
+                std::string hint, std::string command) {
+    MenuButton b;
+    b.name = std::move(name);
+    b.kind = ButtonKind::Tool;
+    b.place = place;
+    b.icon = icon;
+    b.accent = accent;
+    b.caption = std::move(caption);
+    b.hint = std::move(hint);
+    b.command = std::move(command);
+    return b;
+}
+
+MenuButton Small(std::string name, int left, ButtonIcon icon, Color accent, std::string caption,
+                 std::string command) {
+    MenuButton b;
+    b.name = std::move(name);
+    b.kind = ButtonKind::Caption;
+    b.place = Rect{left, 10, 18, 18};
+    b.icon = icon;
+    b.accent = accent;
+    b.caption = std::move(caption);
+    b.command = std::move(command);
+    return b;
+}
+
+// ---- reading --------------------------------------------------------------------------------
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) {
+        s.remove_suffix(1);
+    }
+    return s;
+}
+
+// Texts in messages are quoted; built by appending (GCC 12 warns falsely on "..." + string).
+std::string Quoted(std::string_view s) {
+    std::string out;
+    out.reserve(s.size() + 2);
+    out += '"';
+    out.append(s);
+    out += '"';
+    return out;
+}
+
+std::string Lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+}
+
+std::optional<int> ReadInt(std::string_view s) {
+    s = Trim(s);
+    int value = 0;
+    const char* end = s.data() + s.size();
+    auto [ptr, ec] = std::from_chars(s.data(), end, value);
+    if (ec != std::errc() || ptr != end || s.empty())
+        return std::nullopt;
+    return value;
+}
+
+std::optional<Color> ReadColor(std::string_view s) {
+    if (s.size() != 7 || s[0] != '#')
+        return std::nullopt;
+    std::uint32_t rgb = 0;
+    const char* end = s.data() + s.size();
+    auto [ptr, ec] = std::from_chars(s.data() + 1, end, rgb, 16);
+    if (ec != std::errc() || ptr != end)
+        return std::nullopt;
+    return Rgb(rgb);
+}
+
+std::optional<bool> ReadSwitch(std::string_view s) {
+    const std::string v = Lower(s);
+    if (v == "yes" || v == "on" || v == "true" || v == "1")
+        return true;
+    if (v == "no" || v == "off" || v == "false" || v == "0")
+        return false;
+    return std::nullopt;
+}
+
+// "left, top, width, height"
+std::optional<Rect> ReadPlace(std::string_view s) {
+    int values[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        const std::size_t comma = s.find(',');
+        if ((comma == std::string_view::npos) != (i == 3))
+            return std::nullopt;
+        const std::optional<int> v = ReadInt(s.substr(0, comma));
+        if (!v)
+            return std::nullopt;
+        values[i] = *v;
+        if (comma != std::string_view::npos)
+            s.remove_prefix(comma + 1);
+    }
+    return Rect{values[0], values[1], values[2], values[3]};
+}
+
+bool InsideMenu(const Rect& r) {
+    return r.left >= 0 && r.top >= 0 && r.width > 0 && r.height > 0 &&
+           r.left <= kMenuWidth - r.width && r.top <= kMenuHeight - r.height;
+}
+
+std::optional<ButtonIcon> ReadIcon(std::string_view s) {
+    static constexpr std::pair<std::string_view, ButtonIcon> kIcons[] = {
+        {"none", ButtonIcon::None},       {"uninstall", ButtonIcon::Uninstall},
+        {"startup", ButtonIcon::Startup}, {"browser", ButtonIcon::Browser},
+        {"windows", ButtonIcon::Windows}, {"help", ButtonIcon::Help},
+        {"about", ButtonIcon::About},     {"minimize", ButtonIcon::Minimize},
+        {"close", ButtonIcon::Close},
+    };
+    const std::string v = Lower(s);
+    for (const auto& [name, icon] : kIcons) {
+        if (v == name)
+            return icon;
+    }
+    return std::nullopt;
+}
+
+enum class Section { None, Menu, Colors, Fonts, Animation, Button, Unknown };
+
+// A button as it is being read: place and accent have no sensible default of their own.
+struct PendingButton {
+    MenuButton button;
+    std::optional<Rect> place;
+    std::optional<Color> accent;
+    int line = 0;
+    bool bad = false;
+};
+
+class Parser {
+public:
+    explicit Parser(MenuFileResult& result) : result_(result), layout_(result.layout) {}
+
+    // False (with result_.error set) when the file is damaged.
+    bool Run(std::string_view text) {
+        if (text.size() > kMaxMenuFileSize) {
+            return Fail("the file is larger than a menu file can be");
+        }
+        bool sawSignature = false;
+        int lineNumber = 0;
+        std::size_t pos = 0;
+        while (pos < text.size()) {
+            ++lineNumber;
+            std::size_t eol = text.find('\n', pos);
+            if (eol == std::string_view::npos)
+                eol = text.size();
+            const std::string_view raw = text.substr(pos, eol - pos);
+            pos = eol + 1;
+            for (char c : raw) {
+                if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\r') {
+                    return Fail(At(lineNumber) + "holds characters that are not text");
+                }
+            }
+            const std::string_view line = Trim(raw);
+            if (line.empty() || line.front() == '#' || line.front() == ';')
+                continue;
+            if (!sawSignature) {
+                if (line != kMenuFileSignature) {
+                    return Fail(At(lineNumber) + "expected " + Quoted(kMenuFileSignature) +
+                                ": not a Vorlane menu file");
+                }
+                sawSignature = true;
+            } else if (line.front() == '[') {
+                if (!OpenSection(line, lineNumber))
+                    return false;
+            } else if (!KeyLine(line, lineNumber)) {
+                return false;
+            }
+        }
+        if (!sawSignature)
+            return Fail("the file is empty");
+        CloseButton();
+        if (buttons_.empty())
+            return Fail("the file defines no usable button");
+        // A button without an accent of its own takes the menu's, whichever section came first.
+        for (std::size_t i = 0; i < buttons_.size(); ++i) {
+            buttons_[i].accent = accents_[i].value_or(layout_.colors.accent);
+        }
+        layout_.buttons = std::move(buttons_);
+        return true;
+    }
+
+private:
+    static std::string At(int line) { return std::string("line ") + std::to_string(line) + ": "; }
+
+    bool Fail(std::string why) {
+        result_.error = std::move(why);
+        return false;
+    }
+
+    void Warn(int line, std::string what) { result_.warnings.push_back(At(line) + what); }
+
+    bool OpenSection(std::string_view line, int lineNumber) {
+        if (line.back() != ']')
+            return Fail(At(lineNumber) + "a section name lacks its \"]\"");
+        CloseButton();
+        const std::string_view inner = Trim(line.substr(1, line.size() - 2));
+        const std::size_t space = inner.find_first_of(" \t");
+        const std::string word = Lower(inner.substr(0, space));
+        const std::string_view name =
+            space == std::string_view::npos ? std::string_view() : Trim(inner.substr(space));
+        if (word == "menu") {
+            section_ = Section::Menu;
+        } else if (word == "colors" || word == "colours") {
+            section_ = Section::Colors;
+        } else if (word == "fonts") {
+            section_ = Section::Fonts;
+        } else if (word == "animation") {
+            section_ = Section::Animation;
+        } else if (word == "button") {
+            section_ = Section::Button;
+            pending_ = PendingButton{};
+            pending_->line = lineNumber;
+            pending_->button.name = name.empty()
+                                        ? std::string("button ") + std::to_string(lineNumber)
+                                        : std::string(name);
+        } else {
+            section_ = Section::Unknown;
+        }
+        return true;
+    }
+
+    bool KeyLine(std::string_view line, int lineNumber) {
+        const std::size_t eq = line.find('=');
+        if (eq == std::string_view::npos) {
+            return Fail(At(lineNumber) + "expected \"key = value\", a section or a comment");
+        }
+        const std::string key = Lower(Trim(line.substr(0, eq)));
+        if (key.empty())
+            return Fail(At(lineNumber) + "a value has no key");
+        std::string_view value = Trim(line.substr(eq + 1));
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+            value = value.substr(1, value.size() - 2);
+        }
+        switch (section_) {
+            case Section::Menu:
+                MenuKey(key, value, lineNumber);
+                break;
+            case Section::Colors:
+                ColorKey(key, value, lineNumber);
+                break;
+            case Section::Fonts:
+                FontKey(key, value, lineNumber);
+                break;
+            case Section::Animation:
+                AnimationKey(key, value, lineNumber);
+                break;
+            case Section::Button:
+                ButtonKey(key, value, lineNumber);
+                break;
+            case Section::None:
+            case Section::Unknown:
+                break;
+        }
+        return true;
+    }
+
+    void Text(std::string& target, std::string_view value, int line) {
+        if (value.size() > kMaxTextLength) {
+            Warn(line,
+                 std::string("text longer than ") + std::to_string(kMaxTextLength) + " characters");
+            return;
+        }
+        target = std::string(value);
+    }
+
+    void Number(int& target, std::string_view value, int low, int high, int line) {
+        const std::optional<int> v = ReadInt(value);
+        if (!v || *v < low || *v > high) {
+            Warn(line, Quoted(value) + " is not a number from " + std::to_string(low) + " to " +
+                           std::to_string(high));
+            return;
+        }
+        target = *v;
+    }
+
+    // A period: 0 turns the effect off; otherwise from 500 ms to one minute.
+    void Period(int& target, std::string_view value, int line) {
+        const std::optional<int> v = ReadInt(value);
+        if (v && *v == 0) {
+            target = 0;
+            return;
+        }
+        Number(target, value, 500, 60000, line);
+    }
+
+    void MenuKey(const std::string& key, std::string_view value, int line) {
+        if (key == "title")
+            Text(layout_.title, value, line);
+        if (key == "tagline")
+            Text(layout_.tagline, value, line);
+        if (key == "footer")
+            Text(layout_.footer, value, line);
+    }
+
+    void ColorKey(const std::string& key, std::string_view value, int line) {
+        MenuColors& c = layout_.colors;
+        const std::pair<std::string_view, Color*> keys[] = {
+            {"background-top", &c.backgroundTop},
+            {"background-bottom", &c.backgroundBottom},
+            {"glow", &c.glow},
+            {"accent", &c.accent},
+            {"text", &c.text},
+            {"subtext", &c.subtext},
+            {"button", &c.button},
+            {"button-hover", &c.buttonHover},
+            {"button-pressed", &c.buttonPressed},
+            {"border", &c.border},
+            {"danger", &c.danger},
+        };
+        for (const auto& [name, target] : keys) {
+            if (key != name)
+                continue;
+            if (const std::optional<Color> color = ReadColor(value)) {
+                *target = *color;
+            } else {
+                Warn(line, Quoted(value) + " is not a colour (#RRGGBB)");
+            }
+        }
+    }
+
+    void FontKey(const std::string& key, std::string_view value, int line) {
+        MenuFonts& f = layout_.fonts;
+        if (key == "face") {
+            // LOGFONT holds 31 characters of a face name.
+            if (value.empty() || value.size() > 31) {
+                Warn(line, "a font face name has 1 to 31 characters");
+            } else {
+                f.face = std::string(value);
+            }
+        }
+        if (key == "title")
+            Number(f.titleSize, value, 6, 48, line);
+        if (key == "caption")
+            Number(f.captionSize, value, 6, 48, line);
+        if (key == "hint")
+            Number(f.hintSize, value, 6, 48, line);
+    }
+
+    void AnimationKey(const std::string& key, std::string_view value, int line) {
+        MenuAnimation& a = layout_.animation;
+        if (key == "enabled") {
+            if (const std::optional<bool> on = ReadSwitch(value)) {
+                a.enabled = *on;
+            } else {
+                Warn(line, Quoted(value) + " is not yes or no");
+            }
+        }
+        if (key == "sheen")
+            Period(a.sheenPeriodMs, value, line);
+        if (key == "pulse")
+            Period(a.pulsePeriodMs, value, line);
+        if (key == "glow")
+            Number(a.glowPercent, value, 0, 100, line);
+        if (key == "intro")
+            Number(a.introMs, value, 0, 5000, line);
+    }
+
+    void ButtonKey(const std::string& key, std::string_view value, int line) {
+        PendingButton& p = *pending_;
+        MenuButton& b = p.button;
+        if (key == "kind") {
+            const std::string kind = Lower(value);
+            if (kind == "tool") {
+                b.kind = ButtonKind::Tool;
+            } else if (kind == "caption") {
+                b.kind = ButtonKind::Caption;
+            } else {
+                Warn(line, Quoted(value) + " is not a button kind (tool, caption)");
+            }
+        } else if (key == "place") {
+            const std::optional<Rect> place = ReadPlace(value);
+            if (!place) {
+                Warn(line, "a place is \"left, top, width, height\"");
+                p.bad = true;
+            } else if (!InsideMenu(*place)) {
+                Warn(line, "the place lies outside the 320 x 200 menu");
+                p.bad = true;
+            } else {
+                p.place = place;
+            }
+        } else if (key == "icon") {
+            if (const std::optional<ButtonIcon> icon = ReadIcon(value)) {
+                b.icon = *icon;
+            } else {
+                Warn(line, Quoted(value) + " is not an icon name");
+            }
+        } else if (key == "accent") {
+            if (const std::optional<Color> color = ReadColor(value)) {
+                p.accent = color;
+            } else {
+                Warn(line, Quoted(value) + " is not a colour (#RRGGBB)");
+            }
+        } else if (key == "caption") {
+            Text(b.caption, value, line);
+        } else if (key == "hint") {
+            Text(b.hint, value, line);
+        } else if (key == "command") {
+            Text(b.command, value, line);
+        } else if (key == "argument") {
+            Text(b.argument, value, line);
+        }
+    }
+
+    void CloseButton() {
+        if (!pending_)
+            return;
+        PendingButton p = std::move(*pending_);
+        pending_.reset();
+        const std::string leftOut = std::string("button ") + Quoted(p.button.name) + " left out: ";
+        if (p.bad) {
+            Warn(p.line, leftOut + "its place does not read");
+        } else if (!p.place) {
+            Warn(p.line, leftOut + "it has no place");
+        } else if (p.button.command.empty()) {
+            Warn(p.line, leftOut + "it sends no command");
+        } else if (buttons_.size() >= kMaxButtons) {
+            Warn(p.line, leftOut + "a menu has at most " + std::to_string(kMaxButtons));
+        } else {
+            p.button.place = *p.place;
+            accents_.push_back(p.accent);
+            buttons_.push_back(std::move(p.button));
+        }
+    }
+
+    MenuFileResult& result_;
+    MenuLayout& layout_;
+    Section section_ = Section::None;
+    std::optional<PendingButton> pending_;
+    std::vector<MenuButton> buttons_;
+    std::vector<std::optional<Color>> accents_;
+};
+
+}  // namespace
+
+Color Mix(Color from, Color to, double t) noexcept {
+    t = std::clamp(t, 0.0, 1.0);
+    auto channel = [t](std::uint8_t a, std::uint8_t b) {
+        return static_cast<std::uint8_t>(std::lround(a + (b - a) * t));
+    };
+    return Color{channel(from.r, to.r), channel(from.g, to.g), channel(from.b, to.b)};
+}
+
+int ScaleToDpi(int length, int dpi) noexcept {
+    const long long scaled = static_cast<long long>(length) * dpi;
+    const long long half = kBaseDpi / 2;
+    return static_cast<int>(scaled >= 0 ? (scaled + half) / kBaseDpi
+                                        : -((-scaled + half) / kBaseDpi));
+}
+
+Rect ScaleToDpi(const Rect& rect, int dpi) noexcept {
+    const int left = ScaleToDpi(rect.left, dpi);
+    const int top = ScaleToDpi(rect.top, dpi);
+    return Rect{left, top, ScaleToDpi(rect.right(), dpi) - left,
+                ScaleToDpi(rect.bottom(), dpi) - top};
+}
+
+MenuLayout BuiltInMenuLayout() {
+    MenuLayout m;
+    m.title = "Vorlane";
+    m.tagline = "System maintenance toolkit";
+    m.footer = "Choose a tool to begin";
+
+    MenuColors& c = m.colors;
+    c.backgroundTop = Rgb(0x25305F);
+    c.backgroundBottom = Rgb(0x0B0F1E);
+    c.glow = Rgb(0x5B6CFF);
+    c.accent = Rgb(0x38BDF8);
+    c.text = Rgb(0xF4F6FB);
+    c.subtext = Rgb(0x9AA6C4);
+    c.button = Rgb(0x1B2347);
+    c.buttonHover = Rgb(0x2B3770);
+    c.buttonPressed = Rgb(0x131A36);
+    c.border = Rgb(0x3A4680);
+    c.danger = Rgb(0xE5484D);
+
+    m.fonts.face = "Tahoma";
+    m.fonts.titleSize = 15;
+    m.fonts.captionSize = 9;
+    m.fonts.hintSize = 7;
+
+    m.animation.enabled = true;
+    m.animation.sheenPeriodMs = 4200;
+    m.animation.pulsePeriodMs = 3600;
+    m.animation.glowPercent = 45;
+    m.animation.introMs = 450;
+
+    m.buttons = {
+        Tool("uninstall", Rect{12, 50, 144, 62}, ButtonIcon::Uninstall, Rgb(0xFF7A59),
+             "Uninstall Manager", "Remove installed programs", "ID_Fs_unistallPro"),
+        Tool("startup", Rect{164, 50, 144, 62}, ButtonIcon::Startup, Rgb(0x34D399),
+             "Startup Manager", "Choose what runs at log-on", "ID_Fs_unistallStartup"),
+        Tool("browser", Rect{12, 120, 144, 62}, ButtonIcon::Browser, Rgb(0x38BDF8),
+             "Browser Cleaner", "History, cache and cookies", "ID_Fs_cleanBrowser"),
+        Tool("windows", Rect{164, 120, 144, 62}, ButtonIcon::Windows, Rgb(0xA78BFA),
+             "Windows Cleaner", "Temporary files and traces", "ID_Fs_windowsCleaner"),
+        Small("help", 226, ButtonIcon::Help, Rgb(0x38BDF8), "Help", "ID_FS_Help"),
+        Small("about", 248, ButtonIcon::About, Rgb(0x38BDF8), "About", "ID_FS_about"),
+        Small("minimize", 270, ButtonIcon::Minimize, Rgb(0x38BDF8), "Minimise", "ID_FS_Minimize"),
+        Small("close", 292, ButtonIcon::Close, Rgb(0xE5484D), "Close", "ID_FS_Quit"),
+    };
+    return m;
+}
+
+MenuFileResult ParseMenuFile(std::string_view text) {
+    MenuFileResult result;
+    try {
+        result.layout = BuiltInMenuLayout();
+        result.layout.buttons.clear();
+        Parser parser(result);
+        if (parser.Run(text))
+            return result;
+        result.layout = BuiltInMenuLayout();
+        result.builtIn = true;
+    } catch (...) {
+        result = MenuFileResult{};
+        result.layout = BuiltInMenuLayout();
+        result.builtIn = true;
+        result.error = "out of memory while reading the menu file";
+    }
+    return result;
+}
+
+MenuFileResult LoadMenuFile(std::int32_t readStatus, std::string_view bytes) {
+    if (readStatus == 0)
+        return ParseMenuFile(bytes);
+    MenuFileResult result;
+    result.layout = BuiltInMenuLayout();
+    result.builtIn = true;
+    result.error = readStatus == 2 || readStatus == 3 ? std::string("the menu file is missing")
+                                                      : "the menu file could not be read (error " +
+                                                            std::to_string(readStatus) + ")";
+    return result;
+}
+
+const MenuButton* FindButtonByCommand(const MenuLayout& layout, std::string_view command) {
+    for (const MenuButton& b : layout.buttons) {
+        if (b.command == command)
+            return &b;
+    }
+    return nullptr;
+}
+
+std::optional<Rect> MenuButtonRect(std::string_view menuFileText, std::string_view command,
+                                   int dpi) {
+    const MenuFileResult file = ParseMenuFile(menuFileText);
+    const MenuButton* button = FindButtonByCommand(file.layout, command);
+    if (button == nullptr)
+        return std::nullopt;
+    return ScaleToDpi(button->place, dpi);
+}
+
+}  // namespace vorlane::shell
