@@ -964,8 +964,9 @@ void MainMenu::DrawEffects() {
     const Area mark{14 * s, 11 * s, 38 * s, 35 * s};
     canvas.Halo(mark, 6 * s, 9 * s, c.accent, (0.15 + 0.45 * pulse) * glow * 2);
     // A light runs along the hairline under the title.
-    const double run = std::fmod(menu.DriftPhase() * 6.0, 1.0);
-    canvas.Spark(14 * s + (w - 28 * s) * run, 42.5 * s, 36 * s, 2.5 * s, c.accent, glow * 1.6);
+    const double run = menu.GlintPosition();
+    if (run >= 0)
+        canvas.Spark(14 * s + (w - 28 * s) * run, 42.5 * s, 36 * s, 2.5 * s, c.accent, glow * 1.6);
 
     for (int i = 0; i < static_cast<int>(layout.buttons.size()); ++i) {
         const MenuButton& b = layout.buttons[static_cast<std::size_t>(i)];

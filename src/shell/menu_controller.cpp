@@ -17,8 +17,8 @@ constexpr int kIntroStaggerMs = 50;
 // One sweep of the sheen over a card; the tool cards follow one another this far apart.
 constexpr int kSheenSweepMs = 900;
 constexpr int kSheenStaggerMs = 160;
-// One slow round of the background light.
-constexpr int kDriftPeriodMs = 24000;
+// One run of the light along the header line.
+constexpr int kGlintPeriodMs = 4000;
 // Longer gaps (a busy machine, a modal loop) are not played back.
 constexpr int kMaxTickMs = 250;
 
@@ -226,10 +226,10 @@ double MenuController::SheenPosition(int index) const {
     return static_cast<double>(local) / sweep;
 }
 
-double MenuController::DriftPhase() const {
+double MenuController::GlintPosition() const {
     if (!layout_.animation.enabled)
-        return 0.0;
-    return static_cast<double>(clockMs_ % kDriftPeriodMs) / kDriftPeriodMs;
+        return -1.0;
+    return static_cast<double>(clockMs_ % kGlintPeriodMs) / kGlintPeriodMs;
 }
 
 }  // namespace vorlane::shell

@@ -78,8 +78,9 @@ public:
     // Where the sheen stands on a tool card: from 0 (entering at the left) to 1 (gone at the
     // right); negative while no sheen crosses that card.
     double SheenPosition(int index) const;
-    // A slow phase for the drifting background light, 0 to 1 and round again.
-    double DriftPhase() const;
+    // Where the light that runs along the header line stands: 0 (left end) to 1 (right end),
+    // then round again; negative when the menu does not move.
+    double GlintPosition() const;
 
 private:
     bool Valid(int index) const;

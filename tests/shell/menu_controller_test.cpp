@@ -247,6 +247,8 @@ TEST(MenuController, PulseIsASmoothWaveOverItsPeriod) {
     menu.controller.Tick(250);
     menu.controller.Tick(250);
     EXPECT_NEAR(menu.controller.PulseLevel(), 0.0, 1e-9);
+    // The light on the header line runs once in four seconds.
+    EXPECT_NEAR(menu.controller.GlintPosition(), 0.25, 1e-9);
 }
 
 TEST(MenuController, LongGapsAreNotPlayedBack) {
@@ -277,6 +279,7 @@ TEST(MenuController, PausedOrStillMenuStopsTheClockButFinishesTheIntro) {
     MenuController controller(still, actions, view);
     EXPECT_EQ(controller.IntroLevel(3), 1.0);
     EXPECT_LT(controller.SheenPosition(0), 0.0);
+    EXPECT_LT(controller.GlintPosition(), 0.0);
     EXPECT_FALSE(controller.Tick(30));
     controller.OnMouseMove(30, 40);
     EXPECT_TRUE(controller.Tick(30));  // the hover still fades
