@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,11 @@ struct RegistryContractParam {
     std::string name;
     std::function<std::unique_ptr<platform::Registry>()> make;
 };
+
+// Test listings name the implementation instead of dumping the bytes of the factory.
+inline void PrintTo(const RegistryContractParam& param, std::ostream* out) {
+    *out << param.name;
+}
 
 class RegistryContract : public ::testing::TestWithParam<RegistryContractParam> {
 protected:
