@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -23,6 +23,7 @@ namespace vorlane::shell {
 namespace {
 
 constexpr char kPlayerClass[] = "VorlaneMenuPlayer";
+static_assert(std::string_view(kPlayerClass) == kPlayerClassName, "the search must find it");
 constexpr char kMenuFileName[] = "\\vorlane.swf";
 constexpr char kHelpFileName[] = "\\Help.chm";
 constexpr UINT_PTR kAnimationTimer = 1;
