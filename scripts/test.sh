@@ -68,6 +68,9 @@ bring_up_wine() {
     wine_fresh_prefix "$root"
     xvfb_start 96
     wine_start_server "$root/win64/tests/vorlane_nop.exe"
+    # Where the tests find the small programs they start, and put their screenshots.
+    export VORLANE_PROGRAMS=$root/win64/tests
+    export VORLANE_SHOTS=$root/win64/screenshots
     wine_up=1
     trap 'wine_stop; xvfb_stop' EXIT
 }

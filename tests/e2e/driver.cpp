@@ -164,9 +164,11 @@ int WindowDpi(HWND window) {
 }
 
 bool SaveScreenshot(HWND window, std::string_view name) {
+    // Beside the program folder under test, unless VORLANE_SHOTS names another.
     const char* shots = std::getenv("VORLANE_SHOTS");
-    if (shots == nullptr) return false;
-    std::string folder = WinePath(shots);
+    const char* dist = std::getenv("VORLANE_DIST");
+    if (shots == nullptr && dist == nullptr) return false;
+    std::string folder = shots != nullptr ? WinePath(shots) : WinePath(dist) + "\\..\\screenshots";
     CreateDirectoryA(folder.c_str(), nullptr);
 
     RECT r{};

@@ -72,7 +72,7 @@ void RealDrag(POINT screenFrom, POINT screenTo);
 int WindowDpi(HWND window);
 
 // Saves what the screen shows of the window's rectangle as a 24-bit BMP named `name`.bmp in
-// VORLANE_SHOTS (created when missing). True when saved.
+// VORLANE_SHOTS, else in "screenshots" beside the program folder (created when missing). True when saved.
 bool SaveScreenshot(HWND window, std::string_view name);
 
 }  // namespace vorlane::e2e

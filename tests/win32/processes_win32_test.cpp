@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "platform/win32/processes_win32.h"
@@ -12,16 +11,13 @@
 namespace vorlane::platform {
 namespace {
 
+// A test program built beside this one, quoted for a command line.
 std::string Program(const char* name) {
-    std::string path = "Z:";
-    path += std::getenv("VORLANE_PROGRAMS");
-    path += "/vorlane_";
-    path += name;
-    path += ".exe";
-    for (char& c : path) {
-        if (c == '/') c = '\\';
-    }
-    return "\"" + path + "\"";
+    char self[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, self, MAX_PATH);
+    std::string path = self;
+    path.erase(path.find_last_of('\\') + 1);
+    return "\"" + path + "vorlane_" + name + ".exe\"";
 }
 
 // Waits as the uninstall run does: pumps messages, counts the waits, stops at AllEnded.
