@@ -19,10 +19,13 @@ class Clock {
 public:
     virtual ~Clock() = default;
 
+    // The local date and time of day.
     virtual LocalTime Now() noexcept = 0;
-    // The date in the user's short date format (GetDateFormatA, DATE_SHORTDATE).
+    // The date in the user's short date format (GetDateFormatA, DATE_SHORTDATE); the empty
+    // text when it cannot be formatted (a month of 13, say).
     virtual std::string ShortDate(const LocalTime& t) noexcept = 0;
-    // The time of day in the user's long time format (GetTimeFormatA, default flags).
+    // The time of day in the user's long time format (GetTimeFormatA, default flags); the empty
+    // text when it cannot be formatted.
     virtual std::string LongTime(const LocalTime& t) noexcept = 0;
 };
 

@@ -1,9 +1,15 @@
 // The file system as the program uses it: paths are ANSI texts, as the platform's ...A calls
 // take them. The Win32 adapter calls kernel32; the fake keeps an in-memory tree of folders.
+//
+// Statuses are the platform's own: 2 for a missing file or folder whose parent exists, 3 when
+// the parent is missing too, 5 for a read-only file or a folder where a file is expected,
+// 32 for a file that another program holds open, 145 for a folder that is not empty,
+// 183 for a folder that already exists. A path holding a NUL byte is refused with 87 (the
+// platform would act on the shorter path before it). A call that fails leaves its outputs
+// untouched.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,8 +22,12 @@ inline constexpr std::uint32_t kFileAttributeReadOnly = 0x01;
 inline constexpr std::uint32_t kFileAttributeHidden = 0x02;
 inline constexpr std::uint32_t kFileAttributeSystem = 0x04;
 inline constexpr std::uint32_t kFileAttributeDirectory = 0x10;
+inline constexpr std::uint32_t kFileAttributeArchive = 0x20;
 inline constexpr std::uint32_t kFileAttributeNormal = 0x80;
 inline constexpr std::uint32_t kInvalidFileAttributes = 0xFFFFFFFFu;
+
+inline constexpr Status kErrorSharingViolation = 32;
+inline constexpr Status kErrorDirectory = 267;
 
 class Files {
 public:
@@ -25,15 +35,22 @@ public:
 
     // GetFileAttributesA: kInvalidFileAttributes when the path does not exist.
     virtual std::uint32_t Attributes(std::string_view path) noexcept = 0;
+    // SetFileAttributesA. Archive alone clears read-only, hidden and system.
+    virtual Status SetAttributes(std::string_view path, std::uint32_t attributes) noexcept = 0;
     // True for an existing file (not a folder).
     virtual bool FileExists(std::string_view path) noexcept = 0;
     virtual bool FolderExists(std::string_view path) noexcept = 0;
-    virtual Status DeleteFile(std::string_view path) noexcept = 0;
-    // Names (not paths) of the files in a folder, without hidden and system files.
+    // DeleteFileA (named apart from the windows.h macro DeleteFile, which would rename it in
+    // some files and not others): a read-only file stays (5), so does one held open (32).
+    virtual Status RemoveFile(std::string_view path) noexcept = 0;
+    // Names (not paths) of the files in a folder, without hidden and system files, in the order
+    // the file system gives; `names` is replaced on success. An empty folder is no failure.
     virtual Status ListFiles(std::string_view folder, std::vector<std::string>& names) noexcept = 0;
-    // Names of the sub-folders, without "." and "..".
+    // Names of the sub-folders, hidden and system ones included, without "." and "..".
     virtual Status ListFolders(std::string_view folder,
                                std::vector<std::string>& names) noexcept = 0;
+    // CreateDirectoryA: one level; the parent must exist.
+    virtual Status CreateFolder(std::string_view path) noexcept = 0;
     // RemoveDirectoryA: only an empty folder goes.
     virtual Status RemoveFolder(std::string_view path) noexcept = 0;
     // The whole file as bytes.
@@ -42,7 +59,7 @@ public:
     virtual Status WriteFile(std::string_view path, std::string_view bytes) noexcept = 0;
     // Appends, creating the file when it is missing.
     virtual Status AppendFile(std::string_view path, std::string_view bytes) noexcept = 0;
-    // GetTempPathA: with its closing backslash.
+    // GetTempPathA: with its closing backslash; empty when the platform gives none.
     virtual std::string TempPath() noexcept = 0;
     // GetWindowsDirectoryA: without a closing backslash.
     virtual std::string WindowsFolder() noexcept = 0;

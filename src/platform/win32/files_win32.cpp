@@ -1,0 +1,296 @@
+#include "platform/win32/files_win32.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <limits>
+#include <new>
+#include <utility>
+
+namespace vorlane::platform {
+namespace {
+
+// The ...A calls read up to the first NUL: a path holding one would name another file.
+bool ToPath(std::string_view text, std::string& out) noexcept {
+    if (text.find('\0') != std::string_view::npos) {
+        return false;
+    }
+    try {
+        out.assign(text);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+Status LastError() noexcept {
+    const DWORD error = GetLastError();
+    return error == 0 ? static_cast<Status>(ERROR_GEN_FAILURE) : static_cast<Status>(error);
+}
+
+class FileHandle {
+public:
+    explicit FileHandle(HANDLE handle) noexcept : handle_(handle) {}
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    FileHandle(FileHandle&& other) noexcept
+        : handle_(std::exchange(other.handle_, INVALID_HANDLE_VALUE)) {}
+    FileHandle& operator=(FileHandle&&) = delete;
+    ~FileHandle() {
+        if (handle_ != INVALID_HANDLE_VALUE) {
+            CloseHandle(handle_);
+        }
+    }
+    bool valid() const noexcept { return handle_ != INVALID_HANDLE_VALUE; }
+    HANDLE get() const noexcept { return handle_; }
+
+private:
+    HANDLE handle_;
+};
+
+class FindHandle {
+public:
+    explicit FindHandle(HANDLE handle) noexcept : handle_(handle) {}
+    FindHandle(const FindHandle&) = delete;
+    FindHandle& operator=(const FindHandle&) = delete;
+    FindHandle(FindHandle&&) = delete;
+    FindHandle& operator=(FindHandle&&) = delete;
+    ~FindHandle() {
+        if (handle_ != INVALID_HANDLE_VALUE) {
+            FindClose(handle_);
+        }
+    }
+    bool valid() const noexcept { return handle_ != INVALID_HANDLE_VALUE; }
+    HANDLE get() const noexcept { return handle_; }
+
+private:
+    HANDLE handle_;
+};
+
+Status WriteAll(HANDLE file, std::string_view bytes) noexcept {
+    while (!bytes.empty()) {
+        const DWORD chunk = static_cast<DWORD>(
+            std::min<std::size_t>(bytes.size(), std::numeric_limits<DWORD>::max() / 2));
+        DWORD written = 0;
+        if (!::WriteFile(file, bytes.data(), chunk, &written, nullptr)) {
+            return LastError();
+        }
+        bytes.remove_prefix(written);
+    }
+    return kOk;
+}
+
+enum class EntryKind { kFiles, kFolders };
+
+// FindFirstFileA over "<folder>\*.*". An existing folder always yields "." and ".." except at a
+// drive root, where an empty listing ends with ERROR_FILE_NOT_FOUND: both are empty folders.
+Status List(std::string_view folder, EntryKind kind, std::vector<std::string>& names) noexcept {
+    std::string pattern;
+    if (!ToPath(folder, pattern)) {
+        return kErrorInvalidParameter;
+    }
+    try {
+        if (pattern.empty() || (pattern.back() != '\\' && pattern.back() != '/')) {
+            pattern += '\\';
+        }
+        pattern += "*.*";
+        std::vector<std::string> found;
+        WIN32_FIND_DATAA data;
+        FindHandle find(FindFirstFileA(pattern.c_str(), &data));
+        if (!find.valid()) {
+            const DWORD error = GetLastError();
+            if (error != ERROR_FILE_NOT_FOUND && error != ERROR_NO_MORE_FILES) {
+                return static_cast<Status>(error);
+            }
+            // A drive root with nothing in it, or a folder that is not there? Ask.
+            const DWORD attributes =
+                GetFileAttributesA(pattern.substr(0, pattern.size() - 3).c_str());
+            if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+                return static_cast<Status>(error);
+            }
+            names.clear();
+            return kOk;
+        }
+        do {
+            const std::string_view name = data.cFileName;
+            const bool isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+            if (kind == EntryKind::kFolders) {
+                if (isFolder && name != "." && name != "..") {
+                    found.emplace_back(name);
+                }
+            } else if (!isFolder &&
+                       !(data.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM))) {
+                found.emplace_back(name);
+            }
+        } while (FindNextFileA(find.get(), &data));
+        const DWORD error = GetLastError();
+        if (error != ERROR_NO_MORE_FILES) {
+            return static_cast<Status>(error);
+        }
+        names = std::move(found);
+        return kOk;
+    } catch (const std::bad_alloc&) {
+        return ERROR_NOT_ENOUGH_MEMORY;
+    }
+}
+
+Status OpenAndWrite(std::string_view path, std::string_view bytes, bool append) noexcept {
+    std::string p;
+    if (!ToPath(path, p)) {
+        return kErrorInvalidParameter;
+    }
+    FileHandle file(CreateFileA(p.c_str(), append ? FILE_APPEND_DATA : GENERIC_WRITE,
+                                FILE_SHARE_READ, nullptr, append ? OPEN_ALWAYS : CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) {
+        return LastError();
+    }
+    return WriteAll(file.get(), bytes);
+}
+
+// Folder part of a full path, cut at the last backslash. Walked with CharNextA so that a
+// trail byte 0x5C of a double-byte character is not taken for a separator.
+std::string FolderOf(const char* path) noexcept {
+    const char* lastSeparator = nullptr;
+    for (const char* p = path; *p != '\0'; p = CharNextA(p)) {
+        if (*p == '\\') {
+            lastSeparator = p;
+        }
+    }
+    if (lastSeparator == nullptr) {
+        return {};
+    }
+    return std::string(path, static_cast<std::size_t>(lastSeparator - path));
+}
+
+}  // namespace
+
+std::uint32_t FilesWin32::Attributes(std::string_view path) noexcept {
+    std::string p;
+    if (!ToPath(path, p)) {
+        return kInvalidFileAttributes;
+    }
+    return GetFileAttributesA(p.c_str());
+}
+
+Status FilesWin32::SetAttributes(std::string_view path, std::uint32_t attributes) noexcept {
+    std::string p;
+    if (!ToPath(path, p)) {
+        return kErrorInvalidParameter;
+    }
+    return SetFileAttributesA(p.c_str(), attributes) ? kOk : LastError();
+}
+
+bool FilesWin32::FileExists(std::string_view path) noexcept {
+    const std::uint32_t attributes = Attributes(path);
+    return attributes != kInvalidFileAttributes && !(attributes & kFileAttributeDirectory);
+}
+
+bool FilesWin32::FolderExists(std::string_view path) noexcept {
+    const std::uint32_t attributes = Attributes(path);
+    return attributes != kInvalidFileAttributes && (attributes & kFileAttributeDirectory);
+}
+
+Status FilesWin32::RemoveFile(std::string_view path) noexcept {
+    std::string p;
+    if (!ToPath(path, p)) {
+        return kErrorInvalidParameter;
+    }
+    return DeleteFileA(p.c_str()) ? kOk : LastError();
+}
+
+Status FilesWin32::ListFiles(std::string_view folder, std::vector<std::string>& names) noexcept {
+    return List(folder, EntryKind::kFiles, names);
+}
+
+Status FilesWin32::ListFolders(std::string_view folder, std::vector<std::string>& names) noexcept {
+    return List(folder, EntryKind::kFolders, names);
+}
+
+Status FilesWin32::CreateFolder(std::string_view path) noexcept {
+    std::string p;
+    if (!ToPath(path, p)) {
+        return kErrorInvalidParameter;
+    }
+    return CreateDirectoryA(p.c_str(), nullptr) ? kOk : LastError();
+}
+
+Status FilesWin32::RemoveFolder(std::string_view path) noexcept {
+    std::string p;
+    if (!ToPath(path, p)) {
+        return kErrorInvalidParameter;
+    }
+    return RemoveDirectoryA(p.c_str()) ? kOk : LastError();
+}
+
+Status FilesWin32::ReadFile(std::string_view path, std::string& bytes) noexcept {
+    std::string p;
+    if (!ToPath(path, p)) {
+        return kErrorInvalidParameter;
+    }
+    FileHandle file(CreateFileA(p.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) {
+        return LastError();
+    }
+    try {
+        std::string contents;
+        char chunk[64 * 1024];
+        for (;;) {
+            DWORD read = 0;
+            if (!::ReadFile(file.get(), chunk, sizeof chunk, &read, nullptr)) {
+                return LastError();
+            }
+            if (read == 0) {
+                break;
+            }
+            contents.append(chunk, read);
+        }
+        bytes = std::move(contents);
+        return kOk;
+    } catch (const std::bad_alloc&) {
+        return ERROR_NOT_ENOUGH_MEMORY;
+    }
+}
+
+Status FilesWin32::WriteFile(std::string_view path, std::string_view bytes) noexcept {
+    return OpenAndWrite(path, bytes, false);
+}
+
+Status FilesWin32::AppendFile(std::string_view path, std::string_view bytes) noexcept {
+    return OpenAndWrite(path, bytes, true);
+}
+
+std::string FilesWin32::TempPath() noexcept {
+    char buffer[MAX_PATH + 1];
+    const DWORD length = GetTempPathA(sizeof buffer, buffer);
+    if (length == 0 || length >= sizeof buffer) {
+        return {};
+    }
+    return std::string(buffer, length);
+}
+
+std::string FilesWin32::WindowsFolder() noexcept {
+    char buffer[MAX_PATH + 1];
+    const UINT length = GetWindowsDirectoryA(buffer, sizeof buffer);
+    if (length == 0 || length >= sizeof buffer) {
+        return {};
+    }
+    std::string folder(buffer, length);
+    // A Windows folder at a drive root comes as "C:\"; callers append "\name" themselves.
+    if (!folder.empty() && folder.back() == '\\') {
+        folder.pop_back();
+    }
+    return folder;
+}
+
+std::string FilesWin32::ProgramFolder() noexcept {
+    char buffer[MAX_PATH + 1];
+    const DWORD length = GetModuleFileNameA(nullptr, buffer, sizeof buffer);
+    if (length == 0 || length >= sizeof buffer) {
+        return {};
+    }
+    return FolderOf(buffer);
+}
+
+}  // namespace vorlane::platform

@@ -1,0 +1,466 @@
+#include "fakes/fake_files.h"
+
+#include <algorithm>
+#include <new>
+#include <utility>
+
+namespace vorlane::fakes {
+
+using platform::kErrorAccessDenied;
+using platform::kErrorAlreadyExists;
+using platform::kErrorDirectory;
+using platform::kErrorDirNotEmpty;
+using platform::kErrorFileNotFound;
+using platform::kErrorInvalidParameter;
+using platform::kErrorPathNotFound;
+using platform::kErrorSharingViolation;
+using platform::kFileAttributeArchive;
+using platform::kFileAttributeDirectory;
+using platform::kFileAttributeHidden;
+using platform::kFileAttributeNormal;
+using platform::kFileAttributeReadOnly;
+using platform::kFileAttributeSystem;
+using platform::kInvalidFileAttributes;
+using platform::kOk;
+using platform::Status;
+
+namespace {
+
+constexpr Status kErrorInvalidName = 123;
+constexpr Status kErrorNotEnoughMemory = 8;
+
+// The attributes that SetFileAttributesA can change.
+constexpr std::uint32_t kSettable = kFileAttributeReadOnly | kFileAttributeHidden |
+                                    kFileAttributeSystem | kFileAttributeArchive |
+                                    kFileAttributeNormal;
+
+char Fold(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool IsDrive(std::string_view part) {
+    return part.size() == 2 && part[1] == ':' &&
+           ((part[0] >= 'a' && part[0] <= 'z') || (part[0] >= 'A' && part[0] <= 'Z'));
+}
+
+}  // namespace
+
+FakeFiles::FakeFiles() : FakeFiles(Places{}) {}
+
+FakeFiles::FakeFiles(Places places) : places_(std::move(places)) {
+    AddFolder(places_.programFolder);
+    AddFolder(places_.windowsFolder);
+    AddFolder(places_.tempPath);
+}
+
+FakeFiles::Path FakeFiles::Parse(std::string_view text) {
+    Path path;
+    if (text.empty() || text.find('\0') != std::string_view::npos) {
+        path.status = text.empty() ? kErrorPathNotFound : kErrorInvalidParameter;
+        return path;
+    }
+    std::string part;
+    auto flush = [&path, &part]() {
+        if (part == "..") {
+            if (path.parts.size() > 1) {
+                path.parts.pop_back();
+            }
+        } else if (!part.empty() && part != ".") {
+            path.parts.push_back(part);
+        }
+        part.clear();
+    };
+    for (char c : text) {
+        if (c == '\\' || c == '/') {
+            flush();
+        } else {
+            part += c;
+        }
+    }
+    flush();
+    for (std::size_t i = 0; i < path.parts.size(); ++i) {
+        const std::string& p = path.parts[i];
+        const bool drive = i == 0 && IsDrive(p);
+        if (!drive && p.find_first_of("<>:\"|?*") != std::string::npos) {
+            path.status = kErrorInvalidName;
+            return path;
+        }
+        if (i > 0) {
+            path.key += '\\';
+        }
+        for (char c : p) {
+            path.key += Fold(c);
+        }
+    }
+    if (path.parts.empty()) {
+        path.status = kErrorPathNotFound;
+    }
+    return path;
+}
+
+std::string FakeFiles::ParentKey(const std::string& key) {
+    const std::size_t separator = key.rfind('\\');
+    return separator == std::string::npos ? std::string() : key.substr(0, separator);
+}
+
+bool FakeFiles::IsDriveRoot(const std::string& key) {
+    return IsDrive(key);
+}
+
+FakeFiles::Entry* FakeFiles::Find(const std::string& key) {
+    const auto it = entries_.find(key);
+    return it == entries_.end() ? nullptr : &it->second;
+}
+
+const FakeFiles::Entry* FakeFiles::Find(const std::string& key) const {
+    const auto it = entries_.find(key);
+    return it == entries_.end() ? nullptr : &it->second;
+}
+
+bool FakeFiles::IsFolder(const std::string& key) const {
+    if (IsDriveRoot(key)) {
+        return true;
+    }
+    const Entry* entry = Find(key);
+    return entry != nullptr && (entry->attributes & kFileAttributeDirectory);
+}
+
+Status FakeFiles::MissingStatus(const std::string& key) const {
+    return IsFolder(ParentKey(key)) ? kErrorFileNotFound : kErrorPathNotFound;
+}
+
+Status FakeFiles::Injected(Op op) const {
+    const auto it = failures_.find(op);
+    return it == failures_.end() ? kOk : it->second;
+}
+
+void FakeFiles::MakeFolders(const Path& path) {
+    std::string key;
+    for (std::size_t i = 0; i < path.parts.size(); ++i) {
+        if (i > 0) {
+            key += '\\';
+        }
+        for (char c : path.parts[i]) {
+            key += Fold(c);
+        }
+        if (IsDriveRoot(key) || Find(key) != nullptr) {
+            continue;
+        }
+        entries_[key] = Entry{path.parts[i], kFileAttributeDirectory, {}, nextOrder_++, false};
+    }
+}
+
+void FakeFiles::AddFolder(std::string_view path) {
+    const Path parsed = Parse(path);
+    if (parsed.status == kOk) {
+        MakeFolders(parsed);
+    }
+}
+
+void FakeFiles::AddFile(std::string_view path, std::string_view bytes, std::uint32_t attributes) {
+    Path parsed = Parse(path);
+    if (parsed.status != kOk || IsDriveRoot(parsed.key)) {
+        return;
+    }
+    const std::string name = parsed.parts.back();
+    parsed.parts.pop_back();
+    MakeFolders(parsed);
+    Entry& entry = entries_[parsed.key];
+    const bool fresh = entry.name.empty();
+    entry.name = name;
+    entry.attributes = attributes & ~kFileAttributeDirectory;
+    entry.bytes.assign(bytes);
+    if (fresh) {
+        entry.order = nextOrder_++;
+    }
+}
+
+void FakeFiles::HoldOpen(std::string_view path) {
+    if (Entry* entry = Find(Parse(path).key)) {
+        entry->heldOpen = true;
+    }
+}
+
+void FakeFiles::Release(std::string_view path) {
+    if (Entry* entry = Find(Parse(path).key)) {
+        entry->heldOpen = false;
+    }
+}
+
+void FakeFiles::FailOperation(Op op, Status status) {
+    if (status == kOk) {
+        failures_.erase(op);
+    } else {
+        failures_[op] = status;
+    }
+}
+
+std::optional<std::string> FakeFiles::Contents(std::string_view path) const {
+    const Path parsed = Parse(path);
+    const Entry* entry = parsed.status == kOk ? Find(parsed.key) : nullptr;
+    if (entry == nullptr || (entry->attributes & kFileAttributeDirectory)) {
+        return std::nullopt;
+    }
+    return entry->bytes;
+}
+
+std::uint32_t FakeFiles::Attributes(std::string_view path) noexcept {
+    const Path parsed = Parse(path);
+    if (parsed.status != kOk) {
+        return kInvalidFileAttributes;
+    }
+    if (IsDriveRoot(parsed.key)) {
+        return kFileAttributeDirectory;
+    }
+    const Entry* entry = Find(parsed.key);
+    return entry == nullptr ? kInvalidFileAttributes : entry->attributes;
+}
+
+Status FakeFiles::SetAttributes(std::string_view path, std::uint32_t attributes) noexcept {
+    if (const Status injected = Injected(Op::kSetAttributes); injected != kOk) {
+        return injected;
+    }
+    const Path parsed = Parse(path);
+    if (parsed.status != kOk) {
+        return parsed.status;
+    }
+    if (IsDriveRoot(parsed.key)) {
+        return kOk;
+    }
+    Entry* entry = Find(parsed.key);
+    if (entry == nullptr) {
+        return MissingStatus(parsed.key);
+    }
+    const std::uint32_t folder = entry->attributes & kFileAttributeDirectory;
+    std::uint32_t set = attributes & kSettable;
+    // NORMAL means "nothing else": it only stands alone, and only on a file.
+    if (folder != 0 || (set & ~kFileAttributeNormal) != 0) {
+        set &= ~kFileAttributeNormal;
+    } else if (set == 0) {
+        set = kFileAttributeNormal;
+    }
+    entry->attributes = folder | set;
+    return kOk;
+}
+
+bool FakeFiles::FileExists(std::string_view path) noexcept {
+    const std::uint32_t attributes = Attributes(path);
+    return attributes != kInvalidFileAttributes && !(attributes & kFileAttributeDirectory);
+}
+
+bool FakeFiles::FolderExists(std::string_view path) noexcept {
+    const std::uint32_t attributes = Attributes(path);
+    return attributes != kInvalidFileAttributes && (attributes & kFileAttributeDirectory);
+}
+
+Status FakeFiles::RemoveFile(std::string_view path) noexcept {
+    if (const Status injected = Injected(Op::kRemoveFile); injected != kOk) {
+        return injected;
+    }
+    const Path parsed = Parse(path);
+    if (parsed.status != kOk) {
+        return parsed.status;
+    }
+    if (IsFolder(parsed.key)) {
+        return kErrorAccessDenied;
+    }
+    const Entry* entry = Find(parsed.key);
+    if (entry == nullptr) {
+        return MissingStatus(parsed.key);
+    }
+    if (entry->attributes & kFileAttributeReadOnly) {
+        return kErrorAccessDenied;
+    }
+    if (entry->heldOpen) {
+        return kErrorSharingViolation;
+    }
+    entries_.erase(parsed.key);
+    return kOk;
+}
+
+Status FakeFiles::List(std::string_view folder, bool folders,
+                       std::vector<std::string>& names) noexcept {
+    if (const Status injected = Injected(Op::kList); injected != kOk) {
+        return injected;
+    }
+    const Path parsed = Parse(folder);
+    if (parsed.status != kOk) {
+        return parsed.status;
+    }
+    if (!IsFolder(parsed.key)) {
+        if (Find(parsed.key) != nullptr) {
+            return kErrorDirectory;
+        }
+        return kErrorPathNotFound;  // FindFirstFileA on "<missing>\*.*"
+    }
+    try {
+        std::vector<const Entry*> found;
+        const std::string prefix = parsed.key + '\\';
+        for (auto it = entries_.lower_bound(prefix);
+             it != entries_.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it) {
+            if (it->first.find('\\', prefix.size()) != std::string::npos) {
+                continue;  // deeper down
+            }
+            const Entry& entry = it->second;
+            const bool isFolder = (entry.attributes & kFileAttributeDirectory) != 0;
+            if (folders ? isFolder
+                        : !isFolder &&
+                              !(entry.attributes & (kFileAttributeHidden | kFileAttributeSystem))) {
+                found.push_back(&entry);
+            }
+        }
+        std::sort(found.begin(), found.end(),
+                  [](const Entry* a, const Entry* b) { return a->order < b->order; });
+        std::vector<std::string> result;
+        result.reserve(found.size());
+        for (const Entry* entry : found) {
+            result.push_back(entry->name);
+        }
+        names = std::move(result);
+        return kOk;
+    } catch (const std::bad_alloc&) {
+        return kErrorNotEnoughMemory;
+    }
+}
+
+Status FakeFiles::ListFiles(std::string_view folder, std::vector<std::string>& names) noexcept {
+    return List(folder, false, names);
+}
+
+Status FakeFiles::ListFolders(std::string_view folder, std::vector<std::string>& names) noexcept {
+    return List(folder, true, names);
+}
+
+Status FakeFiles::CreateFolder(std::string_view path) noexcept {
+    if (const Status injected = Injected(Op::kCreateFolder); injected != kOk) {
+        return injected;
+    }
+    const Path parsed = Parse(path);
+    if (parsed.status != kOk) {
+        return parsed.status;
+    }
+    if (IsDriveRoot(parsed.key) || Find(parsed.key) != nullptr) {
+        return kErrorAlreadyExists;
+    }
+    if (!IsFolder(ParentKey(parsed.key))) {
+        return kErrorPathNotFound;
+    }
+    try {
+        entries_[parsed.key] =
+            Entry{parsed.parts.back(), kFileAttributeDirectory, {}, nextOrder_++, false};
+    } catch (const std::bad_alloc&) {
+        return kErrorNotEnoughMemory;
+    }
+    return kOk;
+}
+
+Status FakeFiles::RemoveFolder(std::string_view path) noexcept {
+    if (const Status injected = Injected(Op::kRemoveFolder); injected != kOk) {
+        return injected;
+    }
+    const Path parsed = Parse(path);
+    if (parsed.status != kOk) {
+        return parsed.status;
+    }
+    if (IsDriveRoot(parsed.key)) {
+        return kErrorAccessDenied;
+    }
+    const Entry* entry = Find(parsed.key);
+    if (entry == nullptr) {
+        return MissingStatus(parsed.key);
+    }
+    if (!(entry->attributes & kFileAttributeDirectory)) {
+        return kErrorDirectory;
+    }
+    const std::string prefix = parsed.key + '\\';
+    const auto child = entries_.lower_bound(prefix);
+    if (child != entries_.end() && child->first.compare(0, prefix.size(), prefix) == 0) {
+        return kErrorDirNotEmpty;
+    }
+    if (entry->attributes & kFileAttributeReadOnly) {
+        return kErrorAccessDenied;
+    }
+    entries_.erase(parsed.key);
+    return kOk;
+}
+
+Status FakeFiles::ReadFile(std::string_view path, std::string& bytes) noexcept {
+    if (const Status injected = Injected(Op::kRead); injected != kOk) {
+        return injected;
+    }
+    const Path parsed = Parse(path);
+    if (parsed.status != kOk) {
+        return parsed.status;
+    }
+    if (IsFolder(parsed.key)) {
+        return kErrorAccessDenied;
+    }
+    const Entry* entry = Find(parsed.key);
+    if (entry == nullptr) {
+        return MissingStatus(parsed.key);
+    }
+    if (entry->heldOpen) {
+        return kErrorSharingViolation;
+    }
+    try {
+        bytes = entry->bytes;
+    } catch (const std::bad_alloc&) {
+        return kErrorNotEnoughMemory;
+    }
+    return kOk;
+}
+
+Status FakeFiles::Write(std::string_view path, std::string_view bytes, bool append) noexcept {
+    if (const Status injected = Injected(append ? Op::kAppend : Op::kWrite); injected != kOk) {
+        return injected;
+    }
+    const Path parsed = Parse(path);
+    if (parsed.status != kOk) {
+        return parsed.status;
+    }
+    if (IsFolder(parsed.key)) {
+        return kErrorAccessDenied;
+    }
+    Entry* entry = Find(parsed.key);
+    if (entry == nullptr) {
+        if (!IsFolder(ParentKey(parsed.key))) {
+            return kErrorPathNotFound;
+        }
+        try {
+            entries_[parsed.key] = Entry{parsed.parts.back(), kFileAttributeArchive,
+                                         std::string(bytes), nextOrder_++, false};
+        } catch (const std::bad_alloc&) {
+            return kErrorNotEnoughMemory;
+        }
+        return kOk;
+    }
+    if (entry->heldOpen) {
+        return kErrorSharingViolation;
+    }
+    // Windows refuses to write a read-only file, and to replace (CREATE_ALWAYS) a hidden or
+    // system one. Wine running as root writes read-only files all the same.
+    if ((entry->attributes & kFileAttributeReadOnly) ||
+        (!append && (entry->attributes & (kFileAttributeHidden | kFileAttributeSystem)))) {
+        return kErrorAccessDenied;
+    }
+    try {
+        if (append) {
+            entry->bytes.append(bytes);
+        } else {
+            entry->bytes.assign(bytes);
+        }
+    } catch (const std::bad_alloc&) {
+        return kErrorNotEnoughMemory;
+    }
+    return kOk;
+}
+
+Status FakeFiles::WriteFile(std::string_view path, std::string_view bytes) noexcept {
+    return Write(path, bytes, false);
+}
+
+Status FakeFiles::AppendFile(std::string_view path, std::string_view bytes) noexcept {
+    return Write(path, bytes, true);
+}
+
+}  // namespace vorlane::fakes

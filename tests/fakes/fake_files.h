@@ -1,0 +1,111 @@
+// An in-memory file system that answers like Windows: paths match without regard to case,
+// "/" counts as "\", repeated separators and a closing one are ignored. Folders list their
+// entries in the order they were made, so a test decides the order the "file system" gives.
+// Drive roots ("C:") always exist.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace vorlane::fakes {
+
+class FakeFiles : public platform::Files {
+public:
+    enum class Op {
+        kSetAttributes,
+        kRemoveFile,
+        kList,
+        kCreateFolder,
+        kRemoveFolder,
+        kRead,
+        kWrite,
+        kAppend
+    };
+
+    struct Places {
+        std::string programFolder = "C:\\Program Files\\Vorlane";
+        std::string windowsFolder = "C:\\WINDOWS";
+        std::string tempPath = "C:\\WINDOWS\\TEMP\\";
+    };
+
+    // The three folders of `places` are created.
+    FakeFiles();
+    explicit FakeFiles(Places places);
+
+    // Seeding: parents are created as needed. A new file is an archive file.
+    void AddFolder(std::string_view path);
+    void AddFile(std::string_view path, std::string_view bytes,
+                 std::uint32_t attributes = platform::kFileAttributeArchive);
+    // The file counts as held open by another program: it cannot be deleted, read or written
+    // (32) until released.
+    void HoldOpen(std::string_view path);
+    void Release(std::string_view path);
+    // Every later call of `op` fails with `status`; kOk ends that.
+    void FailOperation(Op op, platform::Status status);
+
+    // The bytes of a file, or nothing when there is no such file.
+    std::optional<std::string> Contents(std::string_view path) const;
+
+    std::uint32_t Attributes(std::string_view path) noexcept override;
+    platform::Status SetAttributes(std::string_view path,
+                                   std::uint32_t attributes) noexcept override;
+    bool FileExists(std::string_view path) noexcept override;
+    bool FolderExists(std::string_view path) noexcept override;
+    platform::Status RemoveFile(std::string_view path) noexcept override;
+    platform::Status ListFiles(std::string_view folder,
+                               std::vector<std::string>& names) noexcept override;
+    platform::Status ListFolders(std::string_view folder,
+                                 std::vector<std::string>& names) noexcept override;
+    platform::Status CreateFolder(std::string_view path) noexcept override;
+    platform::Status RemoveFolder(std::string_view path) noexcept override;
+    platform::Status ReadFile(std::string_view path, std::string& bytes) noexcept override;
+    platform::Status WriteFile(std::string_view path, std::string_view bytes) noexcept override;
+    platform::Status AppendFile(std::string_view path, std::string_view bytes) noexcept override;
+    std::string TempPath() noexcept override { return places_.tempPath; }
+    std::string WindowsFolder() noexcept override { return places_.windowsFolder; }
+    std::string ProgramFolder() noexcept override { return places_.programFolder; }
+
+private:
+    struct Entry {
+        std::string name;  // as it was made
+        std::uint32_t attributes = 0;
+        std::string bytes;
+        std::uint64_t order = 0;
+        bool heldOpen = false;
+    };
+
+    // A path taken apart: its parts as written, and its key (the parts folded to lower case,
+    // joined by "\"). `status` is not kOk for a path that Windows would refuse.
+    struct Path {
+        std::vector<std::string> parts;
+        std::string key;
+        platform::Status status = platform::kOk;
+    };
+    static Path Parse(std::string_view path);
+    static std::string ParentKey(const std::string& key);
+    static bool IsDriveRoot(const std::string& key);
+
+    Entry* Find(const std::string& key);
+    const Entry* Find(const std::string& key) const;
+    bool IsFolder(const std::string& key) const;
+    // 2 when the parent folder exists, 3 when it does not.
+    platform::Status MissingStatus(const std::string& key) const;
+    platform::Status Injected(Op op) const;
+    platform::Status Write(std::string_view path, std::string_view bytes, bool append) noexcept;
+    platform::Status List(std::string_view folder, bool folders,
+                          std::vector<std::string>& names) noexcept;
+    void MakeFolders(const Path& path);
+
+    Places places_;
+    std::map<std::string, Entry> entries_;
+    std::map<Op, platform::Status> failures_;
+    std::uint64_t nextOrder_ = 0;
+};
+
+}  // namespace vorlane::fakes

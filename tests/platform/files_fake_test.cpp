@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include "contract/files_contract.h"
+#include "fakes/fake_files.h"
+
+namespace vorlane::contract {
+namespace {
+
+class FakeFilesWorld : public FilesWorld {
+public:
+    FakeFilesWorld() { files_.AddFolder(root_); }
+    platform::Files& files() override { return files_; }
+    const std::string& root() const override { return root_; }
+    void HoldOpen(const std::string& path) override { files_.HoldOpen(path); }
+    void Release(const std::string& path) override { files_.Release(path); }
+
+private:
+    fakes::FakeFiles files_;
+    std::string root_ = "C:\\Scratch\\contract";
+};
+
+INSTANTIATE_TEST_SUITE_P(Fake, FilesContract,
+                         ::testing::Values(FilesWorldMaker{
+                             "Fake", [] { return std::make_unique<FakeFilesWorld>(); }}),
+                         FilesWorldName());
+
+}  // namespace
+}  // namespace vorlane::contract
+
+namespace vorlane::fakes {
+namespace {
+
+using namespace vorlane::platform;
+
+// What the contract cannot show under Wine: the Windows rules Wine leaves out.
+TEST(FakeFiles, KeepsTheWindowsRulesThatWineRunningAsRootSkips) {
+    FakeFiles files;
+    files.AddFile("C:\\w\\ro.txt", "old", kFileAttributeReadOnly);
+    files.AddFile("C:\\w\\hidden.txt", "old", kFileAttributeHidden);
+    EXPECT_EQ(files.WriteFile("C:\\w\\ro.txt", "new"), kErrorAccessDenied);
+    EXPECT_EQ(files.AppendFile("C:\\w\\ro.txt", "new"), kErrorAccessDenied);
+    EXPECT_EQ(files.WriteFile("C:\\w\\hidden.txt", "new"), kErrorAccessDenied);
+    EXPECT_EQ(files.AppendFile("C:\\w\\hidden.txt", "+"), kOk);
+    EXPECT_EQ(files.Contents("C:\\w\\ro.txt"), "old");
+    EXPECT_EQ(files.Contents("C:\\w\\hidden.txt"), "old+");
+}
+
+TEST(FakeFiles, ListsInTheOrderEntriesWereMade) {
+    FakeFiles files;
+    files.AddFile("C:\\Lang\\Deutsch.ini", "");
+    files.AddFile("C:\\Lang\\gb.bmp", "");
+    files.AddFile("C:\\Lang\\English.ini", "");
+    files.AddFile("C:\\Lang\\de.bmp", "");
+    std::vector<std::string> names;
+    ASSERT_EQ(files.ListFiles("c:/lang", names), kOk);
+    EXPECT_EQ(names, (std::vector<std::string>{"Deutsch.ini", "gb.bmp", "English.ini", "de.bmp"}));
+}
+
+TEST(FakeFiles, InjectedFailuresHoldUntilCleared) {
+    FakeFiles files;
+    files.FailOperation(FakeFiles::Op::kAppend, kErrorAccessDenied);
+    EXPECT_EQ(files.AppendFile("C:\\log.txt", "x"), kErrorAccessDenied);
+    EXPECT_FALSE(files.FileExists("C:\\log.txt"));
+    files.FailOperation(FakeFiles::Op::kAppend, kOk);
+    EXPECT_EQ(files.AppendFile("C:\\log.txt", "x"), kOk);
+}
+
+}  // namespace
+}  // namespace vorlane::fakes
