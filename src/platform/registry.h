@@ -57,7 +57,8 @@ public:
     // Paths: backslash-separated, case-insensitive; empty parts (a closing or doubled backslash)
     // are skipped, a leading backslash gives kErrorBadPathname. A missing key gives
     // kErrorFileNotFound, a closed or unknown handle kErrorInvalidHandle, and any use of a handle
-    // whose key was deleted meanwhile kErrorKeyDeleted. A parent handle needs no access right
+    // whose key was deleted meanwhile kErrorKeyDeleted. A path or value name holding a NUL is
+    // refused with kErrorInvalidParameter, never cut short. A parent handle needs no access right
     // for opening, creating or deleting below it.
 
     // RegOpenKeyA: default (full) access. An empty path hands back `parent` itself, not a new

@@ -308,6 +308,35 @@ TEST_P(RegistryContract, PathsOfMoreThan260CharactersAreRefused) {
     EXPECT_EQ(reg().CloseKey(parent), kOk);
 }
 
+TEST_P(RegistryContract, NamesHoldingNulAreRefusedAndTheShorterNameIsLeftAlone) {
+    ASSERT_EQ(MakeKey(reg(), scratch_, "Keep"), kOk);
+    ASSERT_EQ(SetText(reg(), scratch_, "Value", "kept"), kOk);
+    const std::string_view keyWithNul("Keep\0Other", 10);
+    const std::string_view valueWithNul("Value\0Other", 11);
+
+    RegHandle key = 0x5EED;
+    EXPECT_EQ(reg().OpenKey(scratch_, keyWithNul, key), kErrorInvalidParameter);
+    EXPECT_EQ(reg().OpenKeyEx(scratch_, keyWithNul, kKeyRead, key), kErrorInvalidParameter);
+    EXPECT_EQ(reg().CreateKey(scratch_, keyWithNul, key), kErrorInvalidParameter);
+    EXPECT_EQ(key, 0x5EEDu);
+    EXPECT_EQ(reg().DeleteKey(scratch_, keyWithNul), kErrorInvalidParameter);
+    std::uint32_t length = 0;
+    EXPECT_EQ(reg().QueryValue(scratch_, valueWithNul, nullptr, nullptr, &length),
+              kErrorInvalidParameter);
+    EXPECT_EQ(Set(reg(), scratch_, valueWithNul, kRegSz, std::string_view("new\0", 4)),
+              kErrorInvalidParameter);
+    EXPECT_EQ(reg().DeleteValue(scratch_, valueWithNul), kErrorInvalidParameter);
+
+    EXPECT_EQ(reg().OpenKey(scratch_, "Keep", key), kOk) << "the shorter key is still there";
+    EXPECT_EQ(reg().CloseKey(key), kOk);
+    EXPECT_EQ(reg().QueryValue(scratch_, "Value", nullptr, nullptr, &length), kOk);
+    EXPECT_EQ(length, 5u) << "the shorter value is unchanged";
+    RegKeyInfo info;
+    ASSERT_EQ(reg().QueryInfo(scratch_, info), kOk);
+    EXPECT_EQ(info.subkeys, 1u);
+    EXPECT_EQ(info.values, 1u);
+}
+
 TEST_P(RegistryContract, EnumValueGivesNamesTypesAndData) {
     const std::uint32_t seven = 7;
     ASSERT_EQ(SetText(reg(), scratch_, "zed", "z"), kOk);

@@ -21,6 +21,10 @@ std::string Fold(std::string_view name) {
     return folded;
 }
 
+bool HoldsNul(std::string_view text) {
+    return text.find('\0') != std::string_view::npos;
+}
+
 std::uint32_t Size32(std::size_t size) {
     return static_cast<std::uint32_t>(size);
 }
@@ -218,6 +222,9 @@ Status FakeRegistry::OpenKey(RegHandle parent, std::string_view path, RegHandle&
     if (const Status failed = Intercept(Op::OpenKey)) {
         return failed;
     }
+    if (HoldsNul(path)) {
+        return platform::kErrorInvalidParameter;
+    }
     if (path.size() > kMaxPathLength) {
         return platform::kErrorMoreData;
     }
@@ -243,6 +250,9 @@ Status FakeRegistry::OpenKeyEx(RegHandle parent, std::string_view path, std::uin
     if (const Status failed = Intercept(Op::OpenKeyEx)) {
         return failed;
     }
+    if (HoldsNul(path)) {
+        return platform::kErrorInvalidParameter;
+    }
     if (path.size() > kMaxPathLength) {
         return platform::kErrorMoreData;
     }
@@ -262,6 +272,9 @@ Status FakeRegistry::OpenKeyEx(RegHandle parent, std::string_view path, std::uin
 Status FakeRegistry::CreateKey(RegHandle parent, std::string_view path, RegHandle& out) noexcept {
     if (const Status failed = Intercept(Op::CreateKey)) {
         return failed;
+    }
+    if (HoldsNul(path)) {
+        return platform::kErrorInvalidParameter;
     }
     if (path.size() > kMaxPathLength) {
         return platform::kErrorMoreData;
@@ -283,6 +296,9 @@ Status FakeRegistry::QueryValue(RegHandle key, std::string_view name, std::uint3
                                 std::uint8_t* data, std::uint32_t* length) noexcept {
     if (const Status failed = Intercept(Op::QueryValue)) {
         return failed;
+    }
+    if (HoldsNul(name)) {
+        return platform::kErrorInvalidParameter;
     }
     if (data != nullptr && length == nullptr) {
         return platform::kErrorInvalidParameter;
@@ -418,6 +434,9 @@ Status FakeRegistry::SetValue(RegHandle key, std::string_view name, std::uint32_
     if (const Status failed = Intercept(Op::SetValue)) {
         return failed;
     }
+    if (HoldsNul(name)) {
+        return platform::kErrorInvalidParameter;
+    }
     Node* node = nullptr;
     std::uint32_t access = 0;
     if (const Status status = Resolve(key, node, access)) {
@@ -441,6 +460,9 @@ Status FakeRegistry::DeleteValue(RegHandle key, std::string_view name) noexcept 
     if (const Status failed = Intercept(Op::DeleteValue)) {
         return failed;
     }
+    if (HoldsNul(name)) {
+        return platform::kErrorInvalidParameter;
+    }
     Node* node = nullptr;
     std::uint32_t access = 0;
     if (const Status status = Resolve(key, node, access)) {
@@ -460,6 +482,9 @@ Status FakeRegistry::DeleteValue(RegHandle key, std::string_view name) noexcept 
 Status FakeRegistry::DeleteKey(RegHandle parent, std::string_view path) noexcept {
     if (const Status failed = Intercept(Op::DeleteKey)) {
         return failed;
+    }
+    if (HoldsNul(path)) {
+        return platform::kErrorInvalidParameter;
     }
     if (path.size() > kMaxPathLength) {
         return platform::kErrorMoreData;

@@ -12,6 +12,8 @@
 //     without one (Windows does the same; Wine adds a NUL);
 //   - QueryInfo needs no access right and reports maxValueLen in bytes as stored (Wine reports
 //     UTF-16 bytes for strings);
+//   - a path or value name holding a NUL is refused with kErrorInvalidParameter, as the
+//     adapter refuses it (the C calls would act on the shorter name);
 //   - handles carry their access mask: a handle opened with kKeyQueryValue refuses writes with
 //     kErrorAccessDenied.
 // For tests it can fail chosen calls with a chosen status, run an action just before a chosen

@@ -30,6 +30,12 @@ RegHandle FromHkey(HKEY key) noexcept {
     return reinterpret_cast<RegHandle>(key);
 }
 
+// The C calls would stop at an inner NUL and act on a shorter name, another key or value than
+// the one meant: such names are refused whole.
+bool HoldsNul(std::string_view text) noexcept {
+    return text.find('\0') != std::string_view::npos;
+}
+
 // A NUL-terminated copy of a name or path, on the stack for the usual short ones.
 class CText {
 public:
@@ -75,6 +81,9 @@ private:
 }  // namespace
 
 Status RegistryWin32::OpenKey(RegHandle parent, std::string_view path, RegHandle& out) noexcept {
+    if (HoldsNul(path)) {
+        return ERROR_INVALID_PARAMETER;
+    }
     const CText text(path);
     HKEY key = nullptr;
     const LONG status = RegOpenKeyA(ToHkey(parent), text.get(), &key);
@@ -86,6 +95,9 @@ Status RegistryWin32::OpenKey(RegHandle parent, std::string_view path, RegHandle
 
 Status RegistryWin32::OpenKeyEx(RegHandle parent, std::string_view path, std::uint32_t access,
                                 RegHandle& out) noexcept {
+    if (HoldsNul(path)) {
+        return ERROR_INVALID_PARAMETER;
+    }
     const CText text(path);
     HKEY key = nullptr;
     const LONG status = RegOpenKeyExA(ToHkey(parent), text.get(), 0, access, &key);
@@ -96,6 +108,9 @@ Status RegistryWin32::OpenKeyEx(RegHandle parent, std::string_view path, std::ui
 }
 
 Status RegistryWin32::CreateKey(RegHandle parent, std::string_view path, RegHandle& out) noexcept {
+    if (HoldsNul(path)) {
+        return ERROR_INVALID_PARAMETER;
+    }
     const CText text(path);
     HKEY key = nullptr;
     const LONG status =
@@ -109,6 +124,9 @@ Status RegistryWin32::CreateKey(RegHandle parent, std::string_view path, RegHand
 
 Status RegistryWin32::QueryValue(RegHandle key, std::string_view name, std::uint32_t* type,
                                  std::uint8_t* data, std::uint32_t* length) noexcept {
+    if (HoldsNul(name)) {
+        return ERROR_INVALID_PARAMETER;
+    }
     const CText text(name);
     DwordInOut typeOut(type);
     DwordInOut lengthInOut(length);
@@ -118,6 +136,9 @@ Status RegistryWin32::QueryValue(RegHandle key, std::string_view name, std::uint
 
 Status RegistryWin32::EnumKey(RegHandle key, std::uint32_t index, char* name,
                               std::uint32_t* nameLength) noexcept {
+    if (name == nullptr || nameLength == nullptr) {
+        return ERROR_INVALID_PARAMETER;
+    }
     DwordInOut lengthInOut(nameLength);
     return RegEnumKeyExA(ToHkey(key), index, name, lengthInOut.get(), nullptr, nullptr, nullptr,
                          nullptr);
@@ -126,6 +147,9 @@ Status RegistryWin32::EnumKey(RegHandle key, std::uint32_t index, char* name,
 Status RegistryWin32::EnumValue(RegHandle key, std::uint32_t index, char* name,
                                 std::uint32_t* nameLength, std::uint32_t* type, std::uint8_t* data,
                                 std::uint32_t* dataLength) noexcept {
+    if (name == nullptr || nameLength == nullptr || (data != nullptr && dataLength == nullptr)) {
+        return ERROR_INVALID_PARAMETER;
+    }
     DwordInOut nameInOut(nameLength);
     DwordInOut typeOut(type);
     DwordInOut dataInOut(dataLength);
@@ -154,16 +178,25 @@ Status RegistryWin32::QueryInfo(RegHandle key, RegKeyInfo& info) noexcept {
 
 Status RegistryWin32::SetValue(RegHandle key, std::string_view name, std::uint32_t type,
                                const std::uint8_t* data, std::uint32_t length) noexcept {
+    if (HoldsNul(name)) {
+        return ERROR_INVALID_PARAMETER;
+    }
     const CText text(name);
     return RegSetValueExA(ToHkey(key), text.get(), 0, type, data, length);
 }
 
 Status RegistryWin32::DeleteValue(RegHandle key, std::string_view name) noexcept {
+    if (HoldsNul(name)) {
+        return ERROR_INVALID_PARAMETER;
+    }
     const CText text(name);
     return RegDeleteValueA(ToHkey(key), text.get());
 }
 
 Status RegistryWin32::DeleteKey(RegHandle parent, std::string_view path) noexcept {
+    if (HoldsNul(path)) {
+        return ERROR_INVALID_PARAMETER;
+    }
     const CText text(path);
     return RegDeleteKeyA(ToHkey(parent), text.get());
 }
