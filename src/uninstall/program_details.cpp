@@ -1,0 +1,63 @@
+#include "uninstall/program_details.h"
+
+#include <utility>
+
+namespace vorlane::uninstall {
+
+namespace {
+
+std::string OrMissing(std::string text) {
+    return text.empty() ? std::string(kMissingText) : std::move(text);
+}
+
+}  // namespace
+
+std::string TrimBlanks(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return {};
+    const std::size_t last = text.find_last_not_of(' ');
+    return std::string(text.substr(first, last - first + 1));
+}
+
+std::array<std::string, kDetailRows> GetInformasi(Catalogue& catalogue,
+                                                  std::string_view registryName) {
+    std::array<std::string, kDetailRows> texts;
+    texts[0] = OrMissing(std::string(registryName));
+    const std::string path = catalogue.UninstallKeyPath() + std::string(registryName);
+    for (std::size_t i = 0; i < kValueNames.size(); ++i) {
+        std::string value =
+            catalogue.GetRegValue(platform::kHkeyLocalMachine, path, kValueNames[i]);
+        // DisplayName and UninstallString keep their blanks.
+        if (i >= 2)
+            value = TrimBlanks(value);
+        texts[i + 1] = OrMissing(std::move(value));
+    }
+    return texts;
+}
+
+ProgramDetailsController::ProgramDetailsController(ProgramDetailsView& view, Catalogue& catalogue,
+                                                   platform::Shell& shell, std::string registryName)
+    : view_(view), catalogue_(catalogue), shell_(shell), registryName_(std::move(registryName)) {}
+
+void ProgramDetailsController::OnLoad() {
+    texts_ = GetInformasi(catalogue_, registryName_);
+    view_.SetTexts(texts_);
+}
+
+void ProgramDetailsController::OnMouseOverOk() {
+    if (!hover_.MouseOver(0).empty())
+        view_.SetOkBold(true);
+}
+
+void ProgramDetailsController::OpenLink(std::size_t row, std::string_view notFound) {
+    const std::string& link = texts_[row];
+    if (link.empty() || link == kMissingText) {
+        view_.ShowInformation(notFound, kDetailsMessageTitle);
+        return;
+    }
+    // The result is not looked at: the shell shows its own message for what it cannot open.
+    shell_.Execute(view_.Window(), "", link, "", "c:\\", platform::kShowNormal);
+}
+
+}  // namespace vorlane::uninstall

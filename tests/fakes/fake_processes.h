@@ -1,0 +1,64 @@
+// A process port that starts nothing: it records each start and answers each wait with the next
+// event of a script, so a test decides when the "uninstaller" ends, when messages arrive and
+// whether what it started is watched too.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/processes.h"
+
+namespace vorlane::fakes {
+
+struct StartCall {
+    std::string commandLine;
+    int show = 0;
+};
+
+class FakeProcesses : public platform::Processes {
+public:
+    // WinExec's result for the next starts (33 unless set: started).
+    void SetStartResult(std::uint32_t result) { startResult_ = result; }
+    // False: as where the platform refuses the job object.
+    void SetWatchesDescendants(bool watches) { watchesDescendants_ = watches; }
+    // The answers of the next waits, in order. Once the script has run out, every wait answers
+    // AllEnded, so that a test that scripts too little ends instead of hanging.
+    void Script(std::vector<platform::WatchEvent> events);
+    // Runs before each wait answers, with the wait's number counted from 0.
+    void BeforeWait(std::function<void(int)> action) { beforeWait_ = std::move(action); }
+
+    const std::vector<StartCall>& starts() const { return starts_; }
+    const std::vector<std::uint32_t>& waitTimeouts() const { return waitTimeouts_; }
+    int endedWatches() const { return endedWatches_; }
+    int openWatches() const { return openWatches_; }
+    bool scriptRanOut() const { return ranOut_; }
+
+    std::uint32_t StartWatched(std::string_view commandLine, int show,
+                               platform::WatchId& watch) noexcept override;
+    platform::WatchEvent Wait(platform::WatchId watch, std::uint32_t timeoutMs) noexcept override;
+    bool StartedRunning(platform::WatchId watch) noexcept override;
+    bool WatchesDescendants(platform::WatchId watch) noexcept override;
+    void EndWatch(platform::WatchId watch) noexcept override;
+
+private:
+    bool Known(platform::WatchId watch) const { return watch != 0 && watch == current_; }
+
+    std::uint32_t startResult_ = 33;
+    bool watchesDescendants_ = true;
+    std::deque<platform::WatchEvent> script_;
+    std::function<void(int)> beforeWait_;
+    std::vector<StartCall> starts_;
+    std::vector<std::uint32_t> waitTimeouts_;
+    platform::WatchId current_ = 0;
+    platform::WatchId next_ = 1;
+    bool startedEnded_ = false;
+    int endedWatches_ = 0;
+    int openWatches_ = 0;
+    bool ranOut_ = false;
+};
+
+}  // namespace vorlane::fakes

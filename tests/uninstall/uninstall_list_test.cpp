@@ -1,0 +1,360 @@
+#include "uninstall/uninstall_list.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fakes/fake_clock.h"
+#include "fakes/fake_processes.h"
+#include "fakes/fake_registry.h"
+#include "fakes/fake_shell.h"
+
+namespace vorlane::uninstall {
+namespace {
+
+using fakes::FakeProcesses;
+using fakes::FakeRegistry;
+using platform::kHkeyLocalMachine;
+using platform::WatchEvent;
+
+std::string ProgramKey(std::string_view subkey) {
+    return std::string(kUninstallKeyPath) + std::string(subkey);
+}
+
+// Records what the controller shows, as one log line per call, and plays the dialogs: the
+// confirmation runs a ConfirmUninstall whose clicks the test scripts.
+class RecordingView final : public UninstallListView, public ConfirmUninstallView {
+public:
+    platform::WindowRef Window() noexcept override { return 0x1234; }
+    void ShowRows(const std::vector<const UninstallRow*>& rows, int selectedRow) override {
+        shown.clear();
+        for (const UninstallRow* row : rows)
+            shown.push_back(row->key);
+        selected = selectedRow;
+        log.push_back("rows " + std::to_string(rows.size()) + " sel " +
+                      std::to_string(selectedRow));
+    }
+    void SetStatusText(std::string_view text) override {
+        log.push_back("status " + std::string(text));
+    }
+    void SetClockText(std::string_view text) override {
+        log.push_back("clock " + std::string(text));
+    }
+    void RepaintList() override { log.push_back("repaint"); }
+    void SetSortMark(int, bool) override {}
+    void ShowConfirmation(const std::string& displayName,
+                          const std::string& registryName) override {
+        log.push_back("confirm " + displayName + " / " + registryName);
+        dialog = std::make_unique<ConfirmUninstall>(
+            *this, [this, registryName] { report = controller->Get_Uninstall(registryName); },
+            [this] { controller->ShowUninstallList(); });
+        if (onConfirm)
+            onConfirm(*dialog);
+    }
+    void ShowDetails(const std::string& registryName) override {
+        log.push_back("details " + registryName);
+    }
+    void ShowAboutBox() override { log.push_back("about"); }
+    void ShowMainMenu() override { log.push_back("menu"); }
+    bool PumpMessages() override {
+        log.push_back("pump");
+        if (onPump)
+            onPump();
+        return true;
+    }
+    // The confirmation dialog.
+    void EnableUninstall(bool enable) override { log.push_back(enable ? "enable" : "disable"); }
+    void SetBold(std::size_t button, bool bold) override {
+        log.push_back("bold " + std::to_string(button) + (bold ? " on" : " off"));
+    }
+    void Close() override { log.push_back("close dialog"); }
+
+    UninstallListController* controller = nullptr;
+    std::function<void(ConfirmUninstall&)> onConfirm;
+    std::function<void()> onPump;
+    std::unique_ptr<ConfirmUninstall> dialog;
+    RunReport report;
+    std::vector<std::string> log;
+    std::vector<std::string> shown;
+    int selected = -2;
+};
+
+class UninstallListTest : public ::testing::Test {
+protected:
+    UninstallListTest() {
+        view.controller = &controller;
+        // Enumerated in this order by the fake: by name.
+        Program("A", "Zeta Player", "Acme");
+        Program("B", "alpha tools", "Bolt");
+        Program("C", "Mango", "Acme");
+        reg.SeedKey(kHkeyLocalMachine, ProgramKey("D"));  // no DisplayName: not listed
+    }
+    void Program(const std::string& key, const std::string& name, const std::string& publisher) {
+        reg.SeedString(kHkeyLocalMachine, ProgramKey(key), "DisplayName", name);
+        reg.SeedString(kHkeyLocalMachine, ProgramKey(key), "UninstallString",
+                       "\"C:\\" + key + "\\uninst.exe\" /S");
+        reg.SeedString(kHkeyLocalMachine, ProgramKey(key), "Publisher", publisher);
+    }
+    void Load() {
+        controller.OnLoad();
+        view.log.clear();
+    }
+
+    FakeRegistry reg;
+    FakeProcesses processes;
+    fakes::FakeShell shell;
+    fakes::FakeClock clock;
+    RecordingView view;
+    UninstallListController controller{view, ListPorts{reg, processes, shell, clock},
+                                       "C:\\Vorlane"};
+};
+
+TEST_F(UninstallListTest, LoadRepaintsScansThenShowsTheClock) {
+    controller.OnLoad();
+    const std::vector<std::string> expected = {
+        "repaint", "rows 3 sel 0", "status 3 Installed Programs", "clock 15/12/2026 16:04:05"};
+    EXPECT_EQ(view.log, expected);
+    EXPECT_EQ(view.shown, (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(controller.SelectedKey(), "A");
+}
+
+TEST_F(UninstallListTest, EmptyUninstallKeyGivesNoRowsNoSelectionAndNoStatus) {
+    FakeRegistry empty;
+    empty.SeedKey(kHkeyLocalMachine, kUninstallKeyPath);
+    UninstallListController bare(view, ListPorts{empty, processes, shell, clock}, "C:\\V");
+    bare.OnLoad();
+    EXPECT_EQ(view.log[1], "rows 0 sel -1");
+    EXPECT_EQ(view.log[2], "status ");
+    bare.OnUninstallCommand();
+    bare.OnDetailsCommand();
+    EXPECT_EQ(view.log.size(), 4u);  // no dialog opened
+}
+
+TEST_F(UninstallListTest, ClockUsesTheUsersFormatsOnEveryTick) {
+    Load();
+    clock.SetTexts("2026-12-15", "4:04:06 PM");
+    controller.OnTimer();
+    EXPECT_EQ(view.log, (std::vector<std::string>{"clock 2026-12-15 4:04:06 PM"}));
+}
+
+TEST_F(UninstallListTest, CommandsWithoutASelectedRowDoNothing) {
+    Load();
+    controller.OnSelect(-1);
+    controller.OnUninstallCommand();
+    controller.OnDetailsCommand();
+    controller.OnSelect(7);  // beyond the rows
+    controller.OnUninstallCommand();
+    EXPECT_TRUE(view.log.empty());
+    EXPECT_TRUE(processes.starts().empty());
+}
+
+TEST_F(UninstallListTest, ColumnClicksSortAndReverseStablyAndSurviveARescan) {
+    struct Case {
+        const char* name;
+        std::vector<int> clicks;
+        std::vector<std::string> order;
+    } const kCases[] = {
+        {"scan order by default", {}, {"A", "B", "C"}},
+        {"display name, case ignored", {0}, {"B", "C", "A"}},
+        {"again reverses", {0, 0}, {"A", "C", "B"}},
+        {"three times: ascending again", {0, 0, 0}, {"B", "C", "A"}},
+        {"publisher: equal ones keep scan order", {3}, {"A", "C", "B"}},
+        {"publisher reversed: equal ones still in scan order", {3, 3}, {"B", "A", "C"}},
+        {"another column starts ascending", {0, 0, 2}, {"A", "B", "C"}},
+        {"a column that does not exist is ignored", {0, 8, -1}, {"B", "C", "A"}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        RecordingView v;
+        UninstallListController list(v, ListPorts{reg, processes, shell, clock}, "C:\\V");
+        list.OnLoad();
+        for (int column : c.clicks)
+            list.OnColumnClick(column);
+        EXPECT_EQ(v.shown, c.order);
+        list.ShowUninstallList();
+        EXPECT_EQ(v.shown, c.order);
+    }
+}
+
+TEST_F(UninstallListTest, SelectionFollowsTheProgramThroughSortsAndRescans) {
+    Load();
+    controller.OnSelect(2);  // "C"
+    controller.OnColumnClick(0);
+    EXPECT_EQ(view.shown, (std::vector<std::string>{"B", "C", "A"}));
+    EXPECT_EQ(view.selected, 1);
+    EXPECT_EQ(controller.SelectedKey(), "C");
+    // Gone from the registry: the rescan selects the first row.
+    reg.DeleteKey(kHkeyLocalMachine, ProgramKey("C"));
+    controller.ShowUninstallList();
+    EXPECT_EQ(view.selected, 0);
+    EXPECT_EQ(controller.SelectedKey(), "B");
+}
+
+TEST_F(UninstallListTest, SkinElementsMatchTheirNamesExactly) {
+    struct Case {
+        const char* element;
+        const char* logged;  // nullptr: nothing happens
+        bool help;
+    } const kCases[] = {
+        {"about", "about", false}, {"help", nullptr, true},    {"About", nullptr, false},
+        {"HELP", nullptr, false},  {"about ", nullptr, false}, {"", nullptr, false},
+        {"close", nullptr, false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.element);
+        view.log.clear();
+        const std::size_t executes = shell.executes().size();
+        controller.OnSkinElement(c.element);
+        EXPECT_EQ(view.log,
+                  c.logged ? std::vector<std::string>{c.logged} : std::vector<std::string>{});
+        EXPECT_EQ(shell.executes().size(), executes + (c.help ? 1u : 0u));
+    }
+    const fakes::ExecuteCall& help = shell.executes().back();
+    EXPECT_EQ(help.owner, 0x1234u);
+    EXPECT_EQ(help.verb, "open");
+    EXPECT_EQ(help.file, "C:\\Vorlane\\Help.chm");
+    EXPECT_EQ(help.folder, "c:\\");
+    EXPECT_EQ(help.show, 1);
+}
+
+TEST_F(UninstallListTest, CloseEmptiesTheKeyPathAndShowsTheMenu) {
+    Load();
+    EXPECT_TRUE(controller.OnClose());
+    EXPECT_EQ(controller.catalogue().UninstallKeyPath(), "");
+    EXPECT_EQ(view.log, (std::vector<std::string>{"menu"}));
+}
+
+TEST_F(UninstallListTest, ConfirmationShowsTheDisplayNameReadAgain) {
+    Load();
+    reg.SeedString(kHkeyLocalMachine, ProgramKey("A"), "DisplayName", "Zeta Player 2 ");
+    controller.OnSelect(0);
+    controller.OnUninstallCommand();
+    EXPECT_EQ(view.log, (std::vector<std::string>{"confirm Zeta Player 2  / A"}));
+}
+
+// The whole run: "Uninstall" disables itself, starts the stored command line, waits while
+// messages flow, rebuilds when the uninstaller ends and again when the dialog closes.
+TEST_F(UninstallListTest, ConfirmedUninstallRunsWaitsAndRebuildsTwice) {
+    Load();
+    controller.OnSelect(1);
+    processes.Script({WatchEvent::Messages, WatchEvent::TimedOut, WatchEvent::AllEnded});
+    processes.BeforeWait([&](int n) {
+        if (n == 2)
+            reg.DeleteKey(kHkeyLocalMachine, ProgramKey("B"));  // it uninstalls
+    });
+    view.onConfirm = [](ConfirmUninstall& d) { d.OnUninstallClick(); };
+    controller.OnUninstallCommand();
+    const std::vector<std::string> expected = {"confirm alpha tools / B",
+                                               "disable",
+                                               "pump",
+                                               "rows 2 sel 0",
+                                               "status 2 Installed Programs",  // the wait ended
+                                               "close dialog",
+                                               "rows 2 sel 0",
+                                               "status 2 Installed Programs"};
+    EXPECT_EQ(view.log, expected);
+    ASSERT_EQ(processes.starts().size(), 1u);
+    EXPECT_EQ(processes.starts()[0].commandLine, "\"C:\\B\\uninst.exe\" /S");
+    EXPECT_EQ(view.report.outcome, RunOutcome::Ended);
+    EXPECT_FALSE(controller.waiting());
+}
+
+TEST_F(UninstallListTest, HelperStillRunningEndsTheWaitOnceTheKeyIsGone) {
+    Load();
+    processes.Script({WatchEvent::StartedEnded, WatchEvent::TimedOut, WatchEvent::TimedOut});
+    processes.BeforeWait([&](int n) {
+        if (n == 1)
+            reg.DeleteKey(kHkeyLocalMachine, ProgramKey("A"));
+    });
+    view.onConfirm = [](ConfirmUninstall& d) { d.OnUninstallClick(); };
+    controller.OnUninstallCommand();
+    EXPECT_EQ(view.report.outcome, RunOutcome::EndedKeyGone);
+    EXPECT_EQ(processes.waitTimeouts().size(), 2u);
+    EXPECT_EQ(view.shown, (std::vector<std::string>{"B", "C"}));
+}
+
+TEST_F(UninstallListTest, CancelDuringTheWaitClosesAtOnceAndTheEndRebuildsAgain) {
+    Load();
+    processes.Script({WatchEvent::Messages, WatchEvent::Messages, WatchEvent::AllEnded});
+    view.onConfirm = [](ConfirmUninstall& d) { d.OnUninstallClick(); };
+    int pumps = 0;
+    view.onPump = [&] {
+        if (++pumps == 1)
+            view.dialog->OnCancelClick();
+        if (pumps == 2) {
+            // The list is usable again, but a second uninstall waits for the first to end.
+            controller.OnUninstallCommand();
+            view.dialog->OnCloseBox();
+        }
+    };
+    controller.OnUninstallCommand();
+    const std::vector<std::string> expected = {"confirm Zeta Player / A",
+                                               "disable",
+                                               "pump",
+                                               "close dialog",
+                                               "rows 3 sel 0",
+                                               "status 3 Installed Programs",
+                                               "pump",
+                                               "rows 3 sel 0",
+                                               "status 3 Installed Programs"};
+    EXPECT_EQ(view.log, expected);
+    EXPECT_EQ(processes.starts().size(), 1u);
+}
+
+TEST_F(UninstallListTest, UninstallerThatCannotStartRebuildsOnlyWhenTheDialogCloses) {
+    Load();
+    reg.SeedString(kHkeyLocalMachine, ProgramKey("A"), "UninstallString", "");
+    processes.SetStartResult(2);
+    view.onConfirm = [](ConfirmUninstall& d) {
+        d.OnUninstallClick();
+        d.OnUninstallClick();  // disabled: nothing more
+    };
+    controller.OnUninstallCommand();
+    const std::vector<std::string> expected = {"confirm Zeta Player / A", "disable", "close dialog",
+                                               "rows 3 sel 0", "status 3 Installed Programs"};
+    EXPECT_EQ(view.log, expected);
+    ASSERT_EQ(processes.starts().size(), 1u);
+    EXPECT_EQ(processes.starts()[0].commandLine, "");
+    EXPECT_EQ(view.report.outcome, RunOutcome::NotStarted);
+}
+
+TEST_F(UninstallListTest, ClosingTheListDuringAWaitDefersItsUnload) {
+    Load();
+    processes.Script({WatchEvent::Messages, WatchEvent::AllEnded});
+    view.onConfirm = [](ConfirmUninstall& d) { d.OnUninstallClick(); };
+    view.onPump = [&] {
+        view.dialog->OnCancelClick();
+        EXPECT_FALSE(controller.OnClose());
+    };
+    controller.OnUninstallCommand();
+    EXPECT_TRUE(controller.closePending());
+    // No rebuild for a window that has gone: the log ends with the menu shown.
+    EXPECT_EQ(view.log.back(), "menu");
+    // Shown again before it unloaded: it loads anew.
+    view.log.clear();
+    controller.Reopen();
+    EXPECT_FALSE(controller.closePending());
+    EXPECT_EQ(view.log.front(), "repaint");
+}
+
+TEST(ConfirmUninstall, HoverMakesOneButtonBold) {
+    struct View final : ConfirmUninstallView {
+        void EnableUninstall(bool) override {}
+        void SetBold(std::size_t button, bool bold) override {
+            log.push_back(std::to_string(button) + (bold ? "+" : "-"));
+        }
+        void Close() override {}
+        std::vector<std::string> log;
+    } view;
+    ConfirmUninstall dialog(view, {}, {});
+    dialog.OnMouseOver(ConfirmUninstall::kUninstallButton);
+    dialog.OnMouseOver(ConfirmUninstall::kUninstallButton);
+    dialog.OnMouseOver(ConfirmUninstall::kCancelButton);
+    EXPECT_EQ(view.log, (std::vector<std::string>{"0+", "0-", "1+"}));
+}
+
+}  // namespace
+}  // namespace vorlane::uninstall

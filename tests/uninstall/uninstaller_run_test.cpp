@@ -1,0 +1,118 @@
+#include "uninstall/uninstaller_run.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fakes/fake_processes.h"
+
+namespace vorlane::uninstall {
+namespace {
+
+using fakes::FakeProcesses;
+using platform::WatchEvent;
+
+TEST(RunUninstaller, EndsAsTheWatchReports) {
+    using E = WatchEvent;
+    struct Case {
+        const char* name;
+        std::uint32_t startResult;
+        bool descendants;
+        std::vector<E> script;
+        int keyGoneFromCheck;  // the key is gone from this check on (-1: never)
+        bool pumpQuits;
+        RunOutcome outcome;
+        int pumps;
+    } const kCases[] = {
+        {"start fails", 2, true, {}, -1, false, RunOutcome::NotStarted, 0},
+        {"messages, then all ended",
+         33,
+         true,
+         {E::Messages, E::Messages, E::AllEnded},
+         -1,
+         false,
+         RunOutcome::Ended,
+         2},
+        {"no job object: the started one ends it",
+         33,
+         false,
+         {E::TimedOut, E::StartedEnded},
+         -1,
+         false,
+         RunOutcome::StartedEnded,
+         0},
+        {"helpers run on, then the key goes",
+         33,
+         true,
+         {E::StartedEnded, E::TimedOut, E::TimedOut, E::TimedOut},
+         2,
+         false,
+         RunOutcome::EndedKeyGone,
+         0},
+        {"helpers run on, key stays until they end",
+         33,
+         true,
+         {E::StartedEnded, E::TimedOut, E::Messages, E::AllEnded},
+         -1,
+         false,
+         RunOutcome::Ended,
+         1},
+        {"key gone while the uninstaller still runs",
+         33,
+         true,
+         {E::TimedOut, E::TimedOut, E::AllEnded},
+         0,
+         false,
+         RunOutcome::Ended,
+         0},
+        {"the program is asked to end",
+         33,
+         true,
+         {E::Messages, E::AllEnded},
+         -1,
+         true,
+         RunOutcome::Quit,
+         1},
+        {"the watch fails", 33, true, {E::Failed}, -1, false, RunOutcome::WatchFailed, 0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        FakeProcesses processes;
+        processes.SetStartResult(c.startResult);
+        processes.SetWatchesDescendants(c.descendants);
+        processes.Script(c.script);
+        int checks = 0;
+        const RunReport report = RunUninstaller(
+            processes, "\"C:\\Program Files\\App\\unins000.exe\" /x %TEMP%",
+            [&] { return !c.pumpQuits; },
+            [&] { return c.keyGoneFromCheck >= 0 && checks++ >= c.keyGoneFromCheck; });
+        EXPECT_EQ(report.outcome, c.outcome);
+        EXPECT_EQ(report.pumps, c.pumps);
+        EXPECT_EQ(report.startResult, c.startResult);
+        EXPECT_FALSE(processes.scriptRanOut());
+        // Started once, exactly as stored, shown normally; the watch is always given back.
+        ASSERT_EQ(processes.starts().size(), 1u);
+        EXPECT_EQ(processes.starts()[0].commandLine,
+                  "\"C:\\Program Files\\App\\unins000.exe\" /x %TEMP%");
+        EXPECT_EQ(processes.starts()[0].show, 1);
+        EXPECT_EQ(processes.openWatches(), 0);
+    }
+}
+
+// No wait may return at once by design: a zero timeout would make the loop spin.
+TEST(RunUninstaller, EveryWaitSleepsAndTheKeyIsCheckedOftenOnceTheUninstallerEnded) {
+    FakeProcesses processes;
+    using E = WatchEvent;
+    processes.Script({E::TimedOut, E::Messages, E::StartedEnded, E::TimedOut, E::AllEnded});
+    const RunReport report = RunUninstaller(
+        processes, "u.exe", [] { return true; }, [] { return false; });
+    EXPECT_EQ(report.outcome, RunOutcome::Ended);
+    EXPECT_EQ(report.waits, 5);
+    const std::vector<std::uint32_t> expected = {kStartedWaitMs, kStartedWaitMs, kStartedWaitMs,
+                                                 kKeyCheckIntervalMs, kKeyCheckIntervalMs};
+    EXPECT_EQ(processes.waitTimeouts(), expected);
+}
+
+}  // namespace
+}  // namespace vorlane::uninstall
