@@ -45,11 +45,6 @@ void ProgramDetailsController::OnLoad() {
     view_.SetTexts(texts_);
 }
 
-void ProgramDetailsController::OnMouseOverOk() {
-    if (!hover_.MouseOver(0).empty())
-        view_.SetOkBold(true);
-}
-
 void ProgramDetailsController::OpenLink(std::size_t row, std::string_view notFound) {
     const std::string& link = texts_[row];
     if (link.empty() || link == kMissingText) {

@@ -8,7 +8,6 @@
 #include <string_view>
 
 #include "platform/shell.h"
-#include "shell/skin.h"
 #include "uninstall/catalogue.h"
 
 namespace vorlane::uninstall {
@@ -43,7 +42,6 @@ public:
     virtual ~ProgramDetailsView() = default;
     virtual platform::WindowRef Window() noexcept = 0;
     virtual void SetTexts(const std::array<std::string, kDetailRows>& texts) = 0;
-    virtual void SetOkBold(bool bold) = 0;
     // An information message with this title, owned by the dialog.
     virtual void ShowInformation(std::string_view text, std::string_view title) = 0;
     virtual void Close() = 0;
@@ -56,8 +54,6 @@ public:
 
     // After the skin steps of the load (the missing-file check is the window's).
     void OnLoad();
-    // "OK" turns bold and stays so.
-    void OnMouseOverOk();
     void OnOk() { view_.Close(); }
     // Open the Help Link or the URL Info About with the shell's default verb, or tell the user
     // that the program gave none.
@@ -74,7 +70,6 @@ private:
     platform::Shell& shell_;
     std::string registryName_;
     std::array<std::string, kDetailRows> texts_;
-    skin::HoverBold hover_{1};
 };
 
 }  // namespace vorlane::uninstall

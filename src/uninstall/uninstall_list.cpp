@@ -214,12 +214,6 @@ void ConfirmUninstall::OnUninstallClick() {
     Close();
 }
 
-void ConfirmUninstall::OnMouseOver(std::size_t button) {
-    for (std::size_t changed : hover_.MouseOver(button)) {
-        view_.SetBold(changed, hover_.IsBold(changed));
-    }
-}
-
 void ConfirmUninstall::Close() {
     if (closed_)
         return;

@@ -1,8 +1,8 @@
 // The uninstall list window `FrmMain` apart from any window: what its load, its clock, its
 // selection, its column headers, its buttons, its skin buttons and its close do, and the run of
 // an uninstaller (Show_FormUninstall, Get_Uninstall). The confirmation dialog `frmUninstall`'s
-// own handlers sit here too. The Win32 views (uninstall_list_window.h) only show what these
-// decide and pass on what the user does.
+// own handlers sit here too. (The hover effect of its buttons is the skin engine's.) The Win32
+// views (uninstall_list_window.h) only show what these decide and pass on what the user does.
 #pragma once
 
 #include <cstddef>
@@ -16,7 +16,6 @@
 #include "platform/processes.h"
 #include "platform/registry.h"
 #include "platform/shell.h"
-#include "shell/skin.h"
 #include "uninstall/catalogue.h"
 #include "uninstall/uninstaller_run.h"
 
@@ -145,16 +144,12 @@ class ConfirmUninstallView {
 public:
     virtual ~ConfirmUninstallView() = default;
     virtual void EnableUninstall(bool enable) = 0;
-    virtual void SetBold(std::size_t button, bool bold) = 0;
     // Hides and unloads the dialog, giving input back to its owner.
     virtual void Close() = 0;
 };
 
 class ConfirmUninstall {
 public:
-    static constexpr std::size_t kUninstallButton = 0;
-    static constexpr std::size_t kCancelButton = 1;
-
     // `runUninstaller` is Get_Uninstall for the dialog's entry; `rebuildList` is the list's
     // ShowUninstallList, which every closing runs.
     ConfirmUninstall(ConfirmUninstallView& view, std::function<void()> runUninstaller,
@@ -165,7 +160,6 @@ public:
     void OnUninstallClick();
     void OnCancelClick() { Close(); }
     void OnCloseBox() { Close(); }
-    void OnMouseOver(std::size_t button);
 
     bool closed() const noexcept { return closed_; }
     bool uninstallEnabled() const noexcept { return uninstallEnabled_; }
@@ -176,7 +170,6 @@ private:
     ConfirmUninstallView& view_;
     std::function<void()> runUninstaller_;
     std::function<void()> rebuildList_;
-    skin::HoverBold hover_{2};
     bool uninstallEnabled_ = true;
     bool closed_ = false;
 };

@@ -33,7 +33,6 @@ class DetailsView final : public ProgramDetailsView {
 public:
     platform::WindowRef Window() noexcept override { return 0x77; }
     void SetTexts(const std::array<std::string, kDetailRows>& t) override { texts = t; }
-    void SetOkBold(bool bold) override { log.push_back(bold ? "bold" : "normal"); }
     void ShowInformation(std::string_view text, std::string_view title) override {
         log.push_back(std::string(title) + ": " + std::string(text));
     }
@@ -106,14 +105,6 @@ TEST_F(ProgramDetailsTest, LinksOpenWithTheDefaultVerbOrSayTheyAreMissing) {
     EXPECT_EQ(
         view.log,
         (std::vector<std::string>{"Detail Informasi: Information for Url Info About not found"}));
-}
-
-TEST_F(ProgramDetailsTest, OkTurnsBoldOnceAndCloses) {
-    ProgramDetailsController details(view, catalogue, shell, "Tool_is1");
-    details.OnMouseOverOk();
-    details.OnMouseOverOk();
-    details.OnOk();
-    EXPECT_EQ(view.log, (std::vector<std::string>{"bold", "close"}));
 }
 
 }  // namespace

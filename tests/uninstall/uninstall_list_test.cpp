@@ -67,9 +67,6 @@ public:
     }
     // The confirmation dialog.
     void EnableUninstall(bool enable) override { log.push_back(enable ? "enable" : "disable"); }
-    void SetBold(std::size_t button, bool bold) override {
-        log.push_back("bold " + std::to_string(button) + (bold ? " on" : " off"));
-    }
     void Close() override { log.push_back("close dialog"); }
 
     UninstallListController* controller = nullptr;
@@ -338,22 +335,6 @@ TEST_F(UninstallListTest, ClosingTheListDuringAWaitDefersItsUnload) {
     controller.Reopen();
     EXPECT_FALSE(controller.closePending());
     EXPECT_EQ(view.log.front(), "repaint");
-}
-
-TEST(ConfirmUninstall, HoverMakesOneButtonBold) {
-    struct View final : ConfirmUninstallView {
-        void EnableUninstall(bool) override {}
-        void SetBold(std::size_t button, bool bold) override {
-            log.push_back(std::to_string(button) + (bold ? "+" : "-"));
-        }
-        void Close() override {}
-        std::vector<std::string> log;
-    } view;
-    ConfirmUninstall dialog(view, {}, {});
-    dialog.OnMouseOver(ConfirmUninstall::kUninstallButton);
-    dialog.OnMouseOver(ConfirmUninstall::kUninstallButton);
-    dialog.OnMouseOver(ConfirmUninstall::kCancelButton);
-    EXPECT_EQ(view.log, (std::vector<std::string>{"0+", "0-", "1+"}));
 }
 
 }  // namespace

@@ -1,0 +1,237 @@
+// The confirmation dialog `frmUninstall`: asks before an uninstaller runs, and stays open (with
+// "Uninstall" disabled) while it is waited for.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/win32/files_win32.h"
+#include "shell/skin_window.h"
+#include "uninstall/uninstall_list.h"
+#include "uninstall/uninstall_list_window.h"
+
+namespace vorlane::uninstall {
+
+namespace {
+
+constexpr COLORREF kBackground = RGB(0xC0, 0xC0, 0xC0);
+
+struct Twips {
+    int left, top, width, height;
+};
+constexpr int kDialogWidth = 4035;
+constexpr int kDialogHeight = 2055;
+constexpr Twips kQuestionPlace{360, 480, 2895, 255};
+constexpr Twips kNamePlace{240, 1080, 3615, 285};
+constexpr Twips kUninstallPlace{1680, 1440, 1095, 375};
+constexpr Twips kCancelPlace{2760, 1440, 975, 375};
+
+int ToPixels(int twips, int dpi) {
+    return MulDiv(twips, dpi, 1440);
+}
+
+HWND Child(HWND parent, const char* cls, std::string_view text, DWORD style, const Twips& t,
+           int dpi, int id, HFONT font) {
+    HWND child = CreateWindowExA(
+        cls[0] == 'E' ? WS_EX_CLIENTEDGE : 0, cls, std::string(text).c_str(),
+        WS_CHILD | WS_VISIBLE | style, ToPixels(t.left, dpi), ToPixels(t.top, dpi),
+        ToPixels(t.width, dpi), ToPixels(t.height, dpi), parent,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr), nullptr);
+    if (child)
+        SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    return child;
+}
+
+class ConfirmWindow final : public ConfirmUninstallView {
+public:
+    ConfirmWindow(HWND owner, UninstallListController& list, std::string registryName)
+        : owner_(owner),
+          controller_(
+              *this, [&list, registryName] { list.Get_Uninstall(registryName); },
+              [&list] { list.ShowUninstallList(); }) {}
+    ~ConfirmWindow() override {
+        if (window_)
+            DestroyWindow(window_);
+        if (font_)
+            DeleteObject(font_);
+    }
+    ConfirmWindow(const ConfirmWindow&) = delete;
+    ConfirmWindow& operator=(const ConfirmWindow&) = delete;
+
+    void Run(const std::string& displayName);
+    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+    // ConfirmUninstallView
+    void EnableUninstall(bool enable) override { EnableWindow(uninstall_, enable); }
+    // Closed at once for the user: hidden, its owner usable again. The window itself goes when
+    // the dialog's own loop ends, since an uninstaller may still be waited for in one of its
+    // handlers.
+    void Close() override {
+        EnableWindow(owner_, TRUE);
+        ShowWindow(window_, SW_HIDE);
+        if (GetForegroundWindow() == window_ || GetForegroundWindow() == nullptr) {
+            SetForegroundWindow(owner_);
+        }
+    }
+
+private:
+    LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+
+    HWND owner_;
+    HWND window_ = nullptr;
+    HWND uninstall_ = nullptr;
+    HWND cancel_ = nullptr;
+    HFONT font_ = nullptr;
+    skin::Skin skin_;
+    ConfirmUninstall controller_;
+};
+
+bool RegisterConfirmClass() {
+    static bool registered = false;
+    if (registered)
+        return true;
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = ConfirmWindow::Proc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+    wc.hbrBackground = CreateSolidBrush(kBackground);
+    wc.lpszClassName = kConfirmWindowClass;
+    registered = RegisterClassExA(&wc) != 0;
+    return registered;
+}
+
+void ConfirmWindow::Run(const std::string& displayName) {
+    if (!RegisterConfirmClass())
+        return;
+    skin::RegisterSkinLabelClass();
+    RECT ownerPlace{};
+    GetWindowRect(owner_, &ownerPlace);
+    HDC dc = GetDC(owner_);
+    const int dpi = dc ? GetDeviceCaps(dc, LOGPIXELSX) : 96;
+    if (dc)
+        ReleaseDC(owner_, dc);
+    const int width = ToPixels(kDialogWidth, dpi);
+    const int height = ToPixels(kDialogHeight, dpi);
+    const int x = (ownerPlace.left + ownerPlace.right - width) / 2;
+    const int y = (ownerPlace.top + ownerPlace.bottom - height) / 2;
+    const std::string title(kListWindowTitle);
+    window_ = CreateWindowExA(WS_EX_DLGMODALFRAME, kConfirmWindowClass, title.c_str(),
+                              WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, x, y, width,
+                              height, owner_, nullptr, GetModuleHandleA(nullptr), this);
+    if (!window_)
+        return;
+
+    NONCLIENTMETRICSA metrics{};
+    metrics.cbSize = sizeof metrics;
+    LOGFONTA lf{};
+    if (SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
+        lf = metrics.lfMessageFont;
+    }
+    lf.lfHeight = -MulDiv(8, dpi, 72);
+    font_ = CreateFontIndirectA(&lf);
+
+    const RECT q{ToPixels(kQuestionPlace.left, dpi), ToPixels(kQuestionPlace.top, dpi),
+                 ToPixels(kQuestionPlace.left + kQuestionPlace.width, dpi),
+                 ToPixels(kQuestionPlace.top + kQuestionPlace.height, dpi)};
+    HWND question = skin::CreateSkinLabel(window_, kIdQuestion, kConfirmQuestion, q);
+    if (question)
+        SendMessageA(question, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    Child(window_, "EDIT", displayName, ES_READONLY | ES_AUTOHSCROLL | WS_TABSTOP, kNamePlace, dpi,
+          kIdDisplayName, font_);
+    uninstall_ = Child(window_, "BUTTON", kUninstallCaption, BS_PUSHBUTTON | WS_TABSTOP,
+                       kUninstallPlace, dpi, kIdConfirm, font_);
+    cancel_ = Child(window_, "BUTTON", kCancelCaption, BS_PUSHBUTTON | WS_TABSTOP, kCancelPlace,
+                    dpi, kIdCancel, font_);
+
+    platform::FilesWin32 files;
+    skin::SkinWindowAtLoad(window_, skin_, skin::SkinnedWindow::Confirmation, files,
+                           files.ProgramFolder());
+    skin::AttachHoverBold({uninstall_, cancel_});
+
+    EnableWindow(owner_, FALSE);
+    ShowWindow(window_, SW_SHOWNORMAL);
+    SetFocus(uninstall_);
+    MSG msg;
+    while (!controller_.closed()) {
+        const BOOL got = GetMessageA(&msg, nullptr, 0, 0);
+        if (got <= 0) {
+            if (got == 0)
+                PostQuitMessage(static_cast<int>(msg.wParam));
+            break;
+        }
+        if (IsDialogMessageA(window_, &msg))
+            continue;
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    EnableWindow(owner_, TRUE);
+    DestroyWindow(window_);
+    window_ = nullptr;
+}
+
+LRESULT ConfirmWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_COMMAND:
+            if (HIWORD(wParam) != BN_CLICKED)
+                break;
+            if (LOWORD(wParam) == kIdConfirm) {
+                controller_.OnUninstallClick();
+                return 0;
+            }
+            if (LOWORD(wParam) == kIdCancel || LOWORD(wParam) == IDCANCEL) {
+                controller_.OnCancelClick();
+                return 0;
+            }
+            break;
+        case WM_CLOSE:
+            controller_.OnCloseBox();
+            return 0;
+        case WM_CTLCOLORSTATIC:
+            // The display name: black on white, read-only or not.
+            if (GetDlgCtrlID(reinterpret_cast<HWND>(lParam)) == kIdDisplayName) {
+                HDC dc = reinterpret_cast<HDC>(wParam);
+                SetTextColor(dc, RGB(0, 0, 0));
+                SetBkColor(dc, RGB(0xFF, 0xFF, 0xFF));
+                return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
+            }
+            break;
+        default:
+            break;
+    }
+    return DefWindowProcA(window_, message, wParam, lParam);
+}
+
+LRESULT CALLBACK ConfirmWindow::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = reinterpret_cast<ConfirmWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    if (message == WM_NCCREATE) {
+        self =
+            static_cast<ConfirmWindow*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
+        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+        self->window_ = window;
+    }
+    if (message == WM_NCDESTROY)
+        SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+    if (self == nullptr || self->window_ != window) {
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+    try {
+        return self->Handle(message, wParam, lParam);
+    } catch (...) {
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+}
+
+}  // namespace
+
+void RunConfirmUninstall(platform::WindowRef owner, UninstallListController& list,
+                         const std::string& displayName, const std::string& registryName) {
+    try {
+        ConfirmWindow dialog(reinterpret_cast<HWND>(owner), list, registryName);
+        dialog.Run(displayName);
+    } catch (...) {
+        // Out of memory: no dialog.
+    }
+}
+
+}  // namespace vorlane::uninstall

@@ -1,0 +1,274 @@
+// The details dialog `frmInformasi`: everything the Uninstall key says about one program, read
+// again as it opens, with the program's help and web links a click away.
+#include <windows.h>
+
+#include <array>
+#include <string>
+
+#include "platform/win32/files_win32.h"
+#include "shell/skin_window.h"
+#include "uninstall/program_details.h"
+#include "uninstall/uninstall_list.h"
+#include "uninstall/uninstall_list_window.h"
+
+namespace vorlane::uninstall {
+
+namespace {
+
+constexpr COLORREF kBackground = RGB(0xC0, 0xC0, 0xC0);
+
+struct Twips {
+    int left, top, width, height;
+};
+constexpr int kDialogWidth = 5970;
+constexpr int kDialogHeight = 3915;
+constexpr int kFirstRowTop = 480;
+constexpr int kRowStep = 360;
+constexpr int kCaptionLeft = 240;
+constexpr int kCaptionWidth = 1215;
+constexpr int kCaptionHeight = 255;
+constexpr int kTextLeft = 1680;
+constexpr int kTextWidth = 3975;
+constexpr int kTextHeight = 285;
+constexpr Twips kOkPlace{4440, 3360, 1215, 375};
+// Ours: the two link commands share the bottom row with "OK".
+constexpr Twips kHelpLinkPlace{240, 3360, 1815, 375};
+constexpr Twips kUrlInfoPlace{2160, 3360, 1815, 375};
+
+int ToPixels(int twips, int dpi) {
+    return MulDiv(twips, dpi, 1440);
+}
+
+RECT PlaceAt(const Twips& t, int dpi) {
+    return RECT{ToPixels(t.left, dpi), ToPixels(t.top, dpi), ToPixels(t.left + t.width, dpi),
+                ToPixels(t.top + t.height, dpi)};
+}
+
+class DetailsWindow final : public ProgramDetailsView {
+public:
+    DetailsWindow(HWND owner, UninstallListController& list, std::string registryName)
+        : owner_(owner),
+          controller_(*this, list.catalogue(), list.shell(), std::move(registryName)) {}
+    ~DetailsWindow() override {
+        if (window_)
+            DestroyWindow(window_);
+        if (font_)
+            DeleteObject(font_);
+    }
+    DetailsWindow(const DetailsWindow&) = delete;
+    DetailsWindow& operator=(const DetailsWindow&) = delete;
+
+    void Run();
+    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+    // ProgramDetailsView
+    platform::WindowRef Window() noexcept override {
+        return reinterpret_cast<platform::WindowRef>(window_);
+    }
+    void SetTexts(const std::array<std::string, kDetailRows>& texts) override {
+        for (std::size_t i = 0; i < kDetailRows; ++i) {
+            SetWindowTextA(texts_[i], texts[i].c_str());
+        }
+    }
+    void ShowInformation(std::string_view text, std::string_view title) override {
+        MessageBoxA(window_, std::string(text).c_str(), std::string(title).c_str(),
+                    MB_OK | MB_ICONINFORMATION);
+    }
+    void Close() override { closed_ = true; }
+
+private:
+    LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+    HWND Button(const Twips& t, std::string_view text, int id, int dpi);
+
+    HWND owner_;
+    HWND window_ = nullptr;
+    std::array<HWND, kDetailRows> texts_{};
+    HWND ok_ = nullptr;
+    HFONT font_ = nullptr;
+    bool closed_ = false;
+    skin::Skin skin_;
+    ProgramDetailsController controller_;
+};
+
+bool RegisterDetailsClass() {
+    static bool registered = false;
+    if (registered)
+        return true;
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = DetailsWindow::Proc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+    wc.hbrBackground = CreateSolidBrush(kBackground);
+    wc.lpszClassName = kDetailsWindowClass;
+    registered = RegisterClassExA(&wc) != 0;
+    return registered;
+}
+
+HWND DetailsWindow::Button(const Twips& t, std::string_view text, int id, int dpi) {
+    const RECT r = PlaceAt(t, dpi);
+    HWND b = CreateWindowExA(
+        0, "BUTTON", std::string(text).c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
+        r.left, r.top, r.right - r.left, r.bottom - r.top, window_,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr), nullptr);
+    if (b)
+        SendMessageA(b, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    return b;
+}
+
+void DetailsWindow::Run() {
+    if (!RegisterDetailsClass())
+        return;
+    skin::RegisterSkinLabelClass();
+    RECT ownerPlace{};
+    GetWindowRect(owner_, &ownerPlace);
+    HDC dc = GetDC(owner_);
+    const int dpi = dc ? GetDeviceCaps(dc, LOGPIXELSX) : 96;
+    if (dc)
+        ReleaseDC(owner_, dc);
+    const int width = ToPixels(kDialogWidth, dpi);
+    const int height = ToPixels(kDialogHeight, dpi);
+    const int x = (ownerPlace.left + ownerPlace.right - width) / 2;
+    const int y = (ownerPlace.top + ownerPlace.bottom - height) / 2;
+    const std::string title(kListWindowTitle);
+    // Owned, so not in the taskbar.
+    window_ = CreateWindowExA(WS_EX_DLGMODALFRAME, kDetailsWindowClass, title.c_str(),
+                              WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, x, y, width,
+                              height, owner_, nullptr, GetModuleHandleA(nullptr), this);
+    if (!window_)
+        return;
+
+    NONCLIENTMETRICSA metrics{};
+    metrics.cbSize = sizeof metrics;
+    LOGFONTA lf{};
+    if (SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
+        lf = metrics.lfMessageFont;
+    }
+    lf.lfHeight = -MulDiv(8, dpi, 72);
+    font_ = CreateFontIndirectA(&lf);
+
+    for (std::size_t i = 0; i < kDetailRows; ++i) {
+        const int top = kFirstRowTop + static_cast<int>(i) * kRowStep;
+        HWND caption = skin::CreateSkinLabel(
+            window_, kIdDetailCaption + static_cast<int>(i), kDetailCaptions[i],
+            PlaceAt(Twips{kCaptionLeft, top, kCaptionWidth, kCaptionHeight}, dpi));
+        if (caption)
+            SendMessageA(caption, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+        const RECT r = PlaceAt(Twips{kTextLeft, top, kTextWidth, kTextHeight}, dpi);
+        texts_[i] = CreateWindowExA(
+            WS_EX_CLIENTEDGE, "EDIT", "",
+            WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_READONLY | ES_AUTOHSCROLL, r.left, r.top,
+            r.right - r.left, r.bottom - r.top, window_,
+            reinterpret_cast<HMENU>(static_cast<INT_PTR>(kIdDetailText + static_cast<int>(i))),
+            GetModuleHandleA(nullptr), nullptr);
+        if (texts_[i]) {
+            SendMessageA(texts_[i], WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+        }
+    }
+    Button(kHelpLinkPlace, kOpenHelpLinkCaption, kIdOpenHelpLink, dpi);
+    Button(kUrlInfoPlace, kOpenUrlInfoCaption, kIdOpenUrlInfo, dpi);
+    ok_ = Button(kOkPlace, kOkCaption, kIdOk, dpi);
+
+    platform::FilesWin32 files;
+    if (!skin::SkinWindowAtLoad(window_, skin_, skin::SkinnedWindow::Details, files,
+                                files.ProgramFolder())) {
+        return;  // "Can't load skin file" was shown; the dialog does not open
+    }
+    skin::AttachHoverBold({ok_});
+    controller_.OnLoad();
+
+    EnableWindow(owner_, FALSE);
+    ShowWindow(window_, SW_SHOWNORMAL);
+    SetFocus(ok_);
+    MSG msg;
+    while (!closed_) {
+        const BOOL got = GetMessageA(&msg, nullptr, 0, 0);
+        if (got <= 0) {
+            if (got == 0)
+                PostQuitMessage(static_cast<int>(msg.wParam));
+            break;
+        }
+        if (IsDialogMessageA(window_, &msg))
+            continue;
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    EnableWindow(owner_, TRUE);
+    SetForegroundWindow(owner_);
+    DestroyWindow(window_);
+    window_ = nullptr;
+}
+
+LRESULT DetailsWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_COMMAND:
+            if (HIWORD(wParam) != BN_CLICKED)
+                break;
+            switch (LOWORD(wParam)) {
+                case kIdOk:
+                case IDOK:
+                case IDCANCEL:
+                    controller_.OnOk();
+                    return 0;
+                case kIdOpenHelpLink:
+                    controller_.OpenHelpLink();
+                    return 0;
+                case kIdOpenUrlInfo:
+                    controller_.OpenUrlInfoAbout();
+                    return 0;
+                default:
+                    break;
+            }
+            break;
+        case WM_CLOSE:
+            closed_ = true;
+            return 0;
+        case WM_CTLCOLORSTATIC: {
+            const int id = GetDlgCtrlID(reinterpret_cast<HWND>(lParam));
+            if (id >= kIdDetailText && id < kIdDetailText + static_cast<int>(kDetailRows)) {
+                HDC dc = reinterpret_cast<HDC>(wParam);
+                SetTextColor(dc, RGB(0, 0, 0));
+                SetBkColor(dc, RGB(0xFF, 0xFF, 0xFF));
+                return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    return DefWindowProcA(window_, message, wParam, lParam);
+}
+
+LRESULT CALLBACK DetailsWindow::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = reinterpret_cast<DetailsWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    if (message == WM_NCCREATE) {
+        self =
+            static_cast<DetailsWindow*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
+        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+        self->window_ = window;
+    }
+    if (message == WM_NCDESTROY)
+        SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+    if (self == nullptr || self->window_ != window) {
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+    try {
+        return self->Handle(message, wParam, lParam);
+    } catch (...) {
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+}
+
+}  // namespace
+
+void RunProgramDetails(platform::WindowRef owner, UninstallListController& list,
+                       const std::string& registryName) {
+    try {
+        DetailsWindow dialog(reinterpret_cast<HWND>(owner), list, registryName);
+        dialog.Run();
+    } catch (...) {
+        // Out of memory: no dialog.
+    }
+}
+
+}  // namespace vorlane::uninstall
