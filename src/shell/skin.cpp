@@ -111,6 +111,14 @@ bool StopsForMissingSkin(SkinnedWindow window, platform::Files& files,
     }
 }
 
+std::optional<ControlKind> SkinnedKind(ControlKinds fits) noexcept {
+    for (const ControlRow& row : kControlTable) {
+        if (fits.Has(row.kind))
+            return row.kind;
+    }
+    return std::nullopt;
+}
+
 std::string_view ControlElementFor(ControlKinds fits) noexcept {
     for (const ControlRow& row : kControlTable) {
         if (fits.Has(row.kind))
@@ -208,8 +216,13 @@ ChromeLayout LayoutChrome(const SkinElement& element, int windowWidth, int windo
     const int bandHeight = TitleHeightAt(element, dpi);
     layout.border = border;
     layout.band = Rect{border, border, std::max(0, windowWidth - 2 * border), bandHeight};
-    layout.client = Rect{border, border + bandHeight, std::max(0, windowWidth - 2 * border),
-                         std::max(0, windowHeight - 2 * border - bandHeight)};
+    const int menuHeight = std::max(0, options.menuBarHeight);
+    if (menuHeight > 0) {
+        layout.menuBar = Rect{border, layout.band.bottom(), layout.band.width, menuHeight};
+    }
+    const int top = border + bandHeight + menuHeight;
+    layout.client = Rect{border, top, std::max(0, windowWidth - 2 * border),
+                         std::max(0, windowHeight - border - top)};
 
     // The window's own buttons, from the right end of the band.
     const int systemWidth = static_cast<int>(std::lround(bandHeight * 1.4));
@@ -288,6 +301,8 @@ ChromeHit HitTestChrome(const ChromeLayout& layout, int x, int y) noexcept {
     }
     if (layout.band.Contains(x, y))
         return {ChromePart::Caption, 0};
+    if (layout.menuBar.Contains(x, y))
+        return {ChromePart::MenuBar, 0};
     return {ChromePart::Border, 0};
 }
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -111,9 +112,12 @@ private:
     unsigned bits_ = 0;
 };
 
-// The control element for a control: the kinds are tried in the order command button,
-// skinned label, frame, check box, status bar, and the first that the control fits wins.
-// Empty for every other control (option buttons included): it stays unskinned.
+// The kind a control is skinned as: the kinds are tried in the order command button, skinned
+// label, frame, check box, status bar, and the first that the control fits wins. nullopt for
+// every other control (option buttons included): it stays unskinned.
+std::optional<ControlKind> SkinnedKind(ControlKinds fits) noexcept;
+// The control element of that kind ("Button", "Label", "Frame", "CheckBox", "Statusbar"), or
+// empty when the control stays unskinned.
 std::string_view ControlElementFor(ControlKinds fits) noexcept;
 
 inline constexpr std::string_view kSkinLabelClass = "VorlaneSkinLabel";
@@ -168,7 +172,7 @@ int ScaleToDpi(int length, int dpi) noexcept;
 int TitleHeightAt(const SkinElement& element, int dpi) noexcept;
 int BorderWidthAt(const SkinElement& element, int dpi) noexcept;
 
-enum class ChromePart { Client, Border, Caption, Close, Minimize, SkinButton };
+enum class ChromePart { Client, Border, Caption, MenuBar, Close, Minimize, SkinButton };
 
 struct ChromeButton {
     ChromePart part = ChromePart::SkinButton;
@@ -185,7 +189,8 @@ struct ChromeLayout {
     Rect band;
     Rect client;
     Rect icon;
-    Rect title;  // where the window's title text goes
+    Rect title;    // where the window's title text goes
+    Rect menuBar;  // below the band, when the window has a menu
     std::vector<ChromeButton> buttons;
 };
 
@@ -194,6 +199,8 @@ struct ChromeOptions {
     bool closeBox = true;
     bool minimizeBox = false;
     bool icon = true;  // the window has a small icon to show left of its title
+    // A window with a menu bar gets a strip this high below the band (0: no menu bar).
+    int menuBarHeight = 0;
     // Skin buttons are laid out only while someone listens to the element event: a button that
     // nobody answers would look like a fault.
     bool skinButtons = true;

@@ -260,6 +260,16 @@ TEST(Chrome, HitTestFindsEachPart) {
     }
 }
 
+TEST(Chrome, AMenuBarSitsBetweenTheBandAndTheClientArea) {
+    ChromeOptions options = Options(96, false);
+    options.menuBarHeight = 22;
+    const ChromeLayout layout = LayoutChrome(BandWithButtons(), 600, 400, options);
+    EXPECT_EQ(layout.menuBar, (Rect{1, 31, 598, 22}));
+    EXPECT_EQ(layout.client, (Rect{1, 53, 598, 346}));
+    EXPECT_EQ(HitTestChrome(layout, 10, 40).part, ChromePart::MenuBar);
+    EXPECT_EQ(HitTestChrome(layout, 10, 53).part, ChromePart::Client);
+}
+
 TEST(Chrome, BorderFollowsTheStyleAndDpi) {
     SkinElement e;
     EXPECT_EQ(BorderWidthAt(e, 96), 1);  // flat when the skin says nothing

@@ -1,0 +1,719 @@
+// The skin engine on real windows under Wine: which controls SkinForm skins, the title band
+// that replaces the caption, skin buttons raising the element event, the missing-file message,
+// the hover effect, and the plain look of a skin that did not load.
+//
+// With VORLANE_SKIN_DEMO_MS set, the demo windows stay on screen that long, for a screenshot.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/win32/files_win32.h"
+#include "shell/skin_window.h"
+#include "win32/scratch_folder_win32.h"
+
+// The window files build only into the program; the engine's is compiled in here.
+#include "shell/skin_window.cpp"
+
+namespace vorlane::skin {
+namespace {
+
+constexpr char kDemoClass[] = "VorlaneSkinDemo";
+
+// The last command a demo window received.
+UINT g_lastCommand = 0;
+
+LRESULT CALLBACK DemoProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COMMAND)
+        g_lastCommand = LOWORD(wParam);
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+void Pump(DWORD ms) {
+    const DWORD end = GetTickCount() + ms;
+    do {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        Sleep(5);
+    } while (static_cast<LONG>(end - GetTickCount()) > 0);
+}
+
+std::string SourceFile(const char* relative) {
+    const char* source = std::getenv("VORLANE_SOURCE_DIR");
+    std::string path = std::string("Z:") + (source ? source : "") + "/" + relative;
+    for (char& c : path) {
+        if (c == '/')
+            c = '\\';
+    }
+    return path;
+}
+
+int Scaled(int pixels, int dpi) {
+    return MulDiv(pixels, dpi, 96);
+}
+
+struct Demo {
+    HWND window = nullptr;
+    HWND label = nullptr;
+    HWND frame = nullptr;
+    HWND check = nullptr;
+    HWND radio = nullptr;
+    HWND edit = nullptr;
+    HWND plain = nullptr;
+    HWND note = nullptr;
+    HWND marker = nullptr;
+    HWND uninstall = nullptr;
+    HWND cancel = nullptr;
+    HWND status = nullptr;
+};
+
+HWND Child(HWND parent, const char* cls, const char* text, DWORD style, int x, int y, int w, int h,
+           int dpi) {
+    HWND child = CreateWindowExA(0, cls, text, WS_CHILD | WS_VISIBLE | style, Scaled(x, dpi),
+                                 Scaled(y, dpi), Scaled(w, dpi), Scaled(h, dpi), parent, nullptr,
+                                 GetModuleHandleA(nullptr), nullptr);
+    SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)),
+                 FALSE);
+    return child;
+}
+
+// A window laid out as the program's windows are: controls in creation order, sizes scaled
+// for the screen's dpi, the default GUI font on each.
+Demo MakeDemo(const char* title, bool withMenu = false) {
+    static const bool registered = [] {
+        INITCOMMONCONTROLSEX icc{sizeof icc, ICC_BAR_CLASSES};
+        InitCommonControlsEx(&icc);
+        WNDCLASSEXA wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = DemoProc;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.hIcon = LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_APPLICATION));
+        wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+        wc.lpszClassName = kDemoClass;
+        return RegisterClassExA(&wc) != 0 && RegisterSkinLabelClass();
+    }();
+    EXPECT_TRUE(registered);
+
+    Demo d;
+    const int dpi = [] {
+        HDC dc = GetDC(nullptr);
+        const int value = GetDeviceCaps(dc, LOGPIXELSY);
+        ReleaseDC(nullptr, dc);
+        return value;
+    }();
+    RECT r{0, 0, Scaled(480, dpi), Scaled(300, dpi)};
+    const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+    HMENU menu = nullptr;
+    if (withMenu) {
+        menu = CreateMenu();
+        HMENU profile = CreatePopupMenu();
+        AppendMenuA(profile, MF_STRING, 121, "&Save to profile");
+        AppendMenuA(profile, MF_STRING, 122, "&Load from profile");
+        HMENU apply = CreatePopupMenu();
+        AppendMenuA(apply, MF_STRING, 134, "&Just Apply");
+        AppendMenuA(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(profile), "&Profile");
+        AppendMenuA(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(apply), "&Apply");
+    }
+    AdjustWindowRect(&r, style, menu != nullptr);
+    d.window = CreateWindowExA(0, kDemoClass, title, style, 40, 40, r.right - r.left,
+                               r.bottom - r.top, nullptr, menu, GetModuleHandleA(nullptr), nullptr);
+    HWND w = d.window;
+    d.label = CreateSkinLabel(
+        w, 1, "Found :", RECT{Scaled(16, dpi), Scaled(14, dpi), Scaled(216, dpi), Scaled(30, dpi)});
+    SendMessageA(d.label, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)),
+                 FALSE);
+    d.frame = Child(w, "BUTTON", "Options", BS_GROUPBOX, 16, 40, 220, 96, dpi);
+    d.check = Child(w, "BUTTON", "Ascending \\ Descending", BS_AUTOCHECKBOX | WS_TABSTOP, 30, 64,
+                    196, 20, dpi);
+    SendMessageA(d.check, BM_SETCHECK, BST_CHECKED, 0);
+    d.radio = Child(w, "BUTTON", "Details", BS_AUTORADIOBUTTON | WS_TABSTOP, 30, 94, 196, 20, dpi);
+    d.edit = Child(w, "EDIT", "Vorlane 1.0", ES_READONLY | WS_BORDER, 256, 46, 204, 22, dpi);
+    d.plain = Child(w, "STATIC", "A plain static stays plain", 0, 256, 80, 204, 18, dpi);
+    d.marker = CreateSkinLabel(
+        w, 2, "", RECT{Scaled(20, dpi), Scaled(155, dpi), Scaled(29, dpi), Scaled(164, dpi)});
+    d.note = CreateSkinLabel(
+        w, 3,
+        "Use Vorlane to uninstall program and Uninstall start up program and clean temporay "
+        "file and clean traces",
+        RECT{Scaled(36, dpi), Scaled(150, dpi), Scaled(236, dpi), Scaled(196, dpi)});
+    d.uninstall =
+        Child(w, "BUTTON", "&Uninstall", BS_DEFPUSHBUTTON | WS_TABSTOP, 256, 200, 98, 28, dpi);
+    d.cancel = Child(w, "BUTTON", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 362, 200, 98, 28, dpi);
+    d.status = CreateWindowExA(0, STATUSCLASSNAMEA, "", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, w,
+                               nullptr, GetModuleHandleA(nullptr), nullptr);
+    int parts[] = {Scaled(240, dpi), -1};
+    SendMessageA(d.status, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(parts));
+    SendMessageA(d.status, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>("Ready"));
+    SendMessageA(d.status, SB_SETTEXTA, 1, reinterpret_cast<LPARAM>("\t\t12 programs"));
+    return d;
+}
+
+// The process-wide skin object SkinForm uses in these tests, loaded once from the shipped file.
+const Skin& ShippedSkin() {
+    static Skin skin = [] {
+        Skin s;
+        platform::FilesWin32 files;
+        s.Load(files, SourceFile("data/unin.skn"));
+        return s;
+    }();
+    return skin;
+}
+
+class SkinWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(ShippedSkin().error(), "");
+        SetSkinFormProvider([] { return &ShippedSkin(); });
+    }
+    void TearDown() override {
+        SetSkinFormProvider(nullptr);
+        for (HWND w : windows_) {
+            if (IsWindow(w))
+                DestroyWindow(w);
+        }
+        Pump(20);
+    }
+    Demo Make(const char* title, bool withMenu = false) {
+        Demo d = MakeDemo(title, withMenu);
+        windows_.push_back(d.window);
+        return d;
+    }
+    // Holds the windows on screen for a screenshot when asked to.
+    static void HoldForDemo() {
+        if (const char* ms = std::getenv("VORLANE_SKIN_DEMO_MS"))
+            Pump(std::strtoul(ms, nullptr, 10));
+    }
+
+    std::vector<HWND> windows_;
+};
+
+const ChromeButton* FindSkinButton(const ChromeLayout& layout, std::string_view name) {
+    for (const ChromeButton& b : layout.buttons) {
+        if (b.part == ChromePart::SkinButton && b.name == name)
+            return &b;
+    }
+    return nullptr;
+}
+
+const ChromeButton* Part(const ChromeLayout& layout, ChromePart part) {
+    for (const ChromeButton& b : layout.buttons) {
+        if (b.part == part)
+            return &b;
+    }
+    return nullptr;
+}
+
+LPARAM ScreenPoint(HWND window, const Rect& place) {
+    RECT r;
+    GetWindowRect(window, &r);
+    const int x = r.left + place.left + place.width / 2;
+    const int y = r.top + place.top + place.height / 2;
+    return MAKELPARAM(x, y);
+}
+
+// A click as the mouse gives it to the band: down and up at the button's place.
+void Click(HWND window, const Rect& place, const Rect* releaseAt = nullptr) {
+    PostMessageA(window, WM_NCLBUTTONDOWN, HTOBJECT, ScreenPoint(window, place));
+    PostMessageA(window, WM_NCLBUTTONUP, HTOBJECT,
+                 ScreenPoint(window, releaseAt ? *releaseAt : place));
+    Pump(50);
+}
+
+TEST_F(SkinWindow, SkinFormSkinsEachControlByTheTableAndLeavesTheRestPlain) {
+    const Demo d = Make("Vorlane");
+    Skin own;
+    own.Load(platform::kOk, "vorlane-skin 1\n[Form]\nBackground = #F0F0F0\n");
+    ApplyElement(own, "Form", d.window);
+    SkinForm(d.window);
+
+    EXPECT_EQ(AppliedElement(d.window), "Form");
+    const struct {
+        const char* name;
+        HWND control;
+        const char* element;
+    } kCases[] = {
+        {"skinned label", d.label, "Label"},
+        {"group box", d.frame, "Frame"},
+        {"check box", d.check, "CheckBox"},
+        {"option button", d.radio, ""},
+        {"text box", d.edit, ""},
+        {"plain static", d.plain, ""},
+        {"marker label", d.marker, "Label"},
+        {"default push button", d.uninstall, "Button"},
+        {"push button", d.cancel, "Button"},
+        {"status bar", d.status, "Statusbar"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(AppliedElement(c.control), c.element);
+    }
+    // The option button and the check box keep their behaviour; the buttons draw as skinned.
+    EXPECT_EQ(GetWindowLongA(d.radio, GWL_STYLE) & BS_TYPEMASK, BS_AUTORADIOBUTTON);
+    EXPECT_EQ(GetWindowLongA(d.check, GWL_STYLE) & BS_TYPEMASK, BS_AUTOCHECKBOX);
+    EXPECT_EQ(SendMessageA(d.check, BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_EQ(GetWindowLongA(d.cancel, GWL_STYLE) & BS_TYPEMASK, BS_OWNERDRAW);
+
+    // A second SkinForm finds the same kinds (the buttons are still push buttons), and the
+    // dialog manager can still move the default between them.
+    SkinForm(d.window);
+    EXPECT_EQ(AppliedElement(d.cancel), "Button");
+    EXPECT_TRUE(SendMessageA(d.uninstall, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON);
+    SendMessageA(d.uninstall, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+    SendMessageA(d.cancel, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+    EXPECT_TRUE(SendMessageA(d.uninstall, WM_GETDLGCODE, 0, 0) & DLGC_UNDEFPUSHBUTTON);
+    EXPECT_TRUE(SendMessageA(d.cancel, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON);
+    EXPECT_EQ(GetWindowLongA(d.cancel, GWL_STYLE) & BS_TYPEMASK, BS_OWNERDRAW);
+
+    // A skinned push button still clicks, with the mouse as with the keyboard.
+    SendMessageA(d.cancel, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    SendMessageA(d.cancel, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    EXPECT_TRUE(true);  // no crash; the click itself is the BUTTON class's
+}
+
+TEST_F(SkinWindow, TheBandReplacesTheCaptionAndTheClientAreaKeepsItsSize) {
+    const Demo d = Make("Vorlane");
+    RECT before;
+    GetClientRect(d.window, &before);
+    RECT outerBefore;
+    GetWindowRect(d.window, &outerBefore);
+
+    ApplyElement(ShippedSkin(), "Form", d.window);
+    RECT after;
+    GetClientRect(d.window, &after);
+    EXPECT_EQ(after.right, before.right);
+    EXPECT_EQ(after.bottom, before.bottom);
+    EXPECT_EQ(GetWindowLongA(d.window, GWL_STYLE) & WS_CAPTION, 0);
+
+    const int dpi = WindowDpi(d.window);
+    const ChromeLayout layout = CurrentChrome(d.window);
+    EXPECT_EQ(layout.band.height, ScaleToDpi(30, dpi));
+    // Where the system puts the client area is where the band says it is.
+    POINT origin{0, 0};
+    ClientToScreen(d.window, &origin);
+    RECT outer;
+    GetWindowRect(d.window, &outer);
+    EXPECT_EQ(origin.x - outer.left, layout.client.left);
+    EXPECT_EQ(origin.y - outer.top, layout.client.top);
+    // The window kept its centre (to a pixel).
+    EXPECT_NEAR((outer.left + outer.right) / 2.0, (outerBefore.left + outerBefore.right) / 2.0, 1);
+    EXPECT_NEAR((outer.top + outer.bottom) / 2.0, (outerBefore.top + outerBefore.bottom) / 2.0, 1);
+    ASSERT_NE(Part(layout, ChromePart::Close), nullptr);
+    ASSERT_NE(Part(layout, ChromePart::Minimize), nullptr);
+}
+
+TEST_F(SkinWindow, ASkinButtonClickRaisesTheElementEventWithItsName) {
+    const Demo d = Make("Vorlane");
+    Skin skin;
+    platform::FilesWin32 files;
+    skin.Load(files, SourceFile("data/unin.skn"));
+    std::vector<std::string> raised;
+    skin.SetElementHandler([&](const std::string& name) { raised.push_back(name); });
+    ApplyElement(skin, "Form", d.window);
+    SkinForm(d.window);
+    ShowWindow(d.window, SW_SHOW);
+    UpdateWindow(d.window);
+    Pump(50);
+
+    const ChromeLayout layout = CurrentChrome(d.window);
+    const ChromeButton* about = FindSkinButton(layout, "about");
+    const ChromeButton* help = FindSkinButton(layout, "help");
+    ASSERT_NE(about, nullptr);
+    ASSERT_NE(help, nullptr);
+    const int dpi = WindowDpi(d.window);
+    EXPECT_EQ(about->place.height, ScaleToDpi(18, dpi));
+    EXPECT_EQ(about->place.width, ScaleToDpi(54, dpi));
+
+    Click(d.window, about->place);
+    Click(d.window, help->place);
+    // Pressed on one button and released on another: no click.
+    Click(d.window, about->place, &help->place);
+    EXPECT_EQ(raised, (std::vector<std::string>{"about", "help"}));
+
+    // The hit test tells the system what lies under the mouse.
+    EXPECT_EQ(SendMessageA(d.window, WM_NCHITTEST, 0, ScreenPoint(d.window, about->place)),
+              HTOBJECT);
+    EXPECT_EQ(SendMessageA(d.window, WM_NCHITTEST, 0,
+                           ScreenPoint(d.window, Part(layout, ChromePart::Close)->place)),
+              HTCLOSE);
+    EXPECT_EQ(SendMessageA(d.window, WM_NCHITTEST, 0, ScreenPoint(d.window, layout.title)),
+              HTCAPTION);
+
+    // A real click through the mouse.
+    SetForegroundWindow(d.window);
+    Pump(50);
+    RECT outer;
+    GetWindowRect(d.window, &outer);
+    SetCursorPos(outer.left + help->place.left + help->place.width / 2,
+                 outer.top + help->place.top + help->place.height / 2);
+    INPUT clicks[2] = {};
+    clicks[0].type = clicks[1].type = INPUT_MOUSE;
+    clicks[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    clicks[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(2, clicks, sizeof(INPUT));
+    Pump(200);
+    EXPECT_EQ(raised, (std::vector<std::string>{"about", "help", "help"}));
+    HoldForDemo();
+}
+
+TEST_F(SkinWindow, SkinButtonsShowOnlyWhileTheirSkinObjectListens) {
+    const Demo d = Make("Vorlane");
+    std::vector<std::string> raised;
+    {
+        Skin skin;
+        skin.Load(platform::kOk,
+                  "vorlane-skin 1\n[Form]\nButton.about = right, 6, 6, 54, 18, \"About\"\n");
+        ApplyElement(skin, "Form", d.window);
+        // Nobody answers the event yet: a button would be a dead one.
+        EXPECT_EQ(FindSkinButton(CurrentChrome(d.window), "about"), nullptr);
+        skin.SetElementHandler([&](const std::string& name) { raised.push_back(name); });
+        ASSERT_NE(FindSkinButton(CurrentChrome(d.window), "about"), nullptr);
+    }
+    // The skin object is gone: its buttons go with it, and the window lives on.
+    EXPECT_EQ(FindSkinButton(CurrentChrome(d.window), "about"), nullptr);
+    EXPECT_EQ(AppliedElement(d.window), "Form");
+    EXPECT_TRUE(raised.empty());
+}
+
+TEST_F(SkinWindow, TheCloseButtonClosesTheWindow) {
+    const Demo d = Make("Vorlane");
+    ApplyElement(ShippedSkin(), "win", d.window);
+    const ChromeButton* close = Part(CurrentChrome(d.window), ChromePart::Close);
+    ASSERT_NE(close, nullptr);
+    Click(d.window, close->place);
+    EXPECT_FALSE(IsWindow(d.window));
+}
+
+TEST_F(SkinWindow, AMenuBarGetsItsStripBetweenTheBandAndTheClientArea) {
+    const Demo d = Make("Vorlane - StartUp Manager", true);
+    RECT before;
+    GetClientRect(d.window, &before);
+    ApplyElement(ShippedSkin(), "start", d.window);
+    SkinForm(d.window);
+    RECT after;
+    GetClientRect(d.window, &after);
+    EXPECT_EQ(after.bottom, before.bottom);
+
+    const ChromeLayout layout = CurrentChrome(d.window);
+    EXPECT_GT(layout.menuBar.height, 0);
+    EXPECT_EQ(layout.menuBar.top, layout.band.bottom());
+    POINT origin{0, 0};
+    ClientToScreen(d.window, &origin);
+    RECT outer;
+    GetWindowRect(d.window, &outer);
+    EXPECT_EQ(origin.y - outer.top, layout.menuBar.bottom());
+    EXPECT_EQ(SendMessageA(d.window, WM_NCHITTEST, 0,
+                           MAKELPARAM(outer.left + layout.menuBar.left + 2,
+                                      outer.top + layout.menuBar.top + 2)),
+              HTMENU);
+    // The window's own menu stays its own, for its commands and its caption pass.
+    EXPECT_NE(GetMenu(d.window), nullptr);
+    ShowWindow(d.window, SW_SHOW);
+    Pump(50);
+    HoldForDemo();
+}
+
+// Finds the open popup menu of this process and picks its first item with the keyboard.
+std::thread PickFirstMenuItem(std::atomic<bool>& picked) {
+    return std::thread([&picked] {
+        for (int tries = 0; tries < 300 && !picked; ++tries) {
+            Sleep(10);
+            HWND popup = FindWindowA("#32768", nullptr);
+            DWORD pid = 0;
+            if (popup)
+                GetWindowThreadProcessId(popup, &pid);
+            if (!popup || pid != GetCurrentProcessId() || !IsWindowVisible(popup))
+                continue;
+            INPUT keys[4] = {};
+            const WORD vk[4] = {VK_DOWN, VK_DOWN, VK_RETURN, VK_RETURN};
+            for (int i = 0; i < 4; ++i) {
+                keys[i].type = INPUT_KEYBOARD;
+                keys[i].ki.wVk = vk[i];
+                if (i % 2)
+                    keys[i].ki.dwFlags = KEYEVENTF_KEYUP;
+            }
+            SendInput(2, keys, sizeof(INPUT));
+            Sleep(50);
+            SendInput(2, keys + 2, sizeof(INPUT));
+            picked = true;
+        }
+    });
+}
+
+TEST_F(SkinWindow, TheMenuStripOpensTheWindowsOwnMenusByMouseAndMnemonic) {
+    const Demo d = Make("Vorlane - StartUp Manager", true);
+    ApplyElement(ShippedSkin(), "start", d.window);
+    ShowWindow(d.window, SW_SHOW);
+    SetForegroundWindow(d.window);
+    Pump(50);
+    const ChromeLayout layout = CurrentChrome(d.window);
+    RECT outer;
+    GetWindowRect(d.window, &outer);
+    const int dpi = WindowDpi(d.window);
+
+    g_lastCommand = 0;
+    std::atomic<bool> picked{false};
+    std::thread pick = PickFirstMenuItem(picked);
+    // "&Profile" is the first item of the strip.
+    PostMessageA(d.window, WM_NCLBUTTONDOWN, HTMENU,
+                 MAKELPARAM(outer.left + layout.menuBar.left + ScaleToDpi(14, dpi),
+                            outer.top + layout.menuBar.top + layout.menuBar.height / 2));
+    Pump(300);
+    pick.join();
+    Pump(50);
+    EXPECT_EQ(g_lastCommand, 121u);  // "&Save to profile"
+
+    g_lastCommand = 0;
+    picked = false;
+    pick = PickFirstMenuItem(picked);
+    PostMessageA(d.window, WM_SYSCOMMAND, SC_KEYMENU, 'a');  // Alt+A: "&Apply"
+    Pump(300);
+    pick.join();
+    Pump(50);
+    EXPECT_EQ(g_lastCommand, 134u);  // "&Just Apply"
+}
+
+TEST_F(SkinWindow, ASkinThatDidNotLoadLeavesThePlainLook) {
+    const Demo d = Make("Vorlane");
+    testing_win32::ScratchFolder folder("skin-plain");
+    const std::string damaged = folder.path() + "\\unin.skn";
+    HANDLE file =
+        CreateFileA(damaged.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(file, "\x89PNG\r\n\x1a\n", 8, &written, nullptr);
+    CloseHandle(file);
+
+    for (const std::string& path : {damaged, folder.path() + "\\missing.skn"}) {
+        SCOPED_TRACE(path);
+        Skin skin;
+        platform::FilesWin32 files;
+        skin.Load(files, path);
+        EXPECT_NE(skin.error(), "");
+        SetSkinFormProvider([&] { return &skin; });
+        const LONG style = GetWindowLongA(d.window, GWL_STYLE);
+        ApplyElement(skin, "Form", d.window);
+        SkinForm(d.window);
+        EXPECT_EQ(GetWindowLongA(d.window, GWL_STYLE), style);
+        for (HWND control : {d.label, d.frame, d.check, d.uninstall, d.status}) {
+            EXPECT_EQ(AppliedElement(control), "");
+        }
+        EXPECT_EQ(GetWindowLongA(d.cancel, GWL_STYLE) & BS_TYPEMASK, BS_PUSHBUTTON);
+    }
+}
+
+// Answers the next message box of this process: its text, whether it shows an icon, and how
+// many buttons it has; then presses OK.
+struct MessageBoxSeen {
+    std::string title;
+    std::string text;
+    bool icon = false;
+    int buttons = 0;
+};
+
+std::thread AnswerMessageBox(MessageBoxSeen& seen, std::atomic<bool>& answered) {
+    return std::thread([&seen, &answered] {
+        for (int tries = 0; tries < 500 && !answered; ++tries) {
+            Sleep(10);
+            struct Find {
+                HWND box = nullptr;
+            } find;
+            EnumWindows(
+                [](HWND w, LPARAM p) -> BOOL {
+                    DWORD pid = 0;
+                    GetWindowThreadProcessId(w, &pid);
+                    char cls[16] = {};
+                    GetClassNameA(w, cls, sizeof cls);
+                    if (pid == GetCurrentProcessId() && std::string(cls) == "#32770" &&
+                        IsWindowVisible(w)) {
+                        reinterpret_cast<Find*>(p)->box = w;
+                        return FALSE;
+                    }
+                    return TRUE;
+                },
+                reinterpret_cast<LPARAM>(&find));
+            if (!find.box)
+                continue;
+            char text[256] = {};
+            GetWindowTextA(find.box, text, sizeof text);
+            seen.title = text;
+            GetDlgItemTextA(find.box, 0xFFFF, text, sizeof text);
+            seen.text = text;
+            for (HWND c = GetWindow(find.box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+                char cls[16] = {};
+                GetClassNameA(c, cls, sizeof cls);
+                if (!IsWindowVisible(c))
+                    continue;
+                if (std::string(cls) == "Button")
+                    ++seen.buttons;
+                if ((GetWindowLongA(c, GWL_STYLE) & SS_TYPEMASK) == SS_ICON &&
+                    std::string(cls) == "Static" && SendMessageA(c, STM_GETICON, 0, 0)) {
+                    seen.icon = true;
+                }
+            }
+            PostMessageA(find.box, WM_COMMAND, IDOK, 0);
+            answered = true;
+        }
+    });
+}
+
+TEST_F(SkinWindow, OnlyTheDetailsDialogAndTheAboutBoxStopWithoutTheSkinFile) {
+    testing_win32::ScratchFolder empty("skin-missing");
+    platform::FilesWin32 files;
+    const struct {
+        SkinnedWindow which;
+        bool opens;
+    } kCases[] = {
+        {SkinnedWindow::Details, false},     {SkinnedWindow::About, false},
+        {SkinnedWindow::Confirmation, true}, {SkinnedWindow::UninstallList, true},
+        {SkinnedWindow::Cleaner, true},      {SkinnedWindow::StartupManager, true},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(std::string(WindowElementFor(c.which)) + (c.opens ? " opens" : " stops"));
+        const Demo d = Make("Vorlane");
+        MessageBoxSeen seen;
+        std::atomic<bool> answered{c.opens};  // no box expected: nothing to wait for
+        std::thread answer = AnswerMessageBox(seen, answered);
+        Skin skin;
+        const bool opened = SkinWindowAtLoad(d.window, skin, c.which, files, empty.path());
+        answered = true;
+        answer.join();
+        EXPECT_EQ(opened, c.opens);
+        if (!c.opens) {
+            EXPECT_EQ(seen.title, "Vorlane");
+            EXPECT_EQ(seen.text, "Can't load skin file");
+            EXPECT_FALSE(seen.icon);
+            EXPECT_EQ(seen.buttons, 1);
+        } else {
+            // The others go on in the plain look.
+            EXPECT_EQ(seen.text, "");
+            EXPECT_NE(skin.error(), "");
+            EXPECT_NE(GetWindowLongA(d.window, GWL_STYLE) & WS_CAPTION, 0);
+        }
+    }
+}
+
+TEST_F(SkinWindow, AtLoadAWindowWearsItsElementThroughItsOwnSkinObject) {
+    testing_win32::ScratchFolder folder("skin-load");
+    platform::FilesWin32 files;
+    std::string bytes;
+    ASSERT_EQ(files.ReadFile(SourceFile("data/unin.skn"), bytes), platform::kOk);
+    ASSERT_EQ(files.WriteFile(folder.path() + "\\unin.skn", bytes), platform::kOk);
+
+    const Demo d = Make("About ");
+    Skin skin;
+    ASSERT_TRUE(SkinWindowAtLoad(d.window, skin, SkinnedWindow::About, files, folder.path()));
+    EXPECT_EQ(skin.error(), "");
+    EXPECT_EQ(AppliedElement(d.window), "about");
+    EXPECT_EQ(AppliedElement(d.uninstall), "Button");
+    EXPECT_EQ(AppliedElement(d.radio), "");
+}
+
+TEST_F(SkinWindow, TheMouseOverADialogButtonMakesItBoldAndTheOthersNormal) {
+    const Demo skinned = Make("Vorlane");
+    ApplyElement(ShippedSkin(), "win", skinned.window);
+    SkinForm(skinned.window);
+    const Demo plain = Make("Vorlane");  // no skin: the buttons' own font turns bold
+
+    for (const Demo* d : {&skinned, &plain}) {
+        SCOPED_TRACE(d == &skinned ? "skinned" : "plain");
+        AttachHoverBold({d->uninstall, d->cancel});
+        SendMessageA(d->uninstall, WM_MOUSEMOVE, 0, MAKELPARAM(3, 3));
+        EXPECT_TRUE(IsButtonBold(d->uninstall));
+        EXPECT_FALSE(IsButtonBold(d->cancel));
+        SendMessageA(d->cancel, WM_MOUSEMOVE, 0, MAKELPARAM(3, 3));
+        EXPECT_FALSE(IsButtonBold(d->uninstall));
+        EXPECT_TRUE(IsButtonBold(d->cancel));
+        // Over the dialog's background nothing changes back.
+        SendMessageA(d->window, WM_MOUSEMOVE, 0, MAKELPARAM(3, 3));
+        EXPECT_TRUE(IsButtonBold(d->cancel));
+    }
+    LOGFONTA font{};
+    GetObjectA(reinterpret_cast<HFONT>(SendMessageA(plain.cancel, WM_GETFONT, 0, 0)), sizeof font,
+               &font);
+    EXPECT_EQ(font.lfWeight, FW_BOLD);
+}
+
+// The colour of one pixel of a control as it paints itself.
+COLORREF PixelOf(HWND control, int x, int y) {
+    RECT r;
+    GetClientRect(control, &r);
+    HDC screen = GetDC(control);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, r.right, r.bottom);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    SendMessageA(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    const COLORREF colour = GetPixel(dc, x, y);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(control, screen);
+    return colour;
+}
+
+TEST_F(SkinWindow, ALabelStandsOnItsParentsBackground) {
+    const Demo d = Make("Vorlane");
+    EXPECT_EQ(PixelOf(d.label, 0, 0), GetSysColor(COLOR_3DFACE));
+    ApplyElement(ShippedSkin(), "Form", d.window);
+    SkinForm(d.window);
+    const Color background = *ShippedSkin().Find("Form")->background;
+    EXPECT_EQ(PixelOf(d.label, 0, 0), RGB(background.r, background.g, background.b));
+    const Color bar = *ShippedSkin().Find("Statusbar")->background;
+    RECT r;
+    GetClientRect(d.status, &r);
+    EXPECT_EQ(PixelOf(d.status, 1, r.bottom - 2), RGB(bar.r, bar.g, bar.b));
+}
+
+TEST_F(SkinWindow, DemoLooksTheWaySkinsLook) {
+    // The windows the program's windows will look like: the list window with its "about" and
+    // "help" buttons, a dialog, and a window with a menu bar. Nothing to check beyond showing
+    // them; look at them with VORLANE_SKIN_DEMO_MS set.
+    const Demo list = Make("Vorlane");
+    const Demo dialog = Make("Vorlane");
+    const Demo manager = Make("Vorlane - StartUp Manager", true);
+    Skin skin;
+    platform::FilesWin32 files;
+    skin.Load(files, SourceFile("data/unin.skn"));
+    skin.SetElementHandler([](const std::string&) {});
+    ApplyElement(skin, "Form", list.window);
+    SkinForm(list.window);
+    ApplyElement(skin, "win", dialog.window);
+    SkinForm(dialog.window);
+    ApplyElement(skin, "start", manager.window);
+    SkinForm(manager.window);
+
+    RECT r;
+    GetWindowRect(list.window, &r);
+    const int gap = 20;
+    SetWindowPos(list.window, nullptr, gap, gap, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    SetWindowPos(dialog.window, nullptr, 2 * gap + r.right - r.left, gap, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER);
+    SetWindowPos(manager.window, nullptr, gap, 2 * gap + r.bottom - r.top, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER);
+    EnableWindow(dialog.cancel, FALSE);
+    EnableWindow(dialog.check, FALSE);
+    SendMessageA(dialog.status, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>("Inactive window"));
+    for (const Demo* d : {&manager, &dialog, &list})
+        ShowWindow(d->window, SW_SHOW);
+    SetForegroundWindow(list.window);
+    SetFocus(list.uninstall);
+    Pump(100);
+    // The mouse over "Cancel" shows the hover look.
+    RECT cancel;
+    GetWindowRect(list.cancel, &cancel);
+    SetCursorPos((cancel.left + cancel.right) / 2, (cancel.top + cancel.bottom) / 2);
+    Pump(100);
+    EXPECT_TRUE(IsWindowVisible(list.window));
+    HoldForDemo();
+}
+
+}  // namespace
+}  // namespace vorlane::skin
