@@ -152,16 +152,44 @@ double RegQueryMs() {
     return std::chrono::duration<double, std::milli>(end - start).count();
 }
 
+double CpuMs() {
+    FILETIME created, exited, kernel, user;
+    GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+    auto ms = [](const FILETIME& time) {
+        ULARGE_INTEGER ticks;
+        ticks.LowPart = time.dwLowDateTime;
+        ticks.HighPart = time.dwHighDateTime;
+        return static_cast<double>(ticks.QuadPart) / 1e4;
+    };
+    return ms(kernel) + ms(user);
+}
+
+// Wall time, and this process's own processor time: on a busy machine the wall time of the
+// server round trips swings, while the time our code spends between them stays put.
+struct Timing {
+    double wall;
+    double cpu;
+};
+
 template <typename F>
-double TimeMs(F&& work) {
+Timing Time(F&& work) {
+    const double cpu = CpuMs();
     const auto start = Clock::now();
     work();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    return {std::chrono::duration<double, std::milli>(Clock::now() - start).count(), CpuMs() - cpu};
 }
 
 double Median(std::vector<double> times) {
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
+}
+
+double Median(const std::vector<Timing>& timings, double Timing::*field) {
+    std::vector<double> times;
+    for (const Timing& timing : timings) {
+        times.push_back(timing.*field);
+    }
+    return Median(times);
 }
 
 }  // namespace
@@ -183,10 +211,10 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    std::printf("%8s %10s %10s %12s %14s %12s %12s\n", "programs", "catalogue", "floor",
-                "probe+read", "reg query /s", "cat/reg", "cat/floor");
-    std::printf("%8s %10s %10s %12s %14s %12s %12s\n", "", "ms", "ms", "ms", "ms", "goal <=0.30",
-                "goal <=1.15");
+    std::printf("%8s %10s %10s %12s %14s %12s %12s %9s %9s\n", "programs", "catalogue", "floor",
+                "probe+read", "reg query /s", "cat/reg", "cat/floor", "cat cpu", "floor cpu");
+    std::printf("%8s %10s %10s %12s %14s %12s %12s %9s %9s\n", "", "ms", "ms", "ms", "ms",
+                "goal <=0.30", "goal <=1.15", "ms", "ms");
     int seeded = 0;
     int status = 0;
     for (const int count : counts) {
@@ -205,24 +233,39 @@ int main(int argc, char** argv) {
             status = 1;
         }
 
-        std::vector<double> scan;
-        std::vector<double> bare;
-        std::vector<double> probed;
+        std::vector<Timing> scan;
+        std::vector<Timing> bare;
+        std::vector<Timing> probed;
         std::vector<double> reg;
         for (int run = 0; run < kScanRuns; ++run) {
-            scan.push_back(TimeMs([&] { catalogue.ShowUninstallList(); }));
-            bare.push_back(TimeMs([] { Floor(false); }));
-            probed.push_back(TimeMs([] { Floor(true); }));
             if (run < kRegQueryRuns) {
                 reg.push_back(RegQueryMs());
+                // Let the server finish with the ended process before the next timing.
+                Sleep(500);
+            }
+            // A different one goes first each run, so none always pays for what came before.
+            for (int turn = 0; turn < 3; ++turn) {
+                switch ((run + turn) % 3) {
+                    case 0:
+                        scan.push_back(Time([&] { catalogue.ShowUninstallList(); }));
+                        break;
+                    case 1:
+                        bare.push_back(Time([] { Floor(false); }));
+                        break;
+                    default:
+                        probed.push_back(Time([] { Floor(true); }));
+                        break;
+                }
             }
         }
-        const double s = Median(scan);
-        const double f = Median(bare);
-        const double p = Median(probed);
+        const double s = Median(scan, &Timing::wall);
+        const double f = Median(bare, &Timing::wall);
+        const double p = Median(probed, &Timing::wall);
         const double r = Median(reg);
-        std::printf("%8d %10.0f %10.0f %12.0f %14.0f %12.2f %12.2f\n", count, s, f, p, r, s / r,
-                    s / f);
+        const double sCpu = Median(scan, &Timing::cpu);
+        const double fCpu = Median(bare, &Timing::cpu);
+        std::printf("%8d %10.0f %10.0f %12.0f %14.0f %12.2f %12.2f %9.0f %9.0f\n", count, s, f, p,
+                    r, s / r, s / f, sCpu, fCpu);
         std::fflush(stdout);
     }
     Unseed(uninstall, seeded);
