@@ -58,8 +58,9 @@ public:
     // are skipped, a leading backslash gives kErrorBadPathname. A missing key gives
     // kErrorFileNotFound, a closed or unknown handle kErrorInvalidHandle, and any use of a handle
     // whose key was deleted meanwhile kErrorKeyDeleted. A path or value name holding a NUL is
-    // refused with kErrorInvalidParameter, never cut short. A parent handle needs no access right
-    // for opening, creating or deleting below it.
+    // refused with kErrorInvalidParameter, never cut short. Wine takes paths of at most 260
+    // characters (a longer one gives kErrorMoreData): open a long path in steps. A parent handle
+    // needs no access right for opening, creating or deleting below it.
 
     // RegOpenKeyA: default (full) access. An empty path hands back `parent` itself, not a new
     // handle: closing that closes the caller's key (RegKey::Open knows this).
