@@ -165,6 +165,9 @@ void FakeFiles::AddFile(std::string_view path, std::string_view bytes, std::uint
     const std::string name = parsed.parts.back();
     parsed.parts.pop_back();
     MakeFolders(parsed);
+    if (IsFolder(parsed.key)) {
+        return;  // a folder of that name is there already
+    }
     Entry& entry = entries_[parsed.key];
     const bool fresh = entry.name.empty();
     entry.name = name;
