@@ -839,6 +839,7 @@ struct ChromeState {
     int hotMenu = -1;  // index of a menu bar item
     int openMenu = -1;
     bool tracking = false;
+    int menuBarHeight = 0;  // for the font, should the window have a menu
 };
 
 LRESULT CALLBACK ChromeProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
@@ -860,15 +861,16 @@ HICON WindowIcon(HWND window) noexcept {
     return icon;
 }
 
-int MenuBarHeight(const ChromeState& state) noexcept {
-    HDC dc = GetDC(nullptr);
+int MenuBarHeight(HFONT font, int dpi) noexcept {
     TEXTMETRICA metrics{};
-    if (dc) {
-        Selected font(dc, state.textFont.get());
-        GetTextMetricsA(dc, &metrics);
+    if (HDC dc = GetDC(nullptr)) {
+        {
+            Selected select(dc, font);
+            GetTextMetricsA(dc, &metrics);
+        }
         ReleaseDC(nullptr, dc);
     }
-    return metrics.tmHeight + ScaleToDpi(10, state.dpi);
+    return metrics.tmHeight + ScaleToDpi(10, dpi);
 }
 
 ChromeLayout LayoutOf(HWND window, const ChromeState& state) {
@@ -882,7 +884,7 @@ ChromeLayout LayoutOf(HWND window, const ChromeState& state) {
     options.icon = WindowIcon(window) != nullptr;
     const auto events = state.events.lock();
     options.skinButtons = events && events->listening();
-    options.menuBarHeight = GetMenu(window) ? MenuBarHeight(state) : 0;
+    options.menuBarHeight = GetMenu(window) ? state.menuBarHeight : 0;
     return LayoutChrome(state.element, r.right - r.left, r.bottom - r.top, options);
 }
 
@@ -1241,6 +1243,13 @@ LRESULT CALLBACK ChromeProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
                 return result;
             }
             case WM_NCHITTEST: {
+                // Most points are in the client area, with the mouse moving over it.
+                RECT client;
+                GetClientRect(window, &client);
+                MapWindowPoints(window, HWND_DESKTOP, reinterpret_cast<POINT*>(&client), 2);
+                const POINT screen{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+                if (PtInRect(&client, screen))
+                    break;
                 const ChromeLayout layout = LayoutOf(window, *state);
                 const POINT p = WindowPoint(window, lParam);
                 switch (HitTestChrome(layout, p.x, p.y).part) {
@@ -1390,6 +1399,7 @@ void ApplyChrome(HWND window, const SkinElement& element,
     state->titleFont = MakeFont(element.titleFont, state->dpi, false);
     state->textFont = MakeFont(element.font, state->dpi, false);
     state->glyphFont = MakeFont(SkinFont{element.font.face, 9, true}, state->dpi, true);
+    state->menuBarHeight = MenuBarHeight(state->textFont.font(), state->dpi);
 
     if (fresh) {
         if (!Attach(window, ChromeProc, kChromeId, fresh.get())) {
@@ -1540,6 +1550,17 @@ LRESULT CALLBACK PlainBoldProc(HWND window, UINT message, WPARAM wParam, LPARAM 
 
 // ---- SkinForm's provider ---------------------------------------------------------------------
 
+// Why a skin file was refused, and what in it did not read, for whoever writes skins: the
+// debugger output (WINEDEBUG=+debugstr under Wine).
+void ReportLoad(const Skin& skin) {
+    const std::string where = "Vorlane skin " + skin.path() + ": ";
+    if (!skin.error().empty())
+        OutputDebugStringA((where + skin.error() + "\n").c_str());
+    for (const std::string& warning : skin.warnings()) {
+        OutputDebugStringA((where + warning + "\n").c_str());
+    }
+}
+
 SkinFormProvider& Provider() {
     static SkinFormProvider provider;
     return provider;
@@ -1557,7 +1578,8 @@ bool RegisterSkinLabelClass() noexcept {
         return true;
     WNDCLASSEXA wc{};
     wc.cbSize = sizeof wc;
-    wc.style = CS_HREDRAW | CS_VREDRAW;
+    // Global to the process, so that a window of any module can make one.
+    wc.style = CS_HREDRAW | CS_VREDRAW | CS_GLOBALCLASS;
     wc.lpfnWndProc = LabelProc;
     wc.cbWndExtra = sizeof(LabelData*);
     wc.hInstance = instance;
@@ -1620,6 +1642,7 @@ const Skin* DefaultSkinFormSkin() noexcept {
             static Skin loaded;
             platform::FilesWin32 files;
             loaded.Load(files, SkinFilePath(files.ProgramFolder()));
+            ReportLoad(loaded);
             return &loaded;
         } catch (...) {
             return nullptr;
@@ -1664,6 +1687,7 @@ bool SkinWindowAtLoad(HWND window, Skin& skin, SkinnedWindow which, platform::Fi
     }
     try {
         skin.Load(files, SkinFilePath(programFolder));
+        ReportLoad(skin);
     } catch (...) {
         // Out of memory: the plain look.
     }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "fakes/fake_files.h"
+
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -86,6 +88,44 @@ TEST(SkinForm, EachWindowHasItsElementAndOnlyTwoCheckForTheFile) {
         EXPECT_EQ(ChecksSkinFile(c.window), c.checks);
     }
     EXPECT_EQ(SkinFilePath("C:\\Program Files\\Vorlane"), "C:\\Program Files\\Vorlane\\unin.skn");
+}
+
+TEST(SkinForm, OnlyTheTwoCheckingWindowsStopWhenTheFileIsMissing) {
+    const std::string folder = "C:\\Program Files\\Vorlane";
+    fakes::FakeFiles without;
+    fakes::FakeFiles with;
+    with.AddFile(folder + "\\unin.skn", "vorlane-skin 1\n");
+    // A folder of that name is no skin file.
+    fakes::FakeFiles folderOnly;
+    folderOnly.AddFolder(folder + "\\UNIN.SKN");
+    for (SkinnedWindow w :
+         {SkinnedWindow::UninstallList, SkinnedWindow::Confirmation, SkinnedWindow::Details,
+          SkinnedWindow::About, SkinnedWindow::Cleaner, SkinnedWindow::StartupManager}) {
+        SCOPED_TRACE(std::string(WindowElementFor(w)));
+        EXPECT_EQ(StopsForMissingSkin(w, without, folder), ChecksSkinFile(w));
+        EXPECT_EQ(StopsForMissingSkin(w, folderOnly, folder), ChecksSkinFile(w));
+        EXPECT_FALSE(StopsForMissingSkin(w, with, folder));
+    }
+}
+
+TEST(SkinObject, LoadsThroughTheFilesPort) {
+    fakes::FakeFiles files;
+    const std::string path = "C:\\Program Files\\Vorlane\\unin.skn";
+    Skin skin;
+    skin.Load(files, path);
+    EXPECT_EQ(skin.error(), "the skin file is missing");
+    EXPECT_EQ(skin.path(), path);
+
+    files.AddFile(path, "vorlane-skin 1\r\n[win]\r\nBackground = #C0C0C0\r\n");
+    skin.Load(files, path);
+    ASSERT_NE(skin.Find("win"), nullptr);
+    EXPECT_EQ(skin.Find("win")->background, (Color{0xC0, 0xC0, 0xC0}));
+
+    // A file another program holds open reads as the plain look, with the reason.
+    files.HoldOpen(path);
+    skin.Load(files, path);
+    EXPECT_EQ(skin.Find("win"), nullptr);
+    EXPECT_EQ(skin.error(), "the skin file cannot be read (error 32)");
 }
 
 TEST(HoverBold, TheButtonUnderTheMouseIsBoldAndNothingRevertsOnLeaving) {
