@@ -40,6 +40,34 @@ TEST(SkinFile, ShippedSkinReadsCleanlyWithEveryElement) {
     EXPECT_EQ(form->buttons[1].name, "about");
 }
 
+// A skin cut short or with bytes changed anywhere still reads to a skin or to the plain look,
+// never to a fault (the sanitizer build watches for the faults).
+TEST(SkinFile, CutOrChangedFilesNeverFault) {
+    const char* source = std::getenv("VORLANE_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    std::ifstream in(std::string(source) + "/data/unin.skn", std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    const std::string shipped = bytes.str();
+    ASSERT_FALSE(shipped.empty());
+
+    for (std::size_t length = 0; length <= shipped.size(); ++length) {
+        const SkinFileResult r = ParseSkinFile(std::string_view(shipped).substr(0, length));
+        EXPECT_TRUE(r.error.empty() || r.skin.empty());
+        EXPECT_LE(r.skin.elements.size(), 9u);
+    }
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    for (int round = 0; round < 2000; ++round) {
+        std::string changed = shipped;
+        for (int i = 0; i < 4; ++i) {
+            changed[next() % changed.size()] = static_cast<char>(next() >> 24);
+        }
+        const SkinFileResult r = ParseSkinFile(changed);
+        EXPECT_TRUE(r.error.empty() || r.skin.empty());
+    }
+}
+
 TEST(SkinFile, ReadsEveryKindOfValue) {
     const SkinFileResult r = ParseSkinFile(
         "; a comment\r\n"
