@@ -126,8 +126,13 @@ void DetailsWindow::Run() {
     const int dpi = dc ? GetDeviceCaps(dc, LOGPIXELSX) : 96;
     if (dc)
         ReleaseDC(owner_, dc);
-    const int width = ToPixels(kDialogWidth, dpi);
-    const int height = ToPixels(kDialogHeight, dpi);
+    // The designed size, given to the client area: the places of the controls are inside it,
+    // and the skin's title band, which replaces the caption, keeps the client's size.
+    RECT outer{0, 0, ToPixels(kDialogWidth, dpi), ToPixels(kDialogHeight, dpi)};
+    AdjustWindowRectEx(&outer, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, FALSE,
+                       WS_EX_DLGMODALFRAME);
+    const int width = outer.right - outer.left;
+    const int height = outer.bottom - outer.top;
     const int x = (ownerPlace.left + ownerPlace.right - width) / 2;
     const int y = (ownerPlace.top + ownerPlace.bottom - height) / 2;
     const std::string title(kListWindowTitle);

@@ -218,12 +218,15 @@ bool ListWindow::Create() {
     skin::RegisterSkinLabelClass();
     dpi_ = ScreenDpi();
     const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
-    const int width = ToPixels(kWindowWidth, dpi_);
-    const int height = ToPixels(kWindowHeight, dpi_);
+    // The designed size, given to the client area: the places of the controls are inside it,
+    // and the skin's title band, which replaces the caption, keeps the client's size.
+    RECT outer{0, 0, ToPixels(kWindowWidth, dpi_), ToPixels(kWindowHeight, dpi_)};
+    AdjustWindowRectEx(&outer, style, FALSE, WS_EX_APPWINDOW);
+    const int width = outer.right - outer.left;
+    const int height = outer.bottom - outer.top;
     const int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
     const int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
     const std::string title(kListWindowTitle);
-    // The designed size is the outer one; the controls' places are inside the frame.
     window_ = CreateWindowExA(WS_EX_APPWINDOW, kListWindowClass, title.c_str(), style, x, y, width,
                               height, nullptr, nullptr, GetModuleHandleA(nullptr), this);
     return window_ != nullptr;

@@ -1,0 +1,297 @@
+// The uninstall manager as a user meets it: opened from the main menu, its rows read from the
+// list control, a program uninstalled by its own (stand-in) uninstaller after a double-click
+// and a confirmation, its details shown, and the menu back when the window closes. At 96 and at
+// 144 dots per inch, with a screenshot of each window.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "e2e/driver.h"
+#include "shell/menu_file.h"
+#include "uninstall/uninstall_list_window.h"
+
+namespace vorlane::e2e {
+namespace {
+
+using uninstall::kConfirmWindowClass;
+using uninstall::kDetailsWindowClass;
+using uninstall::kListWindowClass;
+
+const std::string kUninstallKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+
+std::string ReadFileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string Program(const char* name) {
+    const char* folder = std::getenv("VORLANE_PROGRAMS");
+    return "\"" + WinePath(folder ? folder : "") + "\\vorlane_" + name + ".exe\"";
+}
+
+void SetText(HKEY key, const char* name, const std::string& text) {
+    RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                   static_cast<DWORD>(text.size() + 1));
+}
+
+// A block of the program's memory for list-view messages that carry pointers.
+class RemoteBlock {
+public:
+    RemoteBlock(DWORD pid, SIZE_T size) : size_(size) {
+        process_ =
+            OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+        if (process_) {
+            base_ = static_cast<char*>(
+                VirtualAllocEx(process_, nullptr, size, MEM_COMMIT, PAGE_READWRITE));
+        }
+    }
+    ~RemoteBlock() {
+        if (base_)
+            VirtualFreeEx(process_, base_, 0, MEM_RELEASE);
+        if (process_)
+            CloseHandle(process_);
+    }
+    RemoteBlock(const RemoteBlock&) = delete;
+    RemoteBlock& operator=(const RemoteBlock&) = delete;
+
+    char* base() const { return base_; }
+    bool Write(SIZE_T offset, const void* data, SIZE_T size) {
+        return base_ && WriteProcessMemory(process_, base_ + offset, data, size, nullptr);
+    }
+    bool Read(SIZE_T offset, void* data, SIZE_T size) {
+        return base_ && ReadProcessMemory(process_, base_ + offset, data, size, nullptr);
+    }
+
+private:
+    HANDLE process_ = nullptr;
+    char* base_ = nullptr;
+    SIZE_T size_;
+};
+
+// The list view of another process, read and driven through a block of its memory.
+class RemoteList {
+public:
+    RemoteList(DWORD pid, HWND list) : list_(list), block_(pid, 4096) {}
+
+    int Count() const { return static_cast<int>(SendMessageA(list_, LVM_GETITEMCOUNT, 0, 0)); }
+
+    std::string Text(int row, int column) {
+        LVITEMA item{};
+        item.iSubItem = column;
+        item.cchTextMax = 1024;
+        item.pszText = block_.base() + 1024;
+        block_.Write(0, &item, sizeof item);
+        const auto length =
+            static_cast<int>(SendMessageA(list_, LVM_GETITEMTEXTA, static_cast<WPARAM>(row),
+                                          reinterpret_cast<LPARAM>(block_.base())));
+        std::string text(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
+        if (length > 0)
+            block_.Read(1024, text.data(), text.size());
+        return text;
+    }
+
+    int Find(const std::string& key) {
+        for (int row = 0; row < Count(); ++row) {
+            if (Text(row, 2) == key)
+                return row;
+        }
+        return -1;
+    }
+
+    void Select(int row) {
+        LVITEMA item{};
+        item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+        item.state = LVIS_SELECTED | LVIS_FOCUSED;
+        block_.Write(0, &item, sizeof item);
+        SendMessageA(list_, LVM_SETITEMSTATE, static_cast<WPARAM>(row),
+                     reinterpret_cast<LPARAM>(block_.base()));
+    }
+
+    POINT RowCentre(int row) {
+        RECT r{};
+        r.left = LVIR_LABEL;
+        block_.Write(0, &r, sizeof r);
+        SendMessageA(list_, LVM_GETITEMRECT, static_cast<WPARAM>(row),
+                     reinterpret_cast<LPARAM>(block_.base()));
+        block_.Read(0, &r, sizeof r);
+        return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+
+private:
+    HWND list_;
+    RemoteBlock block_;
+};
+
+// An edit control's text: GetWindowTextA does not ask another process's control for it.
+std::string EditText(HWND edit) {
+    char text[1024] = {};
+    SendMessageA(edit, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+bool Visible(HWND window) {
+    return IsWindow(window) && IsWindowVisible(window);
+}
+
+class UninstallManager : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override {
+        dpi_ = GetParam();
+        SetLogPixels(static_cast<DWORD>(dpi_));
+        Seed("VorlaneE2E_Editor", "Quill Editor 2",
+             Program("self_copier") + " 300 VorlaneE2E_Editor", "  Quill Works  ",
+             "http://quill.example/help");
+        Seed("VorlaneE2E_Player", "Tune Player", Program("sleeper") + " 100", "Tune Ltd", "");
+    }
+    void TearDown() override {
+        app_.reset();
+        for (const char* name : {"VorlaneE2E_Editor", "VorlaneE2E_Player"}) {
+            RegDeleteKeyA(HKEY_LOCAL_MACHINE, (kUninstallKey + name).c_str());
+        }
+        SetLogPixels(96);
+    }
+    // Wine takes the screen's dpi from here as each program starts.
+    static void SetLogPixels(DWORD dpi) {
+        HKEY key = nullptr;
+        if (RegCreateKeyA(HKEY_CURRENT_USER, "Control Panel\\Desktop", &key) == 0) {
+            RegSetValueExA(key, "LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi),
+                           sizeof dpi);
+            RegCloseKey(key);
+        }
+    }
+    static void Seed(const std::string& name, const std::string& display,
+                     const std::string& uninstall, const std::string& publisher,
+                     const std::string& help) {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyA(HKEY_LOCAL_MACHINE, (kUninstallKey + name).c_str(), &key), 0);
+        SetText(key, "DisplayName", display);
+        SetText(key, "UninstallString", uninstall);
+        SetText(key, "Publisher", publisher);
+        if (!help.empty())
+            SetText(key, "HelpLink", help);
+        RegCloseKey(key);
+    }
+    // Lets a window that has just appeared finish painting, then saves it.
+    void Shot(HWND window, const char* name) const {
+        Sleep(500);
+        SaveScreenshot(window, ShotName(name));
+    }
+    std::string ShotName(const char* window) const {
+        return std::string("uninstall-") + window + "-" + std::to_string(dpi_);
+    }
+
+    void OpenFromMenu() {
+        app_.emplace();
+        ASSERT_TRUE(app_->started());
+        menu_ = app_->WaitForWindow("VorlaneMainMenu", "Vorlane");
+        ASSERT_NE(menu_, nullptr);
+        HWND surface = FindChild(menu_, "VorlaneMenuPlayer");
+        const std::string menuText = ReadFileText(DistFolder() + "\\vorlane.swf");
+        const std::optional<shell::Rect> place =
+            shell::MenuButtonRect(menuText, "ID_Fs_unistallPro", WindowDpi(menu_));
+        ASSERT_TRUE(place.has_value());
+        PostClick(surface, {place->left + place->width / 2, place->top + place->height / 2});
+        list_ = app_->WaitForWindow(kListWindowClass, "Vorlane");
+        ASSERT_NE(list_, nullptr) << "the uninstall list did not open";
+        EXPECT_TRUE(WaitFor([&] { return !Visible(menu_); })) << "the menu stayed visible";
+    }
+
+    int dpi_ = 96;
+    std::optional<App> app_;
+    HWND menu_ = nullptr;
+    HWND list_ = nullptr;
+};
+
+TEST_P(UninstallManager, ListUninstallDetailsAndBackToTheMenu) {
+    OpenFromMenu();
+    if (HasFatalFailure())
+        return;
+    HWND listView = GetDlgItem(list_, uninstall::kIdList);
+    ASSERT_NE(listView, nullptr);
+    RemoteList rows(app_->pid(), listView);
+
+    // The rows as scanned, with the count beside "Found :" and a running clock.
+    const int editor = rows.Find("VorlaneE2E_Editor");
+    ASSERT_GE(editor, 0);
+    EXPECT_EQ(rows.Text(editor, 0), "Quill Editor 2");
+    EXPECT_EQ(rows.Text(editor, 3), "  Quill Works  ");
+    EXPECT_EQ(rows.Text(editor, 4), "?");
+    EXPECT_EQ(WindowText(GetDlgItem(list_, uninstall::kIdStatus)),
+              std::to_string(rows.Count()) + " Installed Programs");
+    EXPECT_EQ(WindowText(GetDlgItem(list_, uninstall::kIdFoundLabel)), "Found :");
+    const std::string clock = WindowText(GetDlgItem(list_, uninstall::kIdClock));
+    EXPECT_FALSE(clock.empty());
+    EXPECT_TRUE(
+        WaitFor([&] { return WindowText(GetDlgItem(list_, uninstall::kIdClock)) != clock; }, 5s))
+        << "the clock does not tick";
+    Shot(list_, "list");
+
+    // Double-click the editor's row; the confirmation names it; "Uninstall" runs its
+    // uninstaller, which takes the entry away.
+    const int countBefore = rows.Count();
+    rows.Select(editor);
+    const POINT at = rows.RowCentre(editor);
+    PostMessageA(listView, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    HWND confirm = app_->WaitForWindow(kConfirmWindowClass, "Vorlane");
+    ASSERT_NE(confirm, nullptr) << "no confirmation after the double-click";
+    EXPECT_EQ(EditText(GetDlgItem(confirm, uninstall::kIdDisplayName)), "Quill Editor 2");
+    EXPECT_EQ(WindowText(GetDlgItem(confirm, uninstall::kIdQuestion)),
+              "Are you sure to uninstall this program ?");
+    EXPECT_FALSE(IsWindowEnabled(list_)) << "the confirmation is not modal";
+    Shot(confirm, "confirm");
+    HWND yes = GetDlgItem(confirm, uninstall::kIdConfirm);
+    PostMessageA(confirm, WM_COMMAND, MAKEWPARAM(uninstall::kIdConfirm, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(yes));
+    EXPECT_TRUE(WaitFor([&] { return !Visible(confirm); }, 20s)) << "the dialog stayed open";
+    EXPECT_TRUE(WaitFor([&] { return rows.Count() == countBefore - 1; }, 10s));
+    EXPECT_EQ(rows.Find("VorlaneE2E_Editor"), -1) << "the uninstalled program is still listed";
+    EXPECT_TRUE(IsWindowEnabled(list_));
+
+    // The details of the other program, read from the registry again.
+    const int player = rows.Find("VorlaneE2E_Player");
+    ASSERT_GE(player, 0);
+    rows.Select(player);
+    HWND info = GetDlgItem(list_, uninstall::kIdDetails);
+    PostMessageA(list_, WM_COMMAND, MAKEWPARAM(uninstall::kIdDetails, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(info));
+    HWND details = app_->WaitForWindow(kDetailsWindowClass, "Vorlane");
+    ASSERT_NE(details, nullptr) << "\"Info Details\" opened nothing";
+    const std::vector<std::string> expected = {"VorlaneE2E_Player",
+                                               "Tune Player",
+                                               Program("sleeper") + " 100",
+                                               "Tune Ltd",
+                                               "?",
+                                               "?",
+                                               "?",
+                                               "?"};
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(EditText(GetDlgItem(details, uninstall::kIdDetailText + i)),
+                  expected[static_cast<std::size_t>(i)])
+            << "row " << i;
+    }
+    Shot(details, "details");
+    PostMessageA(details, WM_COMMAND, MAKEWPARAM(uninstall::kIdOk, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(details, uninstall::kIdOk)));
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(details); }));
+
+    // Closing the list brings the menu back.
+    PostMessageA(list_, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(list_); })) << "the list window stayed";
+    EXPECT_TRUE(WaitFor([&] { return Visible(menu_); })) << "the menu did not come back";
+}
+
+INSTANTIATE_TEST_SUITE_P(Dpi, UninstallManager, ::testing::Values(96, 144),
+                         [](const ::testing::TestParamInfo<int>& param) {
+                             return "At" + std::to_string(param.param);
+                         });
+
+}  // namespace
+}  // namespace vorlane::e2e
