@@ -150,10 +150,11 @@ protected:
              Program("self_copier") + " 300 VorlaneE2E_Editor", "  Quill Works  ",
              "http://quill.example/help");
         Seed("VorlaneE2E_Player", "Tune Player", Program("sleeper") + " 100", "Tune Ltd", "");
+        Seed("VorlaneE2E_Slow", "Slow Suite", Program("sleeper") + " 4000", "Slow Inc", "");
     }
     void TearDown() override {
         app_.reset();
-        for (const char* name : {"VorlaneE2E_Editor", "VorlaneE2E_Player"}) {
+        for (const char* name : {"VorlaneE2E_Editor", "VorlaneE2E_Player", "VorlaneE2E_Slow"}) {
             RegDeleteKeyA(HKEY_LOCAL_MACHINE, (kUninstallKey + name).c_str());
         }
         SetLogPixels(96);
@@ -285,6 +286,44 @@ TEST_P(UninstallManager, ListUninstallDetailsAndBackToTheMenu) {
     // Closing the list brings the menu back.
     PostMessageA(list_, WM_CLOSE, 0, 0);
     EXPECT_TRUE(WaitFor([&] { return !IsWindow(list_); })) << "the list window stayed";
+    EXPECT_TRUE(WaitFor([&] { return Visible(menu_); })) << "the menu did not come back";
+}
+
+// While an uninstaller runs, "Uninstall" stays disabled, the clock ticks, and "Cancel" closes
+// the dialog at once; the list is usable again while the uninstaller goes on.
+TEST_P(UninstallManager, CancelWhileTheUninstallerRunsClosesAtOnce) {
+    if (dpi_ != 96)
+        GTEST_SKIP() << "behaviour, not looks: one dpi is enough";
+    OpenFromMenu();
+    if (HasFatalFailure())
+        return;
+    RemoteList rows(app_->pid(), GetDlgItem(list_, uninstall::kIdList));
+    const int slow = rows.Find("VorlaneE2E_Slow");
+    ASSERT_GE(slow, 0);
+    rows.Select(slow);
+    PostMessageA(list_, WM_COMMAND, MAKEWPARAM(uninstall::kIdUninstall, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(list_, uninstall::kIdUninstall)));
+    HWND confirm = app_->WaitForWindow(kConfirmWindowClass, "Vorlane");
+    ASSERT_NE(confirm, nullptr);
+    EXPECT_EQ(EditText(GetDlgItem(confirm, uninstall::kIdDisplayName)), "Slow Suite");
+    HWND yes = GetDlgItem(confirm, uninstall::kIdConfirm);
+    PostMessageA(confirm, WM_COMMAND, MAKEWPARAM(uninstall::kIdConfirm, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(yes));
+    EXPECT_TRUE(WaitFor([&] { return !IsWindowEnabled(yes); }, 3s)) << "still enabled";
+    const std::string clock = WindowText(GetDlgItem(list_, uninstall::kIdClock));
+    EXPECT_TRUE(
+        WaitFor([&] { return WindowText(GetDlgItem(list_, uninstall::kIdClock)) != clock; }, 3s))
+        << "the clock stopped during the wait";
+    const DWORD cancelAt = GetTickCount();
+    PostMessageA(confirm, WM_COMMAND, MAKEWPARAM(uninstall::kIdCancel, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(confirm, uninstall::kIdCancel)));
+    EXPECT_TRUE(WaitFor([&] { return !Visible(confirm); }, 1s)) << "Cancel did not close it";
+    EXPECT_LT(GetTickCount() - cancelAt, 1500u);
+    EXPECT_TRUE(IsWindowEnabled(list_)) << "the list stayed disabled";
+    // The uninstaller ends later; its entry stays (it removed nothing), the list still works.
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(confirm); }, 10s));
+    EXPECT_GE(rows.Find("VorlaneE2E_Slow"), 0);
+    PostMessageA(list_, WM_CLOSE, 0, 0);
     EXPECT_TRUE(WaitFor([&] { return Visible(menu_); })) << "the menu did not come back";
 }
 
