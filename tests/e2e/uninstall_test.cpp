@@ -189,13 +189,13 @@ protected:
         return std::string("uninstall-") + window + "-" + std::to_string(dpi_);
     }
 
-    void OpenFromMenu() {
-        app_.emplace();
+    void OpenFromMenu(const std::string& folder = DistFolder()) {
+        app_.emplace(folder);
         ASSERT_TRUE(app_->started());
         menu_ = app_->WaitForWindow("VorlaneMainMenu", "Vorlane");
         ASSERT_NE(menu_, nullptr);
         HWND surface = FindChild(menu_, "VorlaneMenuPlayer");
-        const std::string menuText = ReadFileText(DistFolder() + "\\vorlane.swf");
+        const std::string menuText = ReadFileText(folder + "\\vorlane.swf");
         const std::optional<shell::Rect> place =
             shell::MenuButtonRect(menuText, "ID_Fs_unistallPro", WindowDpi(menu_));
         ASSERT_TRUE(place.has_value());
@@ -325,6 +325,62 @@ TEST_P(UninstallManager, CancelWhileTheUninstallerRunsClosesAtOnce) {
     EXPECT_GE(rows.Find("VorlaneE2E_Slow"), 0);
     PostMessageA(list_, WM_CLOSE, 0, 0);
     EXPECT_TRUE(WaitFor([&] { return Visible(menu_); })) << "the menu did not come back";
+}
+
+// A program folder without the skin file: the details dialog refuses to open with "Can't
+// load skin file"; the confirmation still opens, plain.
+TEST_P(UninstallManager, WithoutTheSkinFileDetailsRefuseAndConfirmationOpens) {
+    if (dpi_ != 96)
+        GTEST_SKIP() << "behaviour, not looks: one dpi is enough";
+    char temp[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, temp);
+    const std::string folder =
+        std::string(temp) + "vorlane-noskin-" + std::to_string(GetCurrentProcessId());
+    CreateDirectoryA(folder.c_str(), nullptr);
+    std::vector<std::string> copied;
+    WIN32_FIND_DATAA found{};
+    HANDLE find = FindFirstFileA((DistFolder() + "\\*").c_str(), &found);
+    ASSERT_NE(find, INVALID_HANDLE_VALUE);
+    do {
+        const std::string name = found.cFileName;
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+            lstrcmpiA(name.c_str(), "unin.skn") == 0) {
+            continue;
+        }
+        const std::string target = folder + "\\" + name;
+        if (CopyFileA((DistFolder() + "\\" + name).c_str(), target.c_str(), FALSE)) {
+            copied.push_back(target);
+        }
+    } while (FindNextFileA(find, &found));
+    FindClose(find);
+
+    OpenFromMenu(folder);
+    if (!HasFatalFailure()) {
+        RemoteList rows(app_->pid(), GetDlgItem(list_, uninstall::kIdList));
+        rows.Select(0);
+        PostMessageA(list_, WM_COMMAND, MAKEWPARAM(uninstall::kIdDetails, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(list_, uninstall::kIdDetails)));
+        HWND message = app_->WaitForWindow("#32770", "Vorlane");
+        ASSERT_NE(message, nullptr) << "no message about the skin file";
+        EXPECT_EQ(WindowText(GetDlgItem(message, 0xFFFF)), "Can't load skin file");
+        EXPECT_EQ(FindTopWindow(app_->pid(), kDetailsWindowClass), nullptr);
+        PostMessageA(message, WM_COMMAND, IDOK, 0);
+        EXPECT_TRUE(WaitFor([&] { return !IsWindow(message); }));
+        EXPECT_EQ(FindTopWindow(app_->pid(), kDetailsWindowClass), nullptr)
+            << "the details opened after the message";
+
+        PostMessageA(list_, WM_COMMAND, MAKEWPARAM(uninstall::kIdUninstall, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(list_, uninstall::kIdUninstall)));
+        HWND confirm = app_->WaitForWindow(kConfirmWindowClass, "Vorlane");
+        EXPECT_NE(confirm, nullptr) << "the confirmation needs no skin file";
+        if (confirm)
+            PostMessageA(confirm, WM_CLOSE, 0, 0);
+        EXPECT_TRUE(WaitFor([&] { return confirm == nullptr || !IsWindow(confirm); }));
+    }
+    app_.reset();
+    for (const std::string& file : copied)
+        DeleteFileA(file.c_str());
+    RemoveDirectoryA(folder.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Dpi, UninstallManager, ::testing::Values(96, 144),
