@@ -390,6 +390,13 @@ bool ListWindow::PumpMessages() {
             PostQuitMessage(static_cast<int>(msg.wParam));
             return false;
         }
+        // The confirmation dialog keeps its keys (Tab, Enter, Esc) while it waits.
+        HWND active = GetActiveWindow();
+        char cls[64] = {};
+        if (active && GetClassNameA(active, cls, sizeof cls) &&
+            lstrcmpA(cls, kConfirmWindowClass) == 0 && IsDialogMessageA(active, &msg)) {
+            continue;
+        }
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }
