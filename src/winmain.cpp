@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "shell/main_menu_window.h"
+#include "uninstall/uninstall_list_window.h"
 
 namespace {
 
@@ -26,6 +27,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
     BecomeDpiAware();
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_USEREX_CLASSES};
     InitCommonControlsEx(&controls);
+    // Skinned windows apply their controls' look through the uninstall list window's skin.
+    vorlane::uninstall::InstallSkinFormProvider();
     if (!vorlane::shell::CreateMainMenu(showCommand))
         return 1;
     MSG message;

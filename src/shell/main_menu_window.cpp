@@ -17,6 +17,7 @@
 #include "shell/menu_controller.h"
 #include "shell/menu_file.h"
 #include "shell/player_hook.h"
+#include "uninstall/uninstall_list_window.h"
 
 namespace vorlane::shell {
 
@@ -483,11 +484,15 @@ void UnhookFlash(HWND menu) {
 }
 
 // ---- the tool routines ----------------------------------------------------------------------
-// Each will show its tool window (modeless, no owner, loaded on first use) and then hide the
-// menu. Until the tool windows exist they open nothing, and they must not hide the menu: there
-// would be no way back to it.
+// Each shows its tool window (modeless, no owner, loaded on first use) and then hides the menu;
+// the tool window shows the menu again when it closes. A tool that is not built yet opens
+// nothing, and must not hide the menu: there would be no way back to it.
 
-void cmduninstall_Click() {}
+void cmduninstall_Click(HWND menu) {
+    if (uninstall::OpenUninstallManager([menu] { ShowWindow(menu, SW_SHOW); })) {
+        ShowWindow(menu, SW_HIDE);
+    }
+}
 void cmdcleantraces_Click() {}
 void cmdstartup_Click() {}
 void cmdTemp_Click() {}
@@ -519,7 +524,7 @@ public:
         ReleaseCapture();
         SendMessageA(window_, WM_NCLBUTTONDOWN, HTCAPTION, 0);
     }
-    void OpenUninstallManager() override { cmduninstall_Click(); }
+    void OpenUninstallManager() override { cmduninstall_Click(window_); }
     void OpenBrowserCleaner() override { cmdcleantraces_Click(); }
     void OpenStartupManager() override { cmdstartup_Click(); }
     void OpenWindowsCleaner() override { cmdTemp_Click(); }

@@ -28,7 +28,9 @@ unsigned LastCommand(HWND menu) {
     return static_cast<unsigned>(SendMessageA(menu, query, 0, 0));
 }
 
-bool PopupMenuShown(DWORD pid) { return FindTopWindow(pid, "#32768") != nullptr; }
+bool PopupMenuShown(DWORD pid) {
+    return FindTopWindow(pid, "#32768") != nullptr;
+}
 
 class MainMenu : public ::testing::Test {
 protected:
@@ -59,9 +61,11 @@ protected:
             for (int x = 4; x < shell::kMenuWidth; x += 4) {
                 bool free = true;
                 for (const shell::MenuButton& b : layout.buttons) {
-                    if (b.place.Contains(x, y)) free = false;
+                    if (b.place.Contains(x, y))
+                        free = false;
                 }
-                if (free) return {shell::ScaleToDpi(x, dpi_), shell::ScaleToDpi(y, dpi_)};
+                if (free)
+                    return {shell::ScaleToDpi(x, dpi_), shell::ScaleToDpi(y, dpi_)};
             }
         }
         return {0, 0};
@@ -87,20 +91,33 @@ TEST_F(MainMenu, OpensBorderlessAndCentredWithItsMutex) {
 
     HANDLE mutex = OpenMutexA(SYNCHRONIZE, FALSE, "QuorvathVorlane");
     EXPECT_NE(mutex, nullptr) << "the single-instance mutex is missing";
-    if (mutex != nullptr) CloseHandle(mutex);
+    if (mutex != nullptr)
+        CloseHandle(mutex);
 
     Sleep(800);  // let the opening animation settle before the picture
     EXPECT_TRUE(SaveScreenshot(menu_, "main-menu"));
 }
 
-TEST_F(MainMenu, ToolButtonsAndAboutReachTheirRoutines) {
+TEST_F(MainMenu, UninstallButtonSwapsTheMenuForTheUninstallManager) {
+    Click("ID_Fs_unistallPro");
+    EXPECT_TRUE(WaitFor([&] { return LastCommand(menu_) == 5u; }, 5s));
+    HWND list = app_->WaitForWindow("VorlaneUninstallList");
+    ASSERT_NE(list, nullptr) << "the uninstall manager did not open";
+    EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(menu_); }, 5s));
+    PostMessageA(list, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(menu_) != FALSE; }, 5s));
+}
+
+TEST_F(MainMenu, ToolButtonsNotYetBuiltAndAboutReachTheirRoutines) {
     struct Case {
         const char* command;
         unsigned row;
     };
     const Case kCases[] = {
-        {"ID_Fs_unistallPro", 5},    {"ID_Fs_cleanBrowser", 6}, {"ID_Fs_unistallStartup", 7},
-        {"ID_Fs_windowsCleaner", 8}, {"ID_FS_about", 9},
+        {"ID_Fs_cleanBrowser", 6},
+        {"ID_Fs_unistallStartup", 7},
+        {"ID_Fs_windowsCleaner", 8},
+        {"ID_FS_about", 9},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.command);
@@ -124,8 +141,8 @@ TEST_F(MainMenu, HelpButtonOpensTheHelpFile) {
     EXPECT_TRUE(WaitFor([&] { return LastCommand(menu_) == 1u; }, 5s));
     // The shell hands Help.chm to the help viewer, which titles its window after the file.
     HWND viewer = nullptr;
-    EXPECT_TRUE(WaitFor([&] { return (viewer = FindWindowA(nullptr, "Vorlane Help")) != nullptr; },
-                        15s));
+    EXPECT_TRUE(
+        WaitFor([&] { return (viewer = FindWindowA(nullptr, "Vorlane Help")) != nullptr; }, 15s));
     if (viewer != nullptr) {
         DWORD pid = 0;
         GetWindowThreadProcessId(viewer, &pid);
@@ -201,9 +218,8 @@ TEST(MainMenuFile, DamagedFileGivesTheBuiltInMenu) {
         HWND surface = FindChild(menu, kSurfaceClass);
         ASSERT_NE(surface, nullptr);
         // The driver finds the built-in places from the damaged text, as the program does.
-        std::optional<shell::Rect> place =
-            shell::MenuButtonRect(ReadFileText(folder + "\\vorlane.swf"), "ID_Fs_unistallPro",
-                                  WindowDpi(menu));
+        std::optional<shell::Rect> place = shell::MenuButtonRect(
+            ReadFileText(folder + "\\vorlane.swf"), "ID_Fs_unistallPro", WindowDpi(menu));
         ASSERT_TRUE(place.has_value());
         PostClick(surface, {place->left + place->width / 2, place->top + place->height / 2});
         EXPECT_TRUE(WaitFor([&] { return LastCommand(menu) == 5u; }, 5s));
