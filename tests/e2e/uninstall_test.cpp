@@ -289,8 +289,9 @@ TEST_P(UninstallManager, ListUninstallDetailsAndBackToTheMenu) {
     EXPECT_TRUE(WaitFor([&] { return Visible(menu_); })) << "the menu did not come back";
 }
 
-// While an uninstaller runs, "Uninstall" stays disabled, the clock ticks, and "Cancel" closes
-// the dialog at once; the list is usable again while the uninstaller goes on.
+// Enter opens the confirmation. While an uninstaller runs, "Uninstall" stays disabled, the clock
+// ticks, and "Cancel" closes the dialog at once; the list is usable again while the uninstaller
+// goes on.
 TEST_P(UninstallManager, CancelWhileTheUninstallerRunsClosesAtOnce) {
     if (dpi_ != 96)
         GTEST_SKIP() << "behaviour, not looks: one dpi is enough";
@@ -301,8 +302,8 @@ TEST_P(UninstallManager, CancelWhileTheUninstallerRunsClosesAtOnce) {
     const int slow = rows.Find("VorlaneE2E_Slow");
     ASSERT_GE(slow, 0);
     rows.Select(slow);
-    PostMessageA(list_, WM_COMMAND, MAKEWPARAM(uninstall::kIdUninstall, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(GetDlgItem(list_, uninstall::kIdUninstall)));
+    // Enter on the list uninstalls the selected row.
+    PostMessageA(GetDlgItem(list_, uninstall::kIdList), WM_KEYDOWN, VK_RETURN, 1);
     HWND confirm = app_->WaitForWindow(kConfirmWindowClass, "Vorlane");
     ASSERT_NE(confirm, nullptr);
     EXPECT_EQ(EditText(GetDlgItem(confirm, uninstall::kIdDisplayName)), "Slow Suite");
