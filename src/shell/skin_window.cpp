@@ -767,7 +767,15 @@ void PaintLabel(HWND window, HDC target) {
             flags |= DT_LEFT;
             break;
     }
-    flags |= (style & kLabelVCenter) ? DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS : DT_WORDBREAK;
+    TEXTMETRICA metrics{};
+    GetTextMetricsA(dc, &metrics);
+    if (style & kLabelVCenter) {
+        flags |= DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS;
+    } else if (rc.bottom - rc.top >= 2 * metrics.tmHeight) {
+        flags |= DT_WORDBREAK;
+    }
+    // A label one line high keeps its text on that line: wrapped, the rest would be cut off
+    // below the label instead of at its end.
     DrawTextIn(dc, text, rc, flags);
 }
 

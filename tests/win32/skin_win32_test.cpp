@@ -348,7 +348,8 @@ TEST_F(SkinWindow, ASkinButtonClickRaisesTheElementEventWithItsName) {
     EXPECT_EQ(SendMessageA(d.window, WM_NCHITTEST, 0, ScreenPoint(d.window, layout.title)),
               HTCAPTION);
 
-    // A real click through the mouse.
+    // A real click through the mouse, on a window kept above any other test's.
+    SetWindowPos(d.window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     SetForegroundWindow(d.window);
     Pump(50);
     RECT outer;
@@ -422,7 +423,8 @@ TEST_F(SkinWindow, AMenuBarGetsItsStripBetweenTheBandAndTheClientArea) {
     HoldForDemo();
 }
 
-// Finds the open popup menu of this process and picks its first item with the keyboard.
+// Finds the open popup menu of this process and picks its first item with the keyboard. The
+// keys are posted to the popup, not typed: other tests may share the display.
 std::thread PickFirstMenuItem(std::atomic<bool>& picked) {
     return std::thread([&picked] {
         for (int tries = 0; tries < 300 && !picked; ++tries) {
@@ -433,17 +435,8 @@ std::thread PickFirstMenuItem(std::atomic<bool>& picked) {
                 GetWindowThreadProcessId(popup, &pid);
             if (!popup || pid != GetCurrentProcessId() || !IsWindowVisible(popup))
                 continue;
-            INPUT keys[4] = {};
-            const WORD vk[4] = {VK_DOWN, VK_DOWN, VK_RETURN, VK_RETURN};
-            for (int i = 0; i < 4; ++i) {
-                keys[i].type = INPUT_KEYBOARD;
-                keys[i].ki.wVk = vk[i];
-                if (i % 2)
-                    keys[i].ki.dwFlags = KEYEVENTF_KEYUP;
-            }
-            SendInput(2, keys, sizeof(INPUT));
-            Sleep(50);
-            SendInput(2, keys + 2, sizeof(INPUT));
+            PostMessageA(popup, WM_KEYDOWN, VK_DOWN, 0);
+            PostMessageA(popup, WM_KEYDOWN, VK_RETURN, 0);
             picked = true;
         }
     });
