@@ -213,6 +213,23 @@ const ChromeButton* Part(const ChromeLayout& layout, ChromePart part) {
     return nullptr;
 }
 
+// The colour of one pixel of a control as it paints itself.
+COLORREF PixelOf(HWND control, int x, int y) {
+    RECT r;
+    GetClientRect(control, &r);
+    HDC screen = GetDC(control);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, r.right, r.bottom);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    SendMessageA(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    const COLORREF colour = GetPixel(dc, x, y);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(control, screen);
+    return colour;
+}
+
 LPARAM ScreenPoint(HWND window, const Rect& place) {
     RECT r;
     GetWindowRect(window, &r);
@@ -383,6 +400,30 @@ TEST_F(SkinWindow, SkinButtonsShowOnlyWhileTheirSkinObjectListens) {
     EXPECT_EQ(FindSkinButton(CurrentChrome(d.window), "about"), nullptr);
     EXPECT_EQ(AppliedElement(d.window), "Form");
     EXPECT_TRUE(raised.empty());
+}
+
+TEST_F(SkinWindow, ControlsKeepTheirLookWhenTheListWindowsSkinObjectGoes) {
+    // SkinForm applies through the list window's skin object; closing the list window must
+    // not take the look (or the memory) of another window's controls with it.
+    const Demo d = Make("Vorlane");
+    {
+        Skin listSkin;
+        platform::FilesWin32 files;
+        listSkin.Load(files, SourceFile("data/unin.skn"));
+        SetSkinFormProvider([&] { return &listSkin; });
+        SkinForm(d.window);
+        SetSkinFormProvider([] { return &ShippedSkin(); });
+    }
+    ShowWindow(d.window, SW_SHOW);
+    RedrawWindow(d.window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    UpdateWindow(d.window);
+    Pump(50);
+    EXPECT_EQ(AppliedElement(d.cancel), "Button");
+    EXPECT_EQ(AppliedElement(d.status), "Statusbar");
+    const Color bar = *ShippedSkin().Find("Statusbar")->background;
+    RECT r;
+    GetClientRect(d.status, &r);
+    EXPECT_EQ(PixelOf(d.status, 1, r.bottom - 2), RGB(bar.r, bar.g, bar.b));
 }
 
 TEST_F(SkinWindow, TheCloseButtonClosesTheWindow) {
@@ -633,23 +674,6 @@ TEST_F(SkinWindow, TheMouseOverADialogButtonMakesItBoldAndTheOthersNormal) {
     GetObjectA(reinterpret_cast<HFONT>(SendMessageA(plain.cancel, WM_GETFONT, 0, 0)), sizeof font,
                &font);
     EXPECT_EQ(font.lfWeight, FW_BOLD);
-}
-
-// The colour of one pixel of a control as it paints itself.
-COLORREF PixelOf(HWND control, int x, int y) {
-    RECT r;
-    GetClientRect(control, &r);
-    HDC screen = GetDC(control);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, r.right, r.bottom);
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    SendMessageA(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-    const COLORREF colour = GetPixel(dc, x, y);
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-    ReleaseDC(control, screen);
-    return colour;
 }
 
 TEST_F(SkinWindow, ALabelStandsOnItsParentsBackground) {
