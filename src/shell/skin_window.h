@@ -35,8 +35,9 @@ namespace vorlane::skin {
 // A label of our own ("VorlaneSkinLabel") with its own window handle: a text on a background
 // that looks transparent (the parent's WM_CTLCOLORSTATIC brush), the parent's text colour and
 // the font set with WM_SETFONT until the skin's "Label" element is applied; then the skin's
-// colours and font. It wraps words; "&" is shown as it is. A skinned label without text shows
-// a small marker in the element's accent colour.
+// colours and font. A label at least two lines high wraps words; a lower one keeps its text on
+// one line. "&" is shown as it is. A skinned label without text shows a small marker in the
+// element's accent colour.
 inline constexpr DWORD kLabelLeft = 0x0;
 inline constexpr DWORD kLabelCenter = 0x1;
 inline constexpr DWORD kLabelRight = 0x2;
