@@ -18,8 +18,6 @@
 #include "shell/skin_window.h"
 #include "win32/scratch_folder_win32.h"
 
-// The window files build only into the program; the engine's is compiled in here.
-#include "shell/skin_window.cpp"
 
 namespace vorlane::skin {
 namespace {
