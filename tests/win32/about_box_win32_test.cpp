@@ -1,0 +1,263 @@
+// The about box against Wine: GetKeyValue on the real registry, "&System Info..." with the two
+// System Information keys seeded as Windows writes them and a stand-in program of ours in the
+// place of System Information (Wine has none), and the message read from the shipped packs
+// through the real profile functions.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "fakes/fake_settings.h"
+#include "platform/win32/clock_win32.h"
+#include "platform/win32/files_win32.h"
+#include "platform/win32/ini_win32.h"
+#include "platform/win32/registry_win32.h"
+#include "platform/win32/shell_win32.h"
+#include "shell/about_box.h"
+#include "win32/scratch_folder_win32.h"
+
+namespace vorlane::shell {
+namespace {
+
+constexpr char kStandInTitle[] = "System Information";
+
+// A Unix folder from the environment as Wine sees it: "Z:" and backslashes.
+std::string WineFolder(const char* variable) {
+    const char* unix = std::getenv(variable);
+    std::string path = std::string("Z:") + (unix != nullptr ? unix : "");
+    for (char& c : path) {
+        if (c == '/')
+            c = '\\';
+    }
+    return path;
+}
+
+std::string StandIn() {
+    return WineFolder("VORLANE_PROGRAMS") + "\\vorlane_sysinfo_standin.exe";
+}
+
+template <typename Condition>
+bool WaitFor(Condition condition, DWORD timeoutMs = 10000) {
+    const DWORD start = GetTickCount();
+    while (!condition()) {
+        if (GetTickCount() - start > timeoutMs)
+            return false;
+        Sleep(20);
+    }
+    return true;
+}
+
+// True when the stand-in's window came up; it is closed again.
+bool StandInShowed() {
+    HWND window = nullptr;
+    if (!WaitFor([&] { return (window = FindWindowA(nullptr, kStandInTitle)) != nullptr; }))
+        return false;
+    PostMessageA(window, WM_CLOSE, 0, 0);
+    WaitFor([&] { return !IsWindow(window); });
+    return true;
+}
+
+bool NoStandInShows() {
+    return !WaitFor([] { return FindWindowA(nullptr, kStandInTitle) != nullptr; }, 1000);
+}
+
+std::string ReadText(const std::string& path) {
+    std::string text;
+    platform::FilesWin32 files;
+    files.ReadFile(path, text);
+    return text;
+}
+
+void SetValue(HKEY root, const std::string& key, const char* name, DWORD type,
+              const std::string& bytes) {
+    HKEY handle = nullptr;
+    ASSERT_EQ(RegCreateKeyA(root, key.c_str(), &handle), ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExA(handle, name, 0, type, reinterpret_cast<const BYTE*>(bytes.data()),
+                             static_cast<DWORD>(bytes.size())),
+              ERROR_SUCCESS);
+    RegCloseKey(handle);
+}
+
+void SetString(HKEY root, std::string_view key, const char* name, const std::string& text) {
+    SetValue(root, std::string(key), name, REG_SZ, text + '\0');
+}
+
+class RecordingView : public AboutBoxView {
+public:
+    void ShowText(AboutText, const std::string&) override {}
+    void ShowMessage(const std::string& text) override { messages.push_back(text); }
+    void Close() override {}
+    std::vector<std::string> messages;
+};
+
+// The real file system, with the program folder moved to a scratch folder of the test's own.
+class FilesInFolder : public platform::FilesWin32 {
+public:
+    explicit FilesInFolder(std::string folder) : folder_(std::move(folder)) {}
+    std::string ProgramFolder() noexcept override { return folder_; }
+
+private:
+    std::string folder_;
+};
+
+TEST(AboutBoxWin32, GetKeyValueOnTheRealRegistry) {
+    const std::string key =
+        "Software\\VorlaneTest\\AboutBox-" + std::to_string(GetCurrentProcessId());
+    const struct {
+        const char* name;
+        DWORD type;
+        std::string bytes;
+        bool result;
+        std::string expected;
+    } kCases[] = {
+        {"string", REG_SZ, std::string("C:\\x y\\a.exe /b\0", 16), true, "C:\\x y\\a.exe /b"},
+        {"string without its NUL", REG_SZ, "C:\\a.exe", true, "C:\\a.exe"},
+        {"expandable string", REG_EXPAND_SZ, std::string("%windir%\\a.exe\0", 15), true, "before"},
+        {"number", REG_DWORD, std::string("\x10\x27\0\0", 4), true, "10000"},
+        {"longer than 1024 bytes", REG_SZ, std::string(1100, 'x') + '\0', false, ""},
+    };
+    platform::RegistryWin32 registry;
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        SetValue(HKEY_CURRENT_USER, key, "Value", c.type, c.bytes);
+        std::string value = "before";
+        EXPECT_EQ(GetKeyValue(registry, platform::kHkeyCurrentUser, key, "Value", value), c.result);
+        EXPECT_EQ(value, c.expected);
+    }
+    std::string value = "before";
+    EXPECT_FALSE(GetKeyValue(registry, platform::kHkeyCurrentUser, key, "Missing", value));
+    EXPECT_EQ(value, "");
+    RegDeleteKeyA(HKEY_CURRENT_USER, key.c_str());
+    value = "before";
+    EXPECT_FALSE(GetKeyValue(registry, platform::kHkeyCurrentUser, key, "Value", value));
+    EXPECT_EQ(value, "");
+}
+
+class SysInfoWin32 : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (std::getenv("VORLANE_PROGRAMS") == nullptr)
+            GTEST_SKIP() << "VORLANE_PROGRAMS is not set";
+        RemoveKeys();
+    }
+    void TearDown() override { RemoveKeys(); }
+    static void RemoveKeys() {
+        RegDeleteKeyA(HKEY_LOCAL_MACHINE, std::string(about::kSysInfoKey).c_str());
+        RegDeleteKeyA(HKEY_LOCAL_MACHINE, std::string(about::kSysInfoLocationKey).c_str());
+    }
+    void Press() {
+        view_.messages.clear();
+        box_.OnSysInfo();
+    }
+
+    testing_win32::ScratchFolder scratch_{"sysinfo"};
+    platform::RegistryWin32 registry_;
+    platform::ShellWin32 shell_;
+    FilesInFolder files_{scratch_.path()};
+    platform::IniWin32 ini_;
+    platform::ClockWin32 clock_;
+    fakes::FakeSettings settings_;
+    startup::Language language_{files_, ini_, clock_, settings_};
+    RecordingView view_;
+    AboutBoxController box_{view_, AboutBoxPorts{registry_, shell_, files_, ini_}, language_};
+};
+
+// All situations in one test: they share the machine's two keys.
+TEST_F(SysInfoWin32, EachRegistrySituationStartsTheProgramOrShowsTheMessage) {
+    const std::string marker = scratch_.path() + "\\marker.txt";
+    const std::string msinfo = scratch_.path() + "\\MSInfo";
+    ASSERT_TRUE(CreateDirectoryA(msinfo.c_str(), nullptr));
+
+    {
+        SCOPED_TRACE("PATH: run as it stands, in a normal window");
+        const std::string path = "\"" + StandIn() + "\" \"" + marker + "\"  /category  Resources";
+        SetString(HKEY_LOCAL_MACHINE, about::kSysInfoKey, "PATH", path);
+        SetString(HKEY_LOCAL_MACHINE, about::kSysInfoLocationKey, "MSINFO", msinfo);
+        Press();
+        EXPECT_TRUE(view_.messages.empty());
+        EXPECT_TRUE(StandInShowed());
+        EXPECT_EQ(ReadText(marker), path + "\r\nshow=1");
+    }
+    {
+        SCOPED_TRACE("PATH naming no program: the message, and the folder is not tried");
+        ASSERT_TRUE(CopyFileA(StandIn().c_str(), (msinfo + "\\MSINFO32.EXE").c_str(), FALSE));
+        SetString(HKEY_LOCAL_MACHINE, about::kSysInfoKey, "PATH", "C:\\Nowhere\\msinfo32.exe");
+        Press();
+        ASSERT_EQ(view_.messages.size(), 1u);
+        EXPECT_EQ(view_.messages.front(), std::string(about::kSystemInfoMissing));
+        EXPECT_TRUE(NoStandInShows());
+    }
+    {
+        SCOPED_TRACE("an expandable PATH runs the empty command, which fails");
+        SetValue(HKEY_LOCAL_MACHINE, std::string(about::kSysInfoKey), "PATH", REG_EXPAND_SZ,
+                 "\"" + StandIn() + "\"" + '\0');
+        Press();
+        EXPECT_EQ(view_.messages.size(), 1u);
+        EXPECT_TRUE(NoStandInShows());
+    }
+    {
+        SCOPED_TRACE("only the folder key, with MSINFO32.EXE in the folder");
+        RegDeleteKeyA(HKEY_LOCAL_MACHINE, std::string(about::kSysInfoKey).c_str());
+        Press();
+        EXPECT_TRUE(view_.messages.empty());
+        EXPECT_TRUE(StandInShowed());
+    }
+    {
+        SCOPED_TRACE("only the folder key, without MSINFO32.EXE");
+        ASSERT_TRUE(WaitFor([&] { return DeleteFileA((msinfo + "\\MSINFO32.EXE").c_str()); }));
+        Press();
+        EXPECT_EQ(view_.messages.size(), 1u);
+        EXPECT_TRUE(NoStandInShows());
+    }
+    {
+        SCOPED_TRACE("neither key");
+        RemoveKeys();
+        Press();
+        EXPECT_EQ(view_.messages.size(), 1u);
+    }
+}
+
+// The message before the caption pass has run, from the packs that ship, read by
+// GetPrivateProfileStringA.
+TEST_F(SysInfoWin32, TheMessageComesFromTheShippedPacks) {
+    const std::string source = WineFolder("VORLANE_SOURCE_DIR") + "\\data\\Lang\\";
+    if (std::getenv("VORLANE_SOURCE_DIR") == nullptr)
+        GTEST_SKIP() << "VORLANE_SOURCE_DIR is not set";
+    const std::string english = "System Information is not available on this computer.";
+    const std::string german =
+        "Die Systeminformationen sind auf diesem Computer nicht verf\xFCgbar.";
+
+    // No Lang folder yet: the built-in text.
+    EXPECT_EQ(SystemInfoMessage(language_, ini_), std::string(about::kSystemInfoMissing));
+
+    ASSERT_TRUE(CreateDirectoryA((scratch_.path() + "\\Lang").c_str(), nullptr));
+    for (const char* pack : {"English.ini", "German.ini"}) {
+        ASSERT_TRUE(CopyFileA((source + pack).c_str(),
+                              (scratch_.path() + "\\Lang\\" + pack).c_str(), FALSE));
+    }
+    const struct {
+        const char* name;
+        const char* languageFile;
+        const char* stored;
+        std::string expected;
+    } kCases[] = {
+        {"nothing chosen, nothing stored", "", "", english},
+        {"the stored pack", "", "German.ini", german},
+        {"LanguageFile", "GERMAN.ini", "", german},
+        {"a pack that is gone", "Gone.ini", "", english},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        language_.SetLanguageFile(c.languageFile);
+        settings_.Save(startup::kSettingsApplication, startup::kSettingsSection,
+                       startup::kSettingsKey, c.stored);
+        EXPECT_EQ(SystemInfoMessage(language_, ini_), c.expected);
+    }
+    EXPECT_FALSE(files_.FileExists(scratch_.path() + "\\errorlog.txt"));
+}
+
+}  // namespace
+}  // namespace vorlane::shell
