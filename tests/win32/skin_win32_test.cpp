@@ -18,7 +18,6 @@
 #include "shell/skin_window.h"
 #include "win32/scratch_folder_win32.h"
 
-
 namespace vorlane::skin {
 namespace {
 
