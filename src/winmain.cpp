@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include "shell/about_box_window.h"
 #include "shell/main_menu_window.h"
 #include "uninstall/uninstall_list_window.h"
 
@@ -29,6 +30,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
     InitCommonControlsEx(&controls);
     // Skinned windows apply their controls' look through the uninstall list window's skin.
     vorlane::uninstall::InstallSkinFormProvider();
+    vorlane::uninstall::SetAboutBoxOpener(vorlane::shell::ShowAboutBoxModeless);
     if (!vorlane::shell::CreateMainMenu(showCommand))
         return 1;
     MSG message;

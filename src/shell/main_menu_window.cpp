@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "shell/about_box_window.h"
 #include "shell/menu_commands.h"
 #include "shell/menu_controller.h"
 #include "shell/menu_file.h"
@@ -496,8 +497,10 @@ void cmduninstall_Click(HWND menu) {
 void cmdcleantraces_Click() {}
 void cmdstartup_Click() {}
 void cmdTemp_Click() {}
-// The about box, modal and owned by the menu, once it exists.
-void ShowAboutBox(HWND /*owner*/) {}
+// The about box, modal and owned by the menu.
+void ShowAboutBox(HWND owner) {
+    ShowAboutBoxModal(reinterpret_cast<platform::WindowRef>(owner));
+}
 
 // ---- the menu -------------------------------------------------------------------------------
 
