@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/win32/files_win32.h"
+#include "platform/win32/window_support.h"
 #include "shell/skin_window.h"
 #include "uninstall/uninstall_list.h"
 #include "uninstall/uninstall_list_window.h"
@@ -16,9 +17,8 @@ namespace {
 
 constexpr COLORREF kBackground = RGB(0xC0, 0xC0, 0xC0);
 
-struct Twips {
-    int left, top, width, height;
-};
+using win32::Twips;
+using win32::TwipsToPixels;
 constexpr int kDialogWidth = 4035;
 constexpr int kDialogHeight = 2055;
 constexpr Twips kQuestionPlace{360, 480, 2895, 255};
@@ -26,16 +26,12 @@ constexpr Twips kNamePlace{240, 1080, 3615, 285};
 constexpr Twips kUninstallPlace{1680, 1440, 1095, 375};
 constexpr Twips kCancelPlace{2760, 1440, 975, 375};
 
-int ToPixels(int twips, int dpi) {
-    return MulDiv(twips, dpi, 1440);
-}
-
 HWND Child(HWND parent, const char* cls, std::string_view text, DWORD style, const Twips& t,
            int dpi, int id, HFONT font) {
     HWND child = CreateWindowExA(
         cls[0] == 'E' ? WS_EX_CLIENTEDGE : 0, cls, std::string(text).c_str(),
-        WS_CHILD | WS_VISIBLE | style, ToPixels(t.left, dpi), ToPixels(t.top, dpi),
-        ToPixels(t.width, dpi), ToPixels(t.height, dpi), parent,
+        WS_CHILD | WS_VISIBLE | style, TwipsToPixels(t.left, dpi), TwipsToPixels(t.top, dpi),
+        TwipsToPixels(t.width, dpi), TwipsToPixels(t.height, dpi), parent,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr), nullptr);
     if (child)
         SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
@@ -59,7 +55,7 @@ public:
     ConfirmWindow& operator=(const ConfirmWindow&) = delete;
 
     void Run(const std::string& displayName);
-    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    friend LRESULT CALLBACK win32::BoundWindowProc<ConfirmWindow>(HWND, UINT, WPARAM, LPARAM);
 
     // ConfirmUninstallView
     void EnableUninstall(bool enable) override { EnableWindow(uninstall_, enable); }
@@ -92,7 +88,7 @@ bool RegisterConfirmClass() {
         return true;
     WNDCLASSEXA wc{};
     wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = ConfirmWindow::Proc;
+    wc.lpfnWndProc = win32::BoundWindowProc<ConfirmWindow>;
     wc.hInstance = GetModuleHandleA(nullptr);
     wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
     wc.hbrBackground = CreateSolidBrush(kBackground);
@@ -113,7 +109,7 @@ void ConfirmWindow::Run(const std::string& displayName) {
         ReleaseDC(owner_, dc);
     // The designed size, given to the client area: the places of the controls are inside it,
     // and the skin's title band, which replaces the caption, keeps the client's size.
-    RECT outer{0, 0, ToPixels(kDialogWidth, dpi), ToPixels(kDialogHeight, dpi)};
+    RECT outer{0, 0, TwipsToPixels(kDialogWidth, dpi), TwipsToPixels(kDialogHeight, dpi)};
     AdjustWindowRectEx(&outer, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, FALSE,
                        WS_EX_DLGMODALFRAME);
     const int width = outer.right - outer.left;
@@ -127,18 +123,9 @@ void ConfirmWindow::Run(const std::string& displayName) {
     if (!window_)
         return;
 
-    NONCLIENTMETRICSA metrics{};
-    metrics.cbSize = sizeof metrics;
-    LOGFONTA lf{};
-    if (SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
-        lf = metrics.lfMessageFont;
-    }
-    lf.lfHeight = -MulDiv(8, dpi, 72);
-    font_ = CreateFontIndirectA(&lf);
+    font_ = win32::CreateDialogFont(dpi);
 
-    const RECT q{ToPixels(kQuestionPlace.left, dpi), ToPixels(kQuestionPlace.top, dpi),
-                 ToPixels(kQuestionPlace.left + kQuestionPlace.width, dpi),
-                 ToPixels(kQuestionPlace.top + kQuestionPlace.height, dpi)};
+    const RECT q = win32::PlaceAt(kQuestionPlace, dpi);
     HWND question = skin::CreateSkinLabel(window_, kIdQuestion, kConfirmQuestion, q);
     if (question)
         SendMessageA(question, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
@@ -195,36 +182,13 @@ LRESULT ConfirmWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_CTLCOLORSTATIC:
             // The display name: black on white, read-only or not.
             if (GetDlgCtrlID(reinterpret_cast<HWND>(lParam)) == kIdDisplayName) {
-                HDC dc = reinterpret_cast<HDC>(wParam);
-                SetTextColor(dc, RGB(0, 0, 0));
-                SetBkColor(dc, RGB(0xFF, 0xFF, 0xFF));
-                return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
+                return win32::PaintAsTextBox(reinterpret_cast<HDC>(wParam));
             }
             break;
         default:
             break;
     }
     return DefWindowProcA(window_, message, wParam, lParam);
-}
-
-LRESULT CALLBACK ConfirmWindow::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* self = reinterpret_cast<ConfirmWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-    if (message == WM_NCCREATE) {
-        self =
-            static_cast<ConfirmWindow*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
-        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-        self->window_ = window;
-    }
-    if (message == WM_NCDESTROY)
-        SetWindowLongPtrA(window, GWLP_USERDATA, 0);
-    if (self == nullptr || self->window_ != window) {
-        return DefWindowProcA(window, message, wParam, lParam);
-    }
-    try {
-        return self->Handle(message, wParam, lParam);
-    } catch (...) {
-        return DefWindowProcA(window, message, wParam, lParam);
-    }
 }
 
 }  // namespace

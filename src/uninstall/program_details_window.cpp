@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/win32/files_win32.h"
+#include "platform/win32/window_support.h"
 #include "shell/skin_window.h"
 #include "uninstall/program_details.h"
 #include "uninstall/uninstall_list.h"
@@ -17,9 +18,9 @@ namespace {
 
 constexpr COLORREF kBackground = RGB(0xC0, 0xC0, 0xC0);
 
-struct Twips {
-    int left, top, width, height;
-};
+using win32::PlaceAt;
+using win32::Twips;
+using win32::TwipsToPixels;
 constexpr int kDialogWidth = 5970;
 constexpr int kDialogHeight = 3915;
 constexpr int kFirstRowTop = 480;
@@ -34,15 +35,6 @@ constexpr Twips kOkPlace{4440, 3360, 1215, 375};
 // Ours: the two link commands share the bottom row with "OK".
 constexpr Twips kHelpLinkPlace{240, 3360, 1815, 375};
 constexpr Twips kUrlInfoPlace{2160, 3360, 1815, 375};
-
-int ToPixels(int twips, int dpi) {
-    return MulDiv(twips, dpi, 1440);
-}
-
-RECT PlaceAt(const Twips& t, int dpi) {
-    return RECT{ToPixels(t.left, dpi), ToPixels(t.top, dpi), ToPixels(t.left + t.width, dpi),
-                ToPixels(t.top + t.height, dpi)};
-}
 
 class DetailsWindow final : public ProgramDetailsView {
 public:
@@ -59,7 +51,7 @@ public:
     DetailsWindow& operator=(const DetailsWindow&) = delete;
 
     void Run();
-    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    friend LRESULT CALLBACK win32::BoundWindowProc<DetailsWindow>(HWND, UINT, WPARAM, LPARAM);
 
     // ProgramDetailsView
     platform::WindowRef Window() noexcept override {
@@ -96,7 +88,7 @@ bool RegisterDetailsClass() {
         return true;
     WNDCLASSEXA wc{};
     wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = DetailsWindow::Proc;
+    wc.lpfnWndProc = win32::BoundWindowProc<DetailsWindow>;
     wc.hInstance = GetModuleHandleA(nullptr);
     wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
     wc.hbrBackground = CreateSolidBrush(kBackground);
@@ -128,7 +120,7 @@ void DetailsWindow::Run() {
         ReleaseDC(owner_, dc);
     // The designed size, given to the client area: the places of the controls are inside it,
     // and the skin's title band, which replaces the caption, keeps the client's size.
-    RECT outer{0, 0, ToPixels(kDialogWidth, dpi), ToPixels(kDialogHeight, dpi)};
+    RECT outer{0, 0, TwipsToPixels(kDialogWidth, dpi), TwipsToPixels(kDialogHeight, dpi)};
     AdjustWindowRectEx(&outer, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, FALSE,
                        WS_EX_DLGMODALFRAME);
     const int width = outer.right - outer.left;
@@ -143,14 +135,7 @@ void DetailsWindow::Run() {
     if (!window_)
         return;
 
-    NONCLIENTMETRICSA metrics{};
-    metrics.cbSize = sizeof metrics;
-    LOGFONTA lf{};
-    if (SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
-        lf = metrics.lfMessageFont;
-    }
-    lf.lfHeight = -MulDiv(8, dpi, 72);
-    font_ = CreateFontIndirectA(&lf);
+    font_ = win32::CreateDialogFont(dpi);
 
     for (std::size_t i = 0; i < kDetailRows; ++i) {
         const int top = kFirstRowTop + static_cast<int>(i) * kRowStep;
@@ -231,10 +216,7 @@ LRESULT DetailsWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_CTLCOLORSTATIC: {
             const int id = GetDlgCtrlID(reinterpret_cast<HWND>(lParam));
             if (id >= kIdDetailText && id < kIdDetailText + static_cast<int>(kDetailRows)) {
-                HDC dc = reinterpret_cast<HDC>(wParam);
-                SetTextColor(dc, RGB(0, 0, 0));
-                SetBkColor(dc, RGB(0xFF, 0xFF, 0xFF));
-                return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
+                return win32::PaintAsTextBox(reinterpret_cast<HDC>(wParam));
             }
             break;
         }
@@ -242,26 +224,6 @@ LRESULT DetailsWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             break;
     }
     return DefWindowProcA(window_, message, wParam, lParam);
-}
-
-LRESULT CALLBACK DetailsWindow::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* self = reinterpret_cast<DetailsWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-    if (message == WM_NCCREATE) {
-        self =
-            static_cast<DetailsWindow*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
-        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-        self->window_ = window;
-    }
-    if (message == WM_NCDESTROY)
-        SetWindowLongPtrA(window, GWLP_USERDATA, 0);
-    if (self == nullptr || self->window_ != window) {
-        return DefWindowProcA(window, message, wParam, lParam);
-    }
-    try {
-        return self->Handle(message, wParam, lParam);
-    } catch (...) {
-        return DefWindowProcA(window, message, wParam, lParam);
-    }
 }
 
 }  // namespace

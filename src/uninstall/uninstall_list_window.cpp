@@ -14,6 +14,7 @@
 #include "platform/win32/processes_win32.h"
 #include "platform/win32/registry_win32.h"
 #include "platform/win32/shell_win32.h"
+#include "platform/win32/window_support.h"
 #include "shell/skin_window.h"
 #include "uninstall/uninstall_list.h"
 
@@ -26,9 +27,10 @@ constexpr UINT kClockIntervalMs = 1000;
 constexpr COLORREF kBackground = RGB(0xE0, 0xE0, 0xE0);
 
 // Places in twips (left, top, width, height), as the window was designed.
-struct Twips {
-    int left, top, width, height;
-};
+using win32::PlaceAt;
+using win32::ScreenDpi;
+using win32::Twips;
+using win32::TwipsToPixels;
 constexpr int kWindowWidth = 8445;
 constexpr int kWindowHeight = 5340;
 constexpr Twips kListPlace{120, 240, 8100, 3585};
@@ -40,38 +42,6 @@ constexpr Twips kClockPlace{6600, 4800, 2655, 255};
 
 // Column widths in pixels at 96 dpi: room for the usual texts of each column.
 constexpr int kColumnWidths[UninstallEntry::kColumnCount] = {220, 260, 150, 140, 95, 170, 170, 110};
-
-int ToPixels(int twips, int dpi) {
-    return MulDiv(twips, dpi, 1440);
-}
-
-RECT PlaceAt(const Twips& t, int dpi) {
-    const int left = ToPixels(t.left, dpi);
-    const int top = ToPixels(t.top, dpi);
-    return RECT{left, top, left + ToPixels(t.width, dpi), top + ToPixels(t.height, dpi)};
-}
-
-int ScreenDpi() {
-    HDC dc = GetDC(nullptr);
-    const int dpi = dc ? GetDeviceCaps(dc, LOGPIXELSX) : 96;
-    if (dc)
-        ReleaseDC(nullptr, dc);
-    return dpi > 0 ? dpi : 96;
-}
-
-// A font for the controls: the system's message font, at the window's dpi.
-HFONT MakeUiFont(int dpi) {
-    NONCLIENTMETRICSA metrics{};
-    metrics.cbSize = sizeof metrics;
-    LOGFONTA font{};
-    if (SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
-        font = metrics.lfMessageFont;
-    } else {
-        lstrcpynA(font.lfFaceName, "Tahoma", LF_FACESIZE);
-    }
-    font.lfHeight = -MulDiv(8, dpi, 72);
-    return CreateFontIndirectA(&font);
-}
 
 platform::RegistryWin32& Registry() {
     static platform::RegistryWin32 registry;
@@ -136,7 +106,7 @@ public:
     const skin::Skin& skin() const { return skin_; }
     UninstallListController& controller() { return *controller_; }
 
-    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    friend LRESULT CALLBACK win32::BoundWindowProc<ListWindow>(HWND, UINT, WPARAM, LPARAM);
 
     // UninstallListView
     platform::WindowRef Window() noexcept override {
@@ -202,7 +172,7 @@ bool RegisterListClass() {
         return true;
     WNDCLASSEXA wc{};
     wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = ListWindow::Proc;
+    wc.lpfnWndProc = win32::BoundWindowProc<ListWindow>;
     wc.hInstance = GetModuleHandleA(nullptr);
     wc.hIcon = LoadIconA(wc.hInstance, MAKEINTRESOURCEA(1));
     wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
@@ -220,7 +190,7 @@ bool ListWindow::Create() {
     const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
     // The designed size, given to the client area: the places of the controls are inside it,
     // and the skin's title band, which replaces the caption, keeps the client's size.
-    RECT outer{0, 0, ToPixels(kWindowWidth, dpi_), ToPixels(kWindowHeight, dpi_)};
+    RECT outer{0, 0, TwipsToPixels(kWindowWidth, dpi_), TwipsToPixels(kWindowHeight, dpi_)};
     AdjustWindowRectEx(&outer, style, FALSE, WS_EX_APPWINDOW);
     const int width = outer.right - outer.left;
     const int height = outer.bottom - outer.top;
@@ -234,7 +204,7 @@ bool ListWindow::Create() {
 
 void ListWindow::CreateControls() {
     HINSTANCE instance = GetModuleHandleA(nullptr);
-    font_ = MakeUiFont(dpi_);
+    font_ = win32::CreateDialogFont(dpi_);
     const RECT lp = PlaceAt(kListPlace, dpi_);
     list_ = CreateWindowExA(
         WS_EX_CLIENTEDGE, WC_LISTVIEWA, "",
@@ -439,6 +409,13 @@ LRESULT ListWindow::OnNotify(const NMHDR& header) {
 
 LRESULT ListWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
+        case WM_NCDESTROY: {
+            const LRESULT result = DefWindowProcA(window_, message, wParam, lParam);
+            // Unloaded: the next opening loads it anew. This deletes the window's object.
+            if (Loaded().get() == this)
+                Loaded().reset();
+            return result;
+        }
         case WM_CREATE:
             CreateControls();
             return 0;
@@ -487,30 +464,6 @@ LRESULT ListWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             break;
     }
     return DefWindowProcA(window_, message, wParam, lParam);
-}
-
-LRESULT CALLBACK ListWindow::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* self = reinterpret_cast<ListWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-    if (message == WM_NCCREATE) {
-        self = static_cast<ListWindow*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
-        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-        self->window_ = window;
-    }
-    if (message == WM_NCDESTROY) {
-        SetWindowLongPtrA(window, GWLP_USERDATA, 0);
-        const LRESULT result = DefWindowProcA(window, message, wParam, lParam);
-        // Unloaded: the next opening loads it anew.
-        if (Loaded().get() == self)
-            Loaded().reset();
-        return result;
-    }
-    if (self == nullptr)
-        return DefWindowProcA(window, message, wParam, lParam);
-    try {
-        return self->Handle(message, wParam, lParam);
-    } catch (...) {
-        return DefWindowProcA(window, message, wParam, lParam);
-    }
 }
 
 // The loaded window, creating it hidden and loading it when there is none.
