@@ -136,18 +136,9 @@ TEST(AboutBoxWin32, GetKeyValueOnTheRealRegistry) {
     EXPECT_EQ(value, "");
 }
 
-class SysInfoWin32 : public ::testing::Test {
+// The box over the real platform, with its program folder in a scratch folder.
+class AboutBoxOnWine : public ::testing::Test {
 protected:
-    void SetUp() override {
-        if (std::getenv("VORLANE_PROGRAMS") == nullptr)
-            GTEST_SKIP() << "VORLANE_PROGRAMS is not set";
-        RemoveKeys();
-    }
-    void TearDown() override { RemoveKeys(); }
-    static void RemoveKeys() {
-        RegDeleteKeyA(HKEY_LOCAL_MACHINE, std::string(about::kSysInfoKey).c_str());
-        RegDeleteKeyA(HKEY_LOCAL_MACHINE, std::string(about::kSysInfoLocationKey).c_str());
-    }
     void Press() {
         view_.messages.clear();
         box_.OnSysInfo();
@@ -165,7 +156,22 @@ protected:
     AboutBoxController box_{view_, AboutBoxPorts{registry_, shell_, files_, ini_}, language_};
 };
 
-// All situations in one test: they share the machine's two keys.
+// The machine's two System Information keys belong to this test alone: every situation is in
+// it, and no other test may touch the keys while it runs.
+class SysInfoWin32 : public AboutBoxOnWine {
+protected:
+    void SetUp() override {
+        if (std::getenv("VORLANE_PROGRAMS") == nullptr)
+            GTEST_SKIP() << "VORLANE_PROGRAMS is not set";
+        RemoveKeys();
+    }
+    void TearDown() override { RemoveKeys(); }
+    static void RemoveKeys() {
+        RegDeleteKeyA(HKEY_LOCAL_MACHINE, std::string(about::kSysInfoKey).c_str());
+        RegDeleteKeyA(HKEY_LOCAL_MACHINE, std::string(about::kSysInfoLocationKey).c_str());
+    }
+};
+
 TEST_F(SysInfoWin32, EachRegistrySituationStartsTheProgramOrShowsTheMessage) {
     const std::string marker = scratch_.path() + "\\marker.txt";
     const std::string msinfo = scratch_.path() + "\\MSInfo";
@@ -222,7 +228,7 @@ TEST_F(SysInfoWin32, EachRegistrySituationStartsTheProgramOrShowsTheMessage) {
 
 // The message before the caption pass has run, from the packs that ship, read by
 // GetPrivateProfileStringA.
-TEST_F(SysInfoWin32, TheMessageComesFromTheShippedPacks) {
+TEST_F(AboutBoxOnWine, TheMessageComesFromTheShippedPacks) {
     const std::string source = WineFolder("VORLANE_SOURCE_DIR") + "\\data\\Lang\\";
     if (std::getenv("VORLANE_SOURCE_DIR") == nullptr)
         GTEST_SKIP() << "VORLANE_SOURCE_DIR is not set";
