@@ -230,6 +230,15 @@ TEST_F(AboutBox, FromTheMenuModalWithItsTextsAndSystemInfoInEachRegistrySituatio
     Press(box, shell::kIdAboutOk);
     EXPECT_TRUE(WaitFor([&] { return !IsWindow(box); })) << "the box stayed";
     EXPECT_TRUE(WaitFor([&] { return IsWindowEnabled(menu_) != FALSE; }));
+
+    // The next opening loads the box anew.
+    ClickMenu("ID_FS_about");
+    HWND again = app_->WaitForWindow(kAboutWindowClass, "About ");
+    ASSERT_NE(again, nullptr) << "the box did not open a second time";
+    EXPECT_FALSE(IsWindowEnabled(menu_));
+    PostMessageA(again, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(again); })) << "the close box did not close it";
+    EXPECT_TRUE(WaitFor([&] { return IsWindowEnabled(menu_) != FALSE; }));
     ClickMenu("ID_Fs_unistallPro");
     EXPECT_TRUE(WaitFor([&] { return LastCommand(menu_) == 5u; }));
 }
