@@ -15,8 +15,10 @@
 #include "platform/win32/files_win32.h"
 #include "platform/win32/ini_win32.h"
 #include "platform/win32/registry_win32.h"
+#include "platform/win32/settings_win32.h"
 #include "platform/win32/shell_win32.h"
 #include "shell/about_box.h"
+#include "shell/about_box_window.h"
 #include "win32/scratch_folder_win32.h"
 
 namespace vorlane::shell {
@@ -263,6 +265,103 @@ TEST_F(AboutBoxOnWine, TheMessageComesFromTheShippedPacks) {
         EXPECT_EQ(SystemInfoMessage(language_, ini_), c.expected);
     }
     EXPECT_FALSE(files_.FileExists(scratch_.path() + "\\errorlog.txt"));
+}
+
+// ---- the window, written into while hidden ---------------------------------------------------
+
+constexpr char kChildVariable[] = "VORLANE_ABOUT_BOX_CHILD";
+
+std::string WindowText(HWND window) {
+    char text[512] = {};
+    GetWindowTextA(window, text, sizeof text);
+    return text;
+}
+
+// Runs in a copy of this program in a folder of its own, with the skin file and a pack beside
+// it (the box reads both from its program folder), started by the test below.
+TEST(AboutBoxWindowChild, WrittenIntoWhileHiddenThenShownWithTheLanguageTexts) {
+    if (std::getenv(kChildVariable) == nullptr)
+        GTEST_SKIP() << "runs only in the copy that the test below starts";
+    platform::FilesWin32 files;
+    platform::IniWin32 ini;
+    platform::ClockWin32 clock;
+    platform::SettingsWin32 settings;
+    startup::Language language(files, ini, clock, settings);
+    language.SetLanguageFile("Indonesian.ini");
+    SetAboutBoxLanguage(language);
+
+    // The caption pass: the box is created hidden and written into.
+    AboutBoxController* box = AboutBoxForWriting();
+    ASSERT_NE(box, nullptr);
+    const HWND window = reinterpret_cast<HWND>(AboutBoxWindow());
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(IsWindowVisible(window));
+    box->ApplyLanguageCaptions();
+    EXPECT_EQ(AboutBoxForWriting(), box) << "a second write loaded it again";
+    EXPECT_EQ(WindowText(window), "Tentang ");
+    EXPECT_EQ(WindowText(GetDlgItem(window, kIdAboutVersion)), "Versi 1.0.0.0");
+    EXPECT_EQ(WindowText(GetDlgItem(window, kIdAboutSysInfo)), "&Info Sistem...");
+    EXPECT_EQ(WindowText(GetDlgItem(window, kIdAboutDescription)),
+              std::string(about::kDescription));
+
+    // An opening shows that very box, with its language texts.
+    ShowAboutBoxModeless();
+    EXPECT_EQ(reinterpret_cast<HWND>(AboutBoxWindow()), window);
+    EXPECT_TRUE(IsWindowVisible(window));
+    EXPECT_EQ(WindowText(window), "Tentang ");
+
+    // Closed, it is gone; the next write loads it anew with the design texts.
+    SendMessageA(window, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(AboutBoxWindow(), 0u);
+    ASSERT_NE(AboutBoxForWriting(), nullptr);
+    const HWND fresh = reinterpret_cast<HWND>(AboutBoxWindow());
+    EXPECT_FALSE(IsWindowVisible(fresh));
+    EXPECT_EQ(WindowText(fresh), "About ");
+    EXPECT_EQ(WindowText(GetDlgItem(fresh, kIdAboutSysInfo)), "&System Info...");
+    SendMessageA(fresh, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(IsWindow(fresh));
+}
+
+TEST(AboutBoxWindowWin32, WrittenIntoWhileHiddenThenShownWithTheLanguageTexts) {
+    if (std::getenv(kChildVariable) != nullptr)
+        GTEST_SKIP() << "this is the copy";
+    if (std::getenv("VORLANE_SOURCE_DIR") == nullptr)
+        GTEST_SKIP() << "VORLANE_SOURCE_DIR is not set";
+    const std::string data = WineFolder("VORLANE_SOURCE_DIR") + "\\data\\";
+    testing_win32::ScratchFolder folder("aboutwindow");
+    char self[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, self, MAX_PATH);
+    const std::string copy = folder.path() + "\\vorlane_win32_tests.exe";
+    ASSERT_TRUE(CopyFileA(self, copy.c_str(), FALSE));
+    ASSERT_TRUE(
+        CopyFileA((data + "unin.skn").c_str(), (folder.path() + "\\unin.skn").c_str(), FALSE));
+    ASSERT_TRUE(CreateDirectoryA((folder.path() + "\\Lang").c_str(), nullptr));
+    ASSERT_TRUE(CopyFileA((data + "Lang\\Indonesian.ini").c_str(),
+                          (folder.path() + "\\Lang\\Indonesian.ini").c_str(), FALSE));
+
+    SetEnvironmentVariableA(kChildVariable, "1");
+    std::string commandLine =
+        "\"" + copy + "\" --gtest_filter=AboutBoxWindowChild.* --gtest_brief=1";
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    const BOOL started = CreateProcessA(copy.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
+                                        0, nullptr, folder.path().c_str(), &si, &pi);
+    SetEnvironmentVariableA(kChildVariable, nullptr);
+    ASSERT_TRUE(started);
+    CloseHandle(pi.hThread);
+    const DWORD waited = WaitForSingleObject(pi.hProcess, 60000);
+    DWORD code = 1;
+    if (waited == WAIT_OBJECT_0) {
+        GetExitCodeProcess(pi.hProcess, &code);
+    } else {
+        TerminateProcess(pi.hProcess, 1);
+        WaitForSingleObject(pi.hProcess, 5000);
+    }
+    CloseHandle(pi.hProcess);
+    EXPECT_EQ(waited, WAIT_OBJECT_0) << "the copy did not finish";
+    EXPECT_EQ(code, 0u) << "the copy's test failed (its output is above)";
 }
 
 }  // namespace
