@@ -16,6 +16,7 @@
 #include "platform/win32/registry_win32.h"
 #include "platform/win32/settings_win32.h"
 #include "platform/win32/shell_win32.h"
+#include "platform/win32/window_support.h"
 #include "shell/about_box.h"
 #include "shell/skin_window.h"
 
@@ -25,9 +26,10 @@ namespace {
 
 // Places in twips (left, top, width, height), as the box was designed. The designed size is
 // the client area's: the skin's title band replaces the caption and keeps the client's size.
-struct Twips {
-    int left, top, width, height;
-};
+using win32::PlaceAt;
+using win32::ScreenDpi;
+using win32::Twips;
+using win32::TwipsToPixels;
 constexpr int kBoxWidth = 7650;
 constexpr int kBoxHeight = 4470;
 constexpr Twips kIconPlace{240, 240, 540, 540};
@@ -46,37 +48,6 @@ constexpr COLORREF kSeparatorGrey = RGB(0x80, 0x80, 0x80);
 constexpr COLORREF kSeparatorWhite = RGB(0xFF, 0xFF, 0xFF);
 
 constexpr char kLabelElement[] = "Label";
-
-int ToPixels(int twips, int dpi) {
-    return MulDiv(twips, dpi, 1440);
-}
-
-RECT PlaceAt(const Twips& t, int dpi) {
-    const int left = ToPixels(t.left, dpi);
-    const int top = ToPixels(t.top, dpi);
-    return RECT{left, top, left + ToPixels(t.width, dpi), top + ToPixels(t.height, dpi)};
-}
-
-int ScreenDpi() {
-    HDC dc = GetDC(nullptr);
-    const int dpi = dc ? GetDeviceCaps(dc, LOGPIXELSX) : 96;
-    if (dc)
-        ReleaseDC(nullptr, dc);
-    return dpi > 0 ? dpi : 96;
-}
-
-HFONT MakeUiFont(int dpi) {
-    NONCLIENTMETRICSA metrics{};
-    metrics.cbSize = sizeof metrics;
-    LOGFONTA font{};
-    if (SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
-        font = metrics.lfMessageFont;
-    } else {
-        lstrcpynA(font.lfFaceName, "Tahoma", LF_FACESIZE);
-    }
-    font.lfHeight = -MulDiv(8, dpi, 72);
-    return CreateFontIndirectA(&font);
-}
 
 // The real platform, and the language state the box uses until the startup manager plugs its
 // own in.
@@ -148,7 +119,7 @@ public:
     bool modal() const { return modal_; }
     AboutBoxController& controller() { return controller_; }
 
-    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    friend LRESULT CALLBACK win32::BoundWindowProc<AboutWindow>(HWND, UINT, WPARAM, LPARAM);
 
     // AboutBoxView
     void ShowText(AboutText which, const std::string& text) override {
@@ -231,7 +202,7 @@ bool RegisterAboutClass() {
         return true;
     WNDCLASSEXA wc{};
     wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = AboutWindow::Proc;
+    wc.lpfnWndProc = win32::BoundWindowProc<AboutWindow>;
     wc.hInstance = GetModuleHandleA(nullptr);
     wc.hIcon = LoadIconA(wc.hInstance, MAKEINTRESOURCEA(1));
     wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
@@ -270,7 +241,7 @@ bool AboutWindow::Load(HWND owner) {
     dpi_ = ScreenDpi();
     // Fixed single border, no maximise button.
     const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
-    RECT outer{0, 0, ToPixels(kBoxWidth, dpi_), ToPixels(kBoxHeight, dpi_)};
+    RECT outer{0, 0, TwipsToPixels(kBoxWidth, dpi_), TwipsToPixels(kBoxHeight, dpi_)};
     AdjustWindowRectEx(&outer, style, FALSE, 0);
     const int width = outer.right - outer.left;
     const int height = outer.bottom - outer.top;
@@ -303,7 +274,7 @@ bool AboutWindow::Load(HWND owner) {
 
 void AboutWindow::CreateControls() {
     HINSTANCE instance = GetModuleHandleA(nullptr);
-    font_ = MakeUiFont(dpi_);
+    font_ = win32::CreateDialogFont(dpi_);
 
     const RECT ip = PlaceAt(kIconPlace, dpi_);
     picture_ = CreateWindowExA(
@@ -347,9 +318,9 @@ void AboutWindow::PaintSeparator() {
     HDC dc = BeginPaint(window_, &ps);
     if (!dc)
         return;
-    const int left = ToPixels(kSeparatorLeft, dpi_);
-    const int right = ToPixels(kSeparatorRight, dpi_);
-    const int top = ToPixels(kSeparatorTop, dpi_);
+    const int left = TwipsToPixels(kSeparatorLeft, dpi_);
+    const int right = TwipsToPixels(kSeparatorRight, dpi_);
+    const int top = TwipsToPixels(kSeparatorTop, dpi_);
     const int thickness = dpi_ >= 144 ? 2 : 1;
     HBRUSH grey = CreateSolidBrush(kSeparatorGrey);
     HBRUSH white = CreateSolidBrush(kSeparatorWhite);
@@ -417,6 +388,16 @@ void AboutWindow::ShowModeless() {
 
 LRESULT AboutWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
+        case WM_NCDESTROY: {
+            HWND window = window_;
+            window_ = nullptr;
+            ReleaseResources();
+            if (KeyboardHook()) {
+                UnhookWindowsHookEx(KeyboardHook());
+                KeyboardHook() = nullptr;
+            }
+            return DefWindowProcA(window, message, wParam, lParam);
+        }
         case WM_COMMAND:
             if (HIWORD(wParam) != BN_CLICKED)
                 break;
@@ -445,34 +426,6 @@ LRESULT AboutWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             break;
     }
     return DefWindowProcA(window_, message, wParam, lParam);
-}
-
-LRESULT CALLBACK AboutWindow::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* self = reinterpret_cast<AboutWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-    if (message == WM_NCCREATE) {
-        self = static_cast<AboutWindow*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
-        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-        self->window_ = window;
-    }
-    if (message == WM_NCDESTROY) {
-        SetWindowLongPtrA(window, GWLP_USERDATA, 0);
-        if (self && self->window_ == window) {
-            self->window_ = nullptr;
-            self->ReleaseResources();
-        }
-        if (KeyboardHook()) {
-            UnhookWindowsHookEx(KeyboardHook());
-            KeyboardHook() = nullptr;
-        }
-        return DefWindowProcA(window, message, wParam, lParam);
-    }
-    if (self == nullptr || self->window_ != window)
-        return DefWindowProcA(window, message, wParam, lParam);
-    try {
-        return self->Handle(message, wParam, lParam);
-    } catch (...) {
-        return DefWindowProcA(window, message, wParam, lParam);
-    }
 }
 
 // The loaded box, loading it (hidden) when there is none; nullptr when it cannot be loaded.
