@@ -108,7 +108,8 @@ TEST_F(MainMenu, UninstallButtonSwapsTheMenuForTheUninstallManager) {
     EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(menu_) != FALSE; }, 5s));
 }
 
-TEST_F(MainMenu, ToolButtonsNotYetBuiltAndAboutReachTheirRoutines) {
+// The about button is worked in about_box_test.cpp.
+TEST_F(MainMenu, ToolButtonsNotYetBuiltReachTheirRoutines) {
     struct Case {
         const char* command;
         unsigned row;
@@ -117,7 +118,6 @@ TEST_F(MainMenu, ToolButtonsNotYetBuiltAndAboutReachTheirRoutines) {
         {"ID_Fs_cleanBrowser", 6},
         {"ID_Fs_unistallStartup", 7},
         {"ID_Fs_windowsCleaner", 8},
-        {"ID_FS_about", 9},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.command);
