@@ -1,18 +1,10 @@
 #include "shell/menu_file.h"
 
-#include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <optional>
 
 namespace vorlane::shell {
 
 namespace {
-
-constexpr Color Rgb(std::uint32_t rgb) {
-    return Color{static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
-                 static_cast<std::uint8_t>(rgb)};
-}
 
 MenuButton Tool(std::string name, Rect place, ButtonIcon icon, Color accent, std::string caption,
                 std::string hint, std::string command) {
@@ -43,63 +35,13 @@ MenuButton Small(std::string name, int left, ButtonIcon icon, Color accent, std:
 
 // ---- reading --------------------------------------------------------------------------------
 
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) {
-        s.remove_suffix(1);
-    }
-    return s;
-}
-
-// Texts in messages are quoted; built by appending (GCC 12 warns falsely on "..." + string).
-std::string Quoted(std::string_view s) {
-    std::string out;
-    out.reserve(s.size() + 2);
-    out += '"';
-    out.append(s);
-    out += '"';
-    return out;
-}
-
-std::string Lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
-
-std::optional<int> ReadInt(std::string_view s) {
-    s = Trim(s);
-    int value = 0;
-    const char* end = s.data() + s.size();
-    auto [ptr, ec] = std::from_chars(s.data(), end, value);
-    if (ec != std::errc() || ptr != end || s.empty())
-        return std::nullopt;
-    return value;
-}
-
-std::optional<Color> ReadColor(std::string_view s) {
-    if (s.size() != 7 || s[0] != '#')
-        return std::nullopt;
-    std::uint32_t rgb = 0;
-    const char* end = s.data() + s.size();
-    auto [ptr, ec] = std::from_chars(s.data() + 1, end, rgb, 16);
-    if (ec != std::errc() || ptr != end)
-        return std::nullopt;
-    return Rgb(rgb);
-}
-
-std::optional<bool> ReadSwitch(std::string_view s) {
-    const std::string v = Lower(s);
-    if (v == "yes" || v == "on" || v == "true" || v == "1")
-        return true;
-    if (v == "no" || v == "off" || v == "false" || v == "0")
-        return false;
-    return std::nullopt;
-}
+using textfile::Lower;
+using textfile::Quote;
+using textfile::ReadColor;
+using textfile::ReadInt;
+using textfile::ReadSwitch;
+using textfile::Rgb;
+using textfile::Trim;
 
 // "left, top, width, height"
 std::optional<Rect> ReadPlace(std::string_view s) {
@@ -150,48 +92,16 @@ struct PendingButton {
     bool bad = false;
 };
 
-class Parser {
+class Parser final : public textfile::SectionedTextParser {
 public:
     explicit Parser(MenuFileResult& result) : result_(result), layout_(result.layout) {}
 
     // False (with result_.error set) when the file is damaged.
     bool Run(std::string_view text) {
-        if (text.size() > kMaxMenuFileSize) {
-            return Fail("the file is larger than a menu file can be");
-        }
-        bool sawSignature = false;
-        int lineNumber = 0;
-        std::size_t pos = 0;
-        while (pos < text.size()) {
-            ++lineNumber;
-            std::size_t eol = text.find('\n', pos);
-            if (eol == std::string_view::npos)
-                eol = text.size();
-            const std::string_view raw = text.substr(pos, eol - pos);
-            pos = eol + 1;
-            for (char c : raw) {
-                if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\r') {
-                    return Fail(At(lineNumber) + "holds characters that are not text");
-                }
-            }
-            const std::string_view line = Trim(raw);
-            if (line.empty() || line.front() == '#' || line.front() == ';')
-                continue;
-            if (!sawSignature) {
-                if (line != kMenuFileSignature) {
-                    return Fail(At(lineNumber) + "expected " + Quoted(kMenuFileSignature) +
-                                ": not a Vorlane menu file");
-                }
-                sawSignature = true;
-            } else if (line.front() == '[') {
-                if (!OpenSection(line, lineNumber))
-                    return false;
-            } else if (!KeyLine(line, lineNumber)) {
-                return false;
-            }
-        }
-        if (!sawSignature)
-            return Fail("the file is empty");
+        static constexpr textfile::SectionedTextRules kRules{kMenuFileSignature, kMaxMenuFileSize,
+                                                             "menu file"};
+        if (std::string why = textfile::ReadSectionedText(text, kRules, *this); !why.empty())
+            return Fail(std::move(why));
         CloseButton();
         if (buttons_.empty())
             return Fail("the file defines no usable button");
@@ -204,20 +114,17 @@ public:
     }
 
 private:
-    static std::string At(int line) { return std::string("line ") + std::to_string(line) + ": "; }
-
     bool Fail(std::string why) {
         result_.error = std::move(why);
         return false;
     }
 
-    void Warn(int line, std::string what) { result_.warnings.push_back(At(line) + what); }
+    void Warn(int line, std::string what) {
+        result_.warnings.push_back(textfile::AtLine(line) + what);
+    }
 
-    bool OpenSection(std::string_view line, int lineNumber) {
-        if (line.back() != ']')
-            return Fail(At(lineNumber) + "a section name lacks its \"]\"");
+    std::string OnSection(std::string_view inner, int lineNumber) override {
         CloseButton();
-        const std::string_view inner = Trim(line.substr(1, line.size() - 2));
         const std::size_t space = inner.find_first_of(" \t");
         const std::string word = Lower(inner.substr(0, space));
         const std::string_view name =
@@ -240,21 +147,13 @@ private:
         } else {
             section_ = Section::Unknown;
         }
-        return true;
+        return std::string();
     }
 
-    bool KeyLine(std::string_view line, int lineNumber) {
-        const std::size_t eq = line.find('=');
-        if (eq == std::string_view::npos) {
-            return Fail(At(lineNumber) + "expected \"key = value\", a section or a comment");
-        }
-        const std::string key = Lower(Trim(line.substr(0, eq)));
-        if (key.empty())
-            return Fail(At(lineNumber) + "a value has no key");
-        std::string_view value = Trim(line.substr(eq + 1));
-        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
-            value = value.substr(1, value.size() - 2);
-        }
+    std::string OnValue(std::string_view rawKey, std::string_view rawValue,
+                        int lineNumber) override {
+        const std::string key = Lower(rawKey);
+        const std::string_view value = textfile::Unquote(rawValue);
         switch (section_) {
             case Section::Menu:
                 MenuKey(key, value, lineNumber);
@@ -275,7 +174,7 @@ private:
             case Section::Unknown:
                 break;
         }
-        return true;
+        return std::string();
     }
 
     void Text(std::string& target, std::string_view value, int line) {
@@ -290,7 +189,7 @@ private:
     void Number(int& target, std::string_view value, int low, int high, int line) {
         const std::optional<int> v = ReadInt(value);
         if (!v || *v < low || *v > high) {
-            Warn(line, Quoted(value) + " is not a number from " + std::to_string(low) + " to " +
+            Warn(line, Quote(value) + " is not a number from " + std::to_string(low) + " to " +
                            std::to_string(high));
             return;
         }
@@ -337,7 +236,7 @@ private:
             if (const std::optional<Color> color = ReadColor(value)) {
                 *target = *color;
             } else {
-                Warn(line, Quoted(value) + " is not a colour (#RRGGBB)");
+                Warn(line, Quote(value) + " is not a colour (#RRGGBB)");
             }
         }
     }
@@ -366,7 +265,7 @@ private:
             if (const std::optional<bool> on = ReadSwitch(value)) {
                 a.enabled = *on;
             } else {
-                Warn(line, Quoted(value) + " is not yes or no");
+                Warn(line, Quote(value) + " is not yes or no");
             }
         }
         if (key == "sheen")
@@ -389,7 +288,7 @@ private:
             } else if (kind == "caption") {
                 b.kind = ButtonKind::Caption;
             } else {
-                Warn(line, Quoted(value) + " is not a button kind (tool, caption)");
+                Warn(line, Quote(value) + " is not a button kind (tool, caption)");
             }
         } else if (key == "place") {
             const std::optional<Rect> place = ReadPlace(value);
@@ -406,13 +305,13 @@ private:
             if (const std::optional<ButtonIcon> icon = ReadIcon(value)) {
                 b.icon = *icon;
             } else {
-                Warn(line, Quoted(value) + " is not an icon name");
+                Warn(line, Quote(value) + " is not an icon name");
             }
         } else if (key == "accent") {
             if (const std::optional<Color> color = ReadColor(value)) {
                 p.accent = color;
             } else {
-                Warn(line, Quoted(value) + " is not a colour (#RRGGBB)");
+                Warn(line, Quote(value) + " is not a colour (#RRGGBB)");
             }
         } else if (key == "caption") {
             Text(b.caption, value, line);
@@ -430,7 +329,7 @@ private:
             return;
         PendingButton p = std::move(*pending_);
         pending_.reset();
-        const std::string leftOut = std::string("button ") + Quoted(p.button.name) + " left out: ";
+        const std::string leftOut = std::string("button ") + Quote(p.button.name) + " left out: ";
         if (p.bad) {
             Warn(p.line, leftOut + "its place does not read");
         } else if (!p.place) {
@@ -455,14 +354,6 @@ private:
 };
 
 }  // namespace
-
-Color Mix(Color from, Color to, double t) noexcept {
-    t = std::clamp(t, 0.0, 1.0);
-    auto channel = [t](std::uint8_t a, std::uint8_t b) {
-        return static_cast<std::uint8_t>(std::lround(a + (b - a) * t));
-    };
-    return Color{channel(from.r, to.r), channel(from.g, to.g), channel(from.b, to.b)};
-}
 
 int ScaleToDpi(int length, int dpi) noexcept {
     const long long scaled = static_cast<long long>(length) * dpi;

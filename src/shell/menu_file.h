@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/sectioned_text.h"
+
 namespace vorlane::shell {
 
 // The menu's drawing area in pixels at 96 dpi; every place in the file is inside it.
@@ -24,16 +26,9 @@ inline constexpr std::size_t kMaxMenuFileSize = 64 * 1024;
 inline constexpr std::size_t kMaxButtons = 32;
 inline constexpr std::size_t kMaxTextLength = 80;
 
-struct Color {
-    std::uint8_t r = 0;
-    std::uint8_t g = 0;
-    std::uint8_t b = 0;
-
-    bool operator==(const Color&) const = default;
-};
-
-// Linear mix of two colours: t = 0 gives `from`, t = 1 gives `to` (t is clamped).
-Color Mix(Color from, Color to, double t) noexcept;
+// Colours are the type shared with the skin file.
+using textfile::Color;
+using textfile::Mix;
 
 struct Rect {
     int left = 0;

@@ -1,32 +1,17 @@
 #include "shell/skin_file.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 
 namespace vorlane::skin {
 
 namespace {
 
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) {
-        s.remove_suffix(1);
-    }
-    return s;
-}
-
-char LowerChar(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string Lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        c = LowerChar(c);
-    return out;
-}
+using textfile::Lower;
+using textfile::LowerChar;
+using textfile::ReadColor;
+using textfile::ReadInt;
+using textfile::ReadSwitch;
+using textfile::Trim;
 
 // ASCII letters only: element names are ASCII, and folding bytes of a double-byte code page
 // here could join two different names.
@@ -34,40 +19,6 @@ bool SameName(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return LowerChar(x) == LowerChar(y);
            });
-}
-
-std::optional<int> ReadInt(std::string_view s, int low, int high) {
-    s = Trim(s);
-    int value = 0;
-    const char* end = s.data() + s.size();
-    auto [ptr, ec] = std::from_chars(s.data(), end, value);
-    if (s.empty() || ec != std::errc() || ptr != end || value < low || value > high) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-std::optional<Color> ReadColor(std::string_view s) {
-    if (s.size() != 7 || s[0] != '#')
-        return std::nullopt;
-    for (char c : s.substr(1)) {
-        const char l = LowerChar(c);
-        if (!((l >= '0' && l <= '9') || (l >= 'a' && l <= 'f')))
-            return std::nullopt;
-    }
-    std::uint32_t rgb = 0;
-    std::from_chars(s.data() + 1, s.data() + s.size(), rgb, 16);
-    return Color{static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
-                 static_cast<std::uint8_t>(rgb)};
-}
-
-std::optional<bool> ReadSwitch(std::string_view s) {
-    const std::string v = Lower(s);
-    if (v == "yes" || v == "on" || v == "true" || v == "1")
-        return true;
-    if (v == "no" || v == "off" || v == "false" || v == "0")
-        return false;
-    return std::nullopt;
 }
 
 std::optional<BorderStyle> ReadBorder(std::string_view s) {
@@ -94,10 +45,6 @@ std::optional<Glyph> ReadGlyph(std::string_view s) {
     if (v == "info")
         return Glyph::Info;
     return std::nullopt;
-}
-
-bool Quoted(std::string_view s) {
-    return s.size() >= 2 && s.front() == '"' && s.back() == '"';
 }
 
 // "anchor, x, y, width, height, label": the label is a caption in quotes or a glyph name, and
@@ -132,7 +79,7 @@ std::optional<SkinButton> ReadButton(std::string_view name, std::string_view val
     button.y = *y;
     button.width = *width;
     button.height = *height;
-    if (Quoted(label)) {
+    if (textfile::IsQuoted(label)) {
         const std::string_view caption = label.substr(1, label.size() - 2);
         if (caption.empty() || caption.size() > kMaxCaptionLength)
             return std::nullopt;
@@ -146,55 +93,20 @@ std::optional<SkinButton> ReadButton(std::string_view name, std::string_view val
     return button;
 }
 
-class Parser {
+class Parser final : public textfile::SectionedTextParser {
 public:
     explicit Parser(SkinFileResult& result) : result_(result) {}
 
     // False (with result_.error set) when the file is damaged.
     bool Run(std::string_view text) {
-        if (text.size() > kMaxSkinFileSize)
-            return Fail("the file is larger than a skin can be");
-        if (text.substr(0, 3) == "\xEF\xBB\xBF")
-            text.remove_prefix(3);
-        bool sawSignature = false;
-        int lineNumber = 0;
-        std::size_t pos = 0;
-        while (pos < text.size()) {
-            ++lineNumber;
-            std::size_t eol = text.find('\n', pos);
-            if (eol == std::string_view::npos)
-                eol = text.size();
-            const std::string_view raw = text.substr(pos, eol - pos);
-            pos = eol + 1;
-            for (char c : raw) {
-                if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\r') {
-                    return Fail(At(lineNumber) + "holds bytes that are not text");
-                }
-            }
-            const std::string_view line = Trim(raw);
-            if (line.empty() || line.front() == '#' || line.front() == ';')
-                continue;
-            if (!sawSignature) {
-                if (line != kSkinFileSignature) {
-                    return Fail(At(lineNumber) + "expected \"" + std::string(kSkinFileSignature) +
-                                "\": not a Vorlane skin file");
-                }
-                sawSignature = true;
-            } else if (line.front() == '[') {
-                if (!OpenSection(line, lineNumber))
-                    return false;
-            } else if (!KeyLine(line, lineNumber)) {
-                return false;
-            }
-        }
-        if (!sawSignature)
-            return Fail("the file is empty");
+        static constexpr textfile::SectionedTextRules kRules{kSkinFileSignature, kMaxSkinFileSize,
+                                                             "skin file"};
+        if (std::string why = textfile::ReadSectionedText(text, kRules, *this); !why.empty())
+            return Fail(std::move(why));
         return true;
     }
 
 private:
-    static std::string At(int line) { return "line " + std::to_string(line) + ": "; }
-
     bool Fail(std::string why) {
         result_.error = std::move(why);
         result_.skin = SkinDefinition{};
@@ -202,15 +114,14 @@ private:
         return false;
     }
 
-    void Warn(int line, std::string what) { result_.warnings.push_back(At(line) + what); }
+    void Warn(int line, std::string what) {
+        result_.warnings.push_back(textfile::AtLine(line) + what);
+    }
 
     // A section met again adds to the element it opened before; later keys win.
-    bool OpenSection(std::string_view line, int lineNumber) {
-        if (line.back() != ']')
-            return Fail(At(lineNumber) + "a section name lacks its \"]\"");
-        const std::string_view name = Trim(line.substr(1, line.size() - 2));
+    std::string OnSection(std::string_view name, int) override {
         if (name.empty())
-            return Fail(At(lineNumber) + "a section has no name");
+            return "a section has no name";
         std::vector<SkinElement>& elements = result_.skin.elements;
         const auto found = std::find_if(elements.begin(), elements.end(),
                                         [&](const auto& e) { return SameName(e.name, name); });
@@ -221,28 +132,20 @@ private:
             elements.back().name = std::string(name);
             current_ = elements.size() - 1;
         }
-        return true;
+        return std::string();
     }
 
-    bool KeyLine(std::string_view line, int lineNumber) {
-        const std::size_t eq = line.find('=');
-        if (eq == std::string_view::npos) {
-            return Fail(At(lineNumber) + "expected \"key = value\", a section or a comment");
-        }
-        const std::string_view rawKey = Trim(line.substr(0, eq));
-        if (rawKey.empty())
-            return Fail(At(lineNumber) + "a value has no key");
+    std::string OnValue(std::string_view rawKey, std::string_view value, int line) override {
         if (!current_)
-            return Fail(At(lineNumber) + "a key comes before the first section");
+            return "a key comes before the first section";
         SkinElement& element = result_.skin.elements[*current_];
-        const std::string_view value = Trim(line.substr(eq + 1));
         const std::string key = Lower(rawKey);
         if (key.rfind("button.", 0) == 0) {
-            ButtonKey(element, Trim(rawKey.substr(7)), value, lineNumber);
+            ButtonKey(element, Trim(rawKey.substr(7)), value, line);
         } else {
-            ElementKey(element, key, value, lineNumber);
+            ElementKey(element, key, value, line);
         }
-        return true;
+        return std::string();
     }
 
     template <typename T, typename Reader>
@@ -262,8 +165,7 @@ private:
             return ReadInt(v, kMinFontSize, kMaxFontSize);
         };
         const auto face = [](std::string_view v) -> std::optional<std::string> {
-            if (Quoted(v))
-                v = v.substr(1, v.size() - 2);
+            v = textfile::Unquote(v);
             if (v.empty() || v.size() > kMaxFaceLength)
                 return std::nullopt;
             return std::string(v);
@@ -346,14 +248,6 @@ private:
 };
 
 }  // namespace
-
-Color Mix(Color from, Color to, double t) noexcept {
-    t = std::clamp(t, 0.0, 1.0);
-    const auto channel = [t](std::uint8_t a, std::uint8_t b) {
-        return static_cast<std::uint8_t>(std::lround(a + (b - a) * t));
-    };
-    return Color{channel(from.r, to.r), channel(from.g, to.g), channel(from.b, to.b)};
-}
 
 const SkinElement* SkinDefinition::Find(std::string_view name) const noexcept {
     for (const SkinElement& e : elements) {

@@ -17,6 +17,7 @@
 
 #include "platform/files.h"
 #include "platform/status.h"
+#include "shell/sectioned_text.h"
 
 namespace vorlane::skin {
 
@@ -33,16 +34,9 @@ inline constexpr int kMaxFontSize = 36;
 inline constexpr int kMinTitleHeight = 16;  // pixels at 96 dpi
 inline constexpr int kMaxTitleHeight = 64;
 
-struct Color {
-    std::uint8_t r = 0;
-    std::uint8_t g = 0;
-    std::uint8_t b = 0;
-
-    bool operator==(const Color&) const = default;
-};
-
-// Linear mix of two colours: t = 0 gives `from`, t = 1 gives `to` (t is clamped).
-Color Mix(Color from, Color to, double t) noexcept;
+// Colours are the type shared with the menu file.
+using textfile::Color;
+using textfile::Mix;
 
 enum class BorderStyle { None, Flat, Raised, Sunken };
 
