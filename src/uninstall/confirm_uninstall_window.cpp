@@ -101,25 +101,10 @@ void ConfirmWindow::Run(const std::string& displayName) {
     if (!RegisterConfirmClass())
         return;
     skin::RegisterSkinLabelClass();
-    RECT ownerPlace{};
-    GetWindowRect(owner_, &ownerPlace);
-    HDC dc = GetDC(owner_);
-    const int dpi = dc ? GetDeviceCaps(dc, LOGPIXELSX) : 96;
-    if (dc)
-        ReleaseDC(owner_, dc);
-    // The designed size, given to the client area: the places of the controls are inside it,
-    // and the skin's title band, which replaces the caption, keeps the client's size.
-    RECT outer{0, 0, TwipsToPixels(kDialogWidth, dpi), TwipsToPixels(kDialogHeight, dpi)};
-    AdjustWindowRectEx(&outer, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, FALSE,
-                       WS_EX_DLGMODALFRAME);
-    const int width = outer.right - outer.left;
-    const int height = outer.bottom - outer.top;
-    const int x = (ownerPlace.left + ownerPlace.right - width) / 2;
-    const int y = (ownerPlace.top + ownerPlace.bottom - height) / 2;
     const std::string title(kListWindowTitle);
-    window_ = CreateWindowExA(WS_EX_DLGMODALFRAME, kConfirmWindowClass, title.c_str(),
-                              WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, x, y, width,
-                              height, owner_, nullptr, GetModuleHandleA(nullptr), this);
+    int dpi = 96;
+    window_ = win32::CreateOwnedDialog(owner_, kConfirmWindowClass, title.c_str(), kDialogWidth,
+                                       kDialogHeight, this, dpi);
     if (!window_)
         return;
 

@@ -30,6 +30,27 @@ HFONT CreateDialogFont(int dpi) noexcept {
     return CreateFontIndirectA(&font);
 }
 
+HWND CreateOwnedDialog(HWND owner, const char* windowClass, const char* title, int widthTwips,
+                       int heightTwips, void* object, int& dpi) noexcept {
+    HDC dc = GetDC(owner);
+    dpi = dc != nullptr ? GetDeviceCaps(dc, LOGPIXELSX) : 96;
+    if (dc != nullptr)
+        ReleaseDC(owner, dc);
+
+    constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+    constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME;
+    RECT outer{0, 0, TwipsToPixels(widthTwips, dpi), TwipsToPixels(heightTwips, dpi)};
+    AdjustWindowRectEx(&outer, kStyle, FALSE, kExStyle);
+    const int width = outer.right - outer.left;
+    const int height = outer.bottom - outer.top;
+    RECT ownerPlace{};
+    GetWindowRect(owner, &ownerPlace);
+    const int x = (ownerPlace.left + ownerPlace.right - width) / 2;
+    const int y = (ownerPlace.top + ownerPlace.bottom - height) / 2;
+    return CreateWindowExA(kExStyle, windowClass, title, kStyle, x, y, width, height, owner,
+                           nullptr, GetModuleHandleA(nullptr), object);
+}
+
 LRESULT PaintAsTextBox(HDC dc) noexcept {
     SetTextColor(dc, RGB(0, 0, 0));
     SetBkColor(dc, RGB(0xFF, 0xFF, 0xFF));

@@ -28,6 +28,13 @@ int ScreenDpi() noexcept;
 // The system's message font at 8 points for `dpi`; the caller deletes it.
 HFONT CreateDialogFont(int dpi) noexcept;
 
+// A dialog's window, owned by `owner` (so not in the taskbar) and centred on it, with the designed
+// size in twips given to its client area: the controls' places are inside it, and a skin's title
+// band, which replaces the caption, keeps the client's size. `object` becomes the creation
+// parameter; `dpi` receives the owner's DPI, which the dialog's places use.
+HWND CreateOwnedDialog(HWND owner, const char* windowClass, const char* title, int widthTwips,
+                       int heightTwips, void* object, int& dpi) noexcept;
+
 // Colours a read-only edit black on white, as the program's text boxes are, from
 // WM_CTLCOLORSTATIC.
 LRESULT PaintAsTextBox(HDC dc) noexcept;
