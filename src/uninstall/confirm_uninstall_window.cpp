@@ -129,19 +129,7 @@ void ConfirmWindow::Run(const std::string& displayName) {
     EnableWindow(owner_, FALSE);
     ShowWindow(window_, SW_SHOWNORMAL);
     SetFocus(uninstall_);
-    MSG msg;
-    while (!controller_.closed()) {
-        const BOOL got = GetMessageA(&msg, nullptr, 0, 0);
-        if (got <= 0) {
-            if (got == 0)
-                PostQuitMessage(static_cast<int>(msg.wParam));
-            break;
-        }
-        if (IsDialogMessageA(window_, &msg))
-            continue;
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
+    win32::RunModalLoop(window_, [this] { return controller_.closed(); });
     EnableWindow(owner_, TRUE);
     DestroyWindow(window_);
     window_ = nullptr;

@@ -154,19 +154,7 @@ void DetailsWindow::Run() {
     EnableWindow(owner_, FALSE);
     ShowWindow(window_, SW_SHOWNORMAL);
     SetFocus(ok_);
-    MSG msg;
-    while (!closed_) {
-        const BOOL got = GetMessageA(&msg, nullptr, 0, 0);
-        if (got <= 0) {
-            if (got == 0)
-                PostQuitMessage(static_cast<int>(msg.wParam));
-            break;
-        }
-        if (IsDialogMessageA(window_, &msg))
-            continue;
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
+    win32::RunModalLoop(window_, [this] { return closed_; });
     EnableWindow(owner_, TRUE);
     SetForegroundWindow(owner_);
     DestroyWindow(window_);

@@ -35,6 +35,25 @@ HFONT CreateDialogFont(int dpi) noexcept;
 HWND CreateOwnedDialog(HWND owner, const char* windowClass, const char* title, int widthTwips,
                        int heightTwips, void* object, int& dpi) noexcept;
 
+// The message loop of a modal dialog: runs until `closed` holds, giving the dialog its keyboard
+// (Tab, Enter, Esc). A WM_QUIT ends the loop and is posted again for the main loop.
+template <typename Closed>
+void RunModalLoop(HWND dialog, Closed closed) {
+    MSG msg;
+    while (!closed()) {
+        const BOOL got = GetMessageA(&msg, nullptr, 0, 0);
+        if (got <= 0) {
+            if (got == 0)
+                PostQuitMessage(static_cast<int>(msg.wParam));
+            return;
+        }
+        if (IsDialogMessageA(dialog, &msg))
+            continue;
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
 // Colours a read-only edit black on white, as the program's text boxes are, from
 // WM_CTLCOLORSTATIC.
 LRESULT PaintAsTextBox(HDC dc) noexcept;
