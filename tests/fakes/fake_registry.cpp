@@ -218,27 +218,33 @@ RegHandle FakeRegistry::NewHandle(Node* node, std::uint32_t access) {
     return handle;
 }
 
-Status FakeRegistry::OpenKey(RegHandle parent, std::string_view path, RegHandle& out) noexcept {
-    if (const Status failed = Intercept(Op::OpenKey)) {
-        return failed;
-    }
+// The key at `path` below `parent`, as the open and create calls find it: a path holding a NUL
+// is refused, one longer than Wine takes is too long, and `create` makes what is missing.
+Status FakeRegistry::Locate(RegHandle parent, std::string_view path, bool create, Node*& node) {
     if (HoldsNul(path)) {
         return platform::kErrorInvalidParameter;
     }
     if (path.size() > kMaxPathLength) {
         return platform::kErrorMoreData;
     }
-    if (path.empty()) {
-        out = parent;
-        return platform::kOk;
-    }
     Node* from = nullptr;
     std::uint32_t access = 0;
     if (const Status status = Resolve(parent, from, access)) {
         return status;
     }
+    return Walk(from, path, create, node);
+}
+
+Status FakeRegistry::OpenKey(RegHandle parent, std::string_view path, RegHandle& out) noexcept {
+    if (const Status failed = Intercept(Op::OpenKey)) {
+        return failed;
+    }
+    if (path.empty()) {
+        out = parent;
+        return platform::kOk;
+    }
     Node* node = nullptr;
-    if (const Status status = Walk(from, path, false, node)) {
+    if (const Status status = Locate(parent, path, false, node)) {
         return status;
     }
     out = NewHandle(node, platform::kKeyAllAccess);
@@ -250,19 +256,8 @@ Status FakeRegistry::OpenKeyEx(RegHandle parent, std::string_view path, std::uin
     if (const Status failed = Intercept(Op::OpenKeyEx)) {
         return failed;
     }
-    if (HoldsNul(path)) {
-        return platform::kErrorInvalidParameter;
-    }
-    if (path.size() > kMaxPathLength) {
-        return platform::kErrorMoreData;
-    }
-    Node* from = nullptr;
-    std::uint32_t parentAccess = 0;
-    if (const Status status = Resolve(parent, from, parentAccess)) {
-        return status;
-    }
     Node* node = nullptr;
-    if (const Status status = Walk(from, path, false, node)) {
+    if (const Status status = Locate(parent, path, false, node)) {
         return status;
     }
     out = NewHandle(node, access);
@@ -273,19 +268,8 @@ Status FakeRegistry::CreateKey(RegHandle parent, std::string_view path, RegHandl
     if (const Status failed = Intercept(Op::CreateKey)) {
         return failed;
     }
-    if (HoldsNul(path)) {
-        return platform::kErrorInvalidParameter;
-    }
-    if (path.size() > kMaxPathLength) {
-        return platform::kErrorMoreData;
-    }
-    Node* from = nullptr;
-    std::uint32_t access = 0;
-    if (const Status status = Resolve(parent, from, access)) {
-        return status;
-    }
     Node* node = nullptr;
-    if (const Status status = Walk(from, path, true, node)) {
+    if (const Status status = Locate(parent, path, true, node)) {
         return status;
     }
     out = NewHandle(node, platform::kKeyAllAccess);

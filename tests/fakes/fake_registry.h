@@ -123,6 +123,8 @@ private:
     platform::Status Resolve(platform::RegHandle handle, Node*& node,
                              std::uint32_t& access) const noexcept;
     platform::Status Walk(Node* from, std::string_view path, bool create, Node*& out);
+    platform::Status Locate(platform::RegHandle parent, std::string_view path, bool create,
+                            Node*& node);
     platform::RegHandle NewHandle(Node* node, std::uint32_t access);
     Node* Root(platform::RegHandle root) const;
     Node* Find(platform::RegHandle root, std::string_view path) const;
