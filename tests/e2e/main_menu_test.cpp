@@ -221,9 +221,10 @@ TEST(MainMenuFile, DamagedFileGivesTheBuiltInMenu) {
         std::optional<shell::Rect> place = shell::MenuButtonRect(
             ReadFileText(folder + "\\vorlane.swf"), "ID_Fs_unistallPro", WindowDpi(menu));
         ASSERT_TRUE(place.has_value());
+        Sleep(800);  // the picture before the click: the uninstall button hides the menu
+        SaveScreenshot(menu, "main-menu-built-in");
         PostClick(surface, {place->left + place->width / 2, place->top + place->height / 2});
         EXPECT_TRUE(WaitFor([&] { return LastCommand(menu) == 5u; }, 5s));
-        SaveScreenshot(menu, "main-menu-built-in");
     }
     DeleteFileA((folder + "\\vorlane.swf").c_str());
     DeleteFileA((folder + "\\vorlane.exe").c_str());
