@@ -7,7 +7,7 @@
 
 #include "platform/win32/files_win32.h"
 #include "platform/win32/window_support.h"
-#include "shell/skin_window.h"
+#include "skin/skin_window.h"
 #include "uninstall/uninstall_list.h"
 #include "uninstall/uninstall_list_window.h"
 

@@ -9,13 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/win32/clock_win32.h"
-#include "platform/win32/files_win32.h"
-#include "platform/win32/processes_win32.h"
-#include "platform/win32/registry_win32.h"
-#include "platform/win32/shell_win32.h"
+#include "app/services.h"
 #include "platform/win32/window_support.h"
-#include "shell/skin_window.h"
+#include "skin/skin_window.h"
 #include "uninstall/uninstall_list.h"
 
 namespace vorlane::uninstall {
@@ -43,27 +39,6 @@ constexpr Twips kClockPlace{6600, 4800, 2655, 255};
 // Column widths in pixels at 96 dpi: room for the usual texts of each column.
 constexpr int kColumnWidths[UninstallEntry::kColumnCount] = {220, 260, 150, 140, 95, 170, 170, 110};
 
-platform::RegistryWin32& Registry() {
-    static platform::RegistryWin32 registry;
-    return registry;
-}
-platform::ProcessesWin32& Processes() {
-    static platform::ProcessesWin32 processes;
-    return processes;
-}
-platform::ShellWin32& Shell() {
-    static platform::ShellWin32 shell;
-    return shell;
-}
-platform::ClockWin32& Clock() {
-    static platform::ClockWin32 clock;
-    return clock;
-}
-platform::FilesWin32& Files() {
-    static platform::FilesWin32 files;
-    return files;
-}
-
 std::function<void()>& ShowMenuCallback() {
     static std::function<void()> callback;
     return callback;
@@ -88,7 +63,7 @@ std::unique_ptr<ListWindow>& Loaded() {
 
 class ListWindow final : public UninstallListView {
 public:
-    ListWindow() = default;
+    explicit ListWindow(const app::Services& services) : services_(services) {}
     ~ListWindow() override {
         if (font_)
             DeleteObject(font_);
@@ -163,6 +138,7 @@ private:
     int dpi_ = 96;
     bool filling_ = false;
     skin::Skin skin_;
+    app::Services services_;
     std::unique_ptr<UninstallListController> controller_;
 };
 
@@ -283,15 +259,17 @@ void ListWindow::CreateControls() {
 
 void ListWindow::Load() {
     controller_ = std::make_unique<UninstallListController>(
-        *this, ListPorts{Registry(), Processes(), Shell(), Clock()}, Files().ProgramFolder(),
+        *this,
+        ListPorts{services_.registry, services_.processes, services_.shell, services_.clock},
+        services_.files.ProgramFolder(),
         CompareInLocale);
     skin_.SetElementHandler([this](const std::string& element) {
         if (controller_)
             controller_->OnSkinElement(element);
     });
     // The skin object first: SkinForm, which asks for it, runs inside this very call.
-    skin::SkinWindowAtLoad(window_, skin_, skin::SkinnedWindow::UninstallList, Files(),
-                           Files().ProgramFolder());
+    skin::SkinWindowAtLoad(window_, skin_, skin::SkinnedWindow::UninstallList, services_.files,
+                           services_.files.ProgramFolder());
     controller_->OnLoad();
     SetTimer(window_, kClockTimer, kClockIntervalMs, nullptr);
 }
@@ -467,11 +445,11 @@ LRESULT ListWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 // The loaded window, creating it hidden and loading it when there is none.
-ListWindow* EnsureLoaded() {
+ListWindow* EnsureLoaded(const app::Services& services) {
     if (Loaded())
         return Loaded().get();
     try {
-        Loaded() = std::make_unique<ListWindow>();
+        Loaded() = std::make_unique<ListWindow>(services);
         if (!Loaded()->Create()) {
             Loaded().reset();
             return nullptr;
@@ -489,9 +467,9 @@ ListWindow* EnsureLoaded() {
 
 }  // namespace
 
-bool OpenUninstallManager(std::function<void()> showMenu) {
+bool OpenUninstallManager(const app::Services& services, std::function<void()> showMenu) {
     ShowMenuCallback() = std::move(showMenu);
-    ListWindow* window = EnsureLoaded();
+    ListWindow* window = EnsureLoaded(services);
     if (window == nullptr)
         return false;
     window->controller().Reopen();
@@ -500,9 +478,9 @@ bool OpenUninstallManager(std::function<void()> showMenu) {
     return true;
 }
 
-void InstallSkinFormProvider() {
-    skin::SetSkinFormProvider([]() -> const skin::Skin* {
-        ListWindow* window = EnsureLoaded();
+void InstallSkinFormProvider(const app::Services& services) {
+    skin::SetSkinFormProvider([services]() -> const skin::Skin* {
+        ListWindow* window = EnsureLoaded(services);
         return window ? &window->skin() : nullptr;
     });
 }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "app/services.h"
 #include "platform/shell.h"
 
 namespace vorlane::uninstall {
@@ -36,11 +37,11 @@ enum ControlId : int {
 // loading it first when it is not loaded (if it is, it only shows, without a new scan).
 // `showMenu` makes the menu visible again when FrmMain closes. True when the window is shown,
 // so the menu then hides; false when it could not be created.
-bool OpenUninstallManager(std::function<void()> showMenu);
+bool OpenUninstallManager(const app::Services& services, std::function<void()> showMenu);
 
 // Makes SkinForm apply through FrmMain's skin object, creating FrmMain hidden (and scanned) the
 // first time a skinned window needs it. Call once as the program starts.
-void InstallSkinFormProvider();
+void InstallSkinFormProvider(const app::Services& services);
 
 // Shows the about box (modeless, without an owner) for the skin's "about" button; until one is
 // set, that button does nothing.

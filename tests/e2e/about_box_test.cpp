@@ -14,17 +14,17 @@
 #include <vector>
 
 #include "e2e/driver.h"
-#include "shell/about_box.h"
-#include "shell/about_box_window.h"
-#include "shell/menu_file.h"
-#include "shell/skin.h"
-#include "shell/skin_file.h"
+#include "about/about_box.h"
+#include "about/about_box_window.h"
+#include "menu/menu_file.h"
+#include "skin/skin.h"
+#include "skin/skin_file.h"
 #include "uninstall/uninstall_list_window.h"
 
 namespace vorlane::e2e {
 namespace {
 
-using shell::kAboutWindowClass;
+using about::kAboutWindowClass;
 
 constexpr char kMenuClass[] = "VorlaneMainMenu";
 constexpr char kStandInTitle[] = "System Information";
@@ -54,8 +54,8 @@ void SetString(std::string_view key, const char* name, const std::string& text) 
 }
 
 void RemoveSysInfoKeys() {
-    RegDeleteKeyA(HKEY_LOCAL_MACHINE, std::string(shell::about::kSysInfoKey).c_str());
-    RegDeleteKeyA(HKEY_LOCAL_MACHINE, std::string(shell::about::kSysInfoLocationKey).c_str());
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, std::string(about::design::kSysInfoKey).c_str());
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, std::string(about::design::kSysInfoLocationKey).c_str());
 }
 
 void Press(HWND box, int id) {
@@ -121,8 +121,8 @@ protected:
     }
 
     void ClickMenu(std::string_view command) {
-        const std::optional<shell::Rect> place =
-            shell::MenuButtonRect(menuText_, command, WindowDpi(menu_));
+        const std::optional<menu::Rect> place =
+            menu::MenuButtonRect(menuText_, command, WindowDpi(menu_));
         ASSERT_TRUE(place.has_value()) << "no button sends " << command;
         PostClick(surface_, {place->left + place->width / 2, place->top + place->height / 2});
     }
@@ -156,19 +156,19 @@ TEST_F(AboutBox, FromTheMenuModalWithItsTextsAndSystemInfoInEachRegistrySituatio
         int id;
         std::string text;
     } kTexts[] = {
-        {shell::kIdAboutTitle, "Vorlane"},
-        {shell::kIdAboutVersion, "Version 1.0.0.0"},
-        {shell::kIdAboutDescription, std::string(shell::about::kDescription)},
-        {shell::kIdAboutContact, std::string(shell::about::kContact)},
-        {shell::kIdAboutDisclaimer, std::string(shell::about::kDisclaimer)},
-        {shell::kIdAboutOk, "&Ok"},
-        {shell::kIdAboutSysInfo, "&System Info..."},
+        {about::kIdAboutTitle, "Vorlane"},
+        {about::kIdAboutVersion, "Version 1.0.0.0"},
+        {about::kIdAboutDescription, std::string(about::design::kDescription)},
+        {about::kIdAboutContact, std::string(about::design::kContact)},
+        {about::kIdAboutDisclaimer, std::string(about::design::kDisclaimer)},
+        {about::kIdAboutOk, "&Ok"},
+        {about::kIdAboutSysInfo, "&System Info..."},
     };
     for (const auto& t : kTexts) {
         SCOPED_TRACE(t.id);
         EXPECT_EQ(WindowText(GetDlgItem(box, t.id)), t.text);
     }
-    EXPECT_EQ(ClassName(GetDlgItem(box, shell::kIdAboutTitle)), "VorlaneSkinLabel");
+    EXPECT_EQ(ClassName(GetDlgItem(box, about::kIdAboutTitle)), "VorlaneSkinLabel");
 
     // Its size in twips, centred, no maximise button.
     const int dpi = WindowDpi(box);
@@ -197,8 +197,8 @@ TEST_F(AboutBox, FromTheMenuModalWithItsTextsAndSystemInfoInEachRegistrySituatio
         SCOPED_TRACE("the PATH value, run as it stands");
         const std::string marker = Made(scratch_ + "\\marker.txt");
         const std::string path = "\"" + StandIn() + "\" \"" + marker + "\" /category Resources";
-        SetString(shell::about::kSysInfoKey, "PATH", path);
-        Press(box, shell::kIdAboutSysInfo);
+        SetString(about::design::kSysInfoKey, "PATH", path);
+        Press(box, about::kIdAboutSysInfo);
         EXPECT_TRUE(StandInShowed());
         EXPECT_EQ(ReadFileText(marker), path + "\r\nshow=1");
     }
@@ -209,14 +209,14 @@ TEST_F(AboutBox, FromTheMenuModalWithItsTextsAndSystemInfoInEachRegistrySituatio
         CreateDirectoryA(folder.c_str(), nullptr);
         folders_.push_back(folder);
         ASSERT_TRUE(CopyFileA(StandIn().c_str(), Made(folder + "\\MSINFO32.EXE").c_str(), FALSE));
-        SetString(shell::about::kSysInfoLocationKey, "MSINFO", folder);
-        Press(box, shell::kIdAboutSysInfo);
+        SetString(about::design::kSysInfoLocationKey, "MSINFO", folder);
+        Press(box, about::kIdAboutSysInfo);
         EXPECT_TRUE(StandInShowed());
     }
     {
         SCOPED_TRACE("neither key: the message of the English pack");
         RemoveSysInfoKeys();
-        Press(box, shell::kIdAboutSysInfo);
+        Press(box, about::kIdAboutSysInfo);
         HWND message = app_->WaitForWindow("#32770", "Vorlane");
         ASSERT_NE(message, nullptr) << "no message";
         EXPECT_EQ(WindowText(GetDlgItem(message, 0xFFFF)),
@@ -227,7 +227,7 @@ TEST_F(AboutBox, FromTheMenuModalWithItsTextsAndSystemInfoInEachRegistrySituatio
     }
 
     // "&Ok" closes the box and gives the menu back.
-    Press(box, shell::kIdAboutOk);
+    Press(box, about::kIdAboutOk);
     EXPECT_TRUE(WaitFor([&] { return !IsWindow(box); })) << "the box stayed";
     EXPECT_TRUE(WaitFor([&] { return IsWindowEnabled(menu_) != FALSE; }));
 
@@ -286,7 +286,7 @@ TEST_F(AboutBox, FromTheListWindowsSkinButtonModeless) {
     EXPECT_TRUE(IsWindowVisible(box));
     // Esc closes the box, through the program's own main loop.
     SetForegroundWindow(box);
-    PostMessageA(GetDlgItem(box, shell::kIdAboutOk), WM_KEYDOWN, VK_ESCAPE, 1);
+    PostMessageA(GetDlgItem(box, about::kIdAboutOk), WM_KEYDOWN, VK_ESCAPE, 1);
     EXPECT_TRUE(WaitFor([&] { return !IsWindow(box); })) << "Esc did not close the box";
 }
 

@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "e2e/driver.h"
-#include "shell/menu_file.h"
+#include "menu/menu_file.h"
 
 namespace vorlane::e2e {
 namespace {
@@ -49,23 +49,23 @@ protected:
 
     // Clicks the button that sends `command`, where the menu file places it.
     void Click(std::string_view command) {
-        std::optional<shell::Rect> place = shell::MenuButtonRect(menuText_, command, dpi_);
+        std::optional<menu::Rect> place = menu::MenuButtonRect(menuText_, command, dpi_);
         ASSERT_TRUE(place.has_value()) << "no button sends " << command;
         PostClick(surface_, {place->left + place->width / 2, place->top + place->height / 2});
     }
 
     // A point of the surface that no button covers.
     POINT Background() const {
-        const shell::MenuLayout layout = shell::ParseMenuFile(menuText_).layout;
-        for (int y = 4; y < shell::kMenuHeight; y += 4) {
-            for (int x = 4; x < shell::kMenuWidth; x += 4) {
+        const menu::MenuLayout layout = menu::ParseMenuFile(menuText_).layout;
+        for (int y = 4; y < menu::kMenuHeight; y += 4) {
+            for (int x = 4; x < menu::kMenuWidth; x += 4) {
                 bool free = true;
-                for (const shell::MenuButton& b : layout.buttons) {
+                for (const menu::MenuButton& b : layout.buttons) {
                     if (b.place.Contains(x, y))
                         free = false;
                 }
                 if (free)
-                    return {shell::ScaleToDpi(x, dpi_), shell::ScaleToDpi(y, dpi_)};
+                    return {menu::ScaleToDpi(x, dpi_), menu::ScaleToDpi(y, dpi_)};
             }
         }
         return {0, 0};
@@ -81,8 +81,8 @@ protected:
 TEST_F(MainMenu, OpensBorderlessAndCentredWithItsMutex) {
     RECT r{};
     GetWindowRect(menu_, &r);
-    EXPECT_EQ(r.right - r.left, shell::ScaleToDpi(shell::kMenuWidth, dpi_));
-    EXPECT_EQ(r.bottom - r.top, shell::ScaleToDpi(shell::kMenuHeight, dpi_));
+    EXPECT_EQ(r.right - r.left, menu::ScaleToDpi(menu::kMenuWidth, dpi_));
+    EXPECT_EQ(r.bottom - r.top, menu::ScaleToDpi(menu::kMenuHeight, dpi_));
     const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
     const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
     EXPECT_NEAR((r.left + r.right) / 2, screenWidth / 2, 2);
@@ -218,7 +218,7 @@ TEST(MainMenuFile, DamagedFileGivesTheBuiltInMenu) {
         HWND surface = FindChild(menu, kSurfaceClass);
         ASSERT_NE(surface, nullptr);
         // The driver finds the built-in places from the damaged text, as the program does.
-        std::optional<shell::Rect> place = shell::MenuButtonRect(
+        std::optional<menu::Rect> place = menu::MenuButtonRect(
             ReadFileText(folder + "\\vorlane.swf"), "ID_Fs_unistallPro", WindowDpi(menu));
         ASSERT_TRUE(place.has_value());
         Sleep(800);  // the picture before the click: the uninstall button hides the menu

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "e2e/driver.h"
-#include "shell/menu_file.h"
+#include "menu/menu_file.h"
 #include "uninstall/uninstall_list_window.h"
 
 namespace vorlane::e2e {
@@ -196,8 +196,8 @@ protected:
         ASSERT_NE(menu_, nullptr);
         HWND surface = FindChild(menu_, "VorlaneMenuPlayer");
         const std::string menuText = ReadFileText(folder + "\\vorlane.swf");
-        const std::optional<shell::Rect> place =
-            shell::MenuButtonRect(menuText, "ID_Fs_unistallPro", WindowDpi(menu_));
+        const std::optional<menu::Rect> place =
+            menu::MenuButtonRect(menuText, "ID_Fs_unistallPro", WindowDpi(menu_));
         ASSERT_TRUE(place.has_value());
         PostClick(surface, {place->left + place->width / 2, place->top + place->height / 2});
         list_ = app_->WaitForWindow(kListWindowClass, "Vorlane");

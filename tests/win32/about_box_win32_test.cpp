@@ -14,14 +14,15 @@
 #include "platform/win32/clock_win32.h"
 #include "platform/win32/files_win32.h"
 #include "platform/win32/ini_win32.h"
+#include "platform/win32/processes_win32.h"
 #include "platform/win32/registry_win32.h"
 #include "platform/win32/settings_win32.h"
 #include "platform/win32/shell_win32.h"
-#include "shell/about_box.h"
-#include "shell/about_box_window.h"
+#include "about/about_box.h"
+#include "about/about_box_window.h"
 #include "win32/scratch_folder_win32.h"
 
-namespace vorlane::shell {
+namespace vorlane::about {
 namespace {
 
 constexpr char kStandInTitle[] = "System Information";
@@ -153,7 +154,7 @@ protected:
     platform::IniWin32 ini_;
     platform::ClockWin32 clock_;
     fakes::FakeSettings settings_;
-    startup::Language language_{files_, ini_, clock_, settings_};
+    language::Language language_{files_, ini_, clock_, settings_};
     RecordingView view_;
     AboutBoxController box_{view_, AboutBoxPorts{registry_, shell_, files_, ini_}, language_};
 };
@@ -169,8 +170,8 @@ protected:
     }
     void TearDown() override { RemoveKeys(); }
     static void RemoveKeys() {
-        RegDeleteKeyA(HKEY_LOCAL_MACHINE, std::string(about::kSysInfoKey).c_str());
-        RegDeleteKeyA(HKEY_LOCAL_MACHINE, std::string(about::kSysInfoLocationKey).c_str());
+        RegDeleteKeyA(HKEY_LOCAL_MACHINE, std::string(about::design::kSysInfoKey).c_str());
+        RegDeleteKeyA(HKEY_LOCAL_MACHINE, std::string(about::design::kSysInfoLocationKey).c_str());
     }
 };
 
@@ -182,8 +183,8 @@ TEST_F(SysInfoWin32, EachRegistrySituationStartsTheProgramOrShowsTheMessage) {
     {
         SCOPED_TRACE("PATH: run as it stands, in a normal window");
         const std::string path = "\"" + StandIn() + "\" \"" + marker + "\"  /category  Resources";
-        SetString(HKEY_LOCAL_MACHINE, about::kSysInfoKey, "PATH", path);
-        SetString(HKEY_LOCAL_MACHINE, about::kSysInfoLocationKey, "MSINFO", msinfo);
+        SetString(HKEY_LOCAL_MACHINE, about::design::kSysInfoKey, "PATH", path);
+        SetString(HKEY_LOCAL_MACHINE, about::design::kSysInfoLocationKey, "MSINFO", msinfo);
         Press();
         EXPECT_TRUE(view_.messages.empty());
         EXPECT_TRUE(StandInShowed());
@@ -192,15 +193,15 @@ TEST_F(SysInfoWin32, EachRegistrySituationStartsTheProgramOrShowsTheMessage) {
     {
         SCOPED_TRACE("PATH naming no program: the message, and the folder is not tried");
         ASSERT_TRUE(CopyFileA(StandIn().c_str(), (msinfo + "\\MSINFO32.EXE").c_str(), FALSE));
-        SetString(HKEY_LOCAL_MACHINE, about::kSysInfoKey, "PATH", "C:\\Nowhere\\msinfo32.exe");
+        SetString(HKEY_LOCAL_MACHINE, about::design::kSysInfoKey, "PATH", "C:\\Nowhere\\msinfo32.exe");
         Press();
         ASSERT_EQ(view_.messages.size(), 1u);
-        EXPECT_EQ(view_.messages.front(), std::string(about::kSystemInfoMissing));
+        EXPECT_EQ(view_.messages.front(), std::string(about::design::kSystemInfoMissing));
         EXPECT_TRUE(NoStandInShows());
     }
     {
         SCOPED_TRACE("an expandable PATH runs the empty command, which fails");
-        SetValue(HKEY_LOCAL_MACHINE, std::string(about::kSysInfoKey), "PATH", REG_EXPAND_SZ,
+        SetValue(HKEY_LOCAL_MACHINE, std::string(about::design::kSysInfoKey), "PATH", REG_EXPAND_SZ,
                  "\"" + StandIn() + "\"" + '\0');
         Press();
         EXPECT_EQ(view_.messages.size(), 1u);
@@ -208,7 +209,7 @@ TEST_F(SysInfoWin32, EachRegistrySituationStartsTheProgramOrShowsTheMessage) {
     }
     {
         SCOPED_TRACE("only the folder key, with MSINFO32.EXE in the folder");
-        RegDeleteKeyA(HKEY_LOCAL_MACHINE, std::string(about::kSysInfoKey).c_str());
+        RegDeleteKeyA(HKEY_LOCAL_MACHINE, std::string(about::design::kSysInfoKey).c_str());
         Press();
         EXPECT_TRUE(view_.messages.empty());
         EXPECT_TRUE(StandInShowed());
@@ -239,7 +240,7 @@ TEST_F(AboutBoxOnWine, TheMessageComesFromTheShippedPacks) {
         "Die Systeminformationen sind auf diesem Computer nicht verf\xFCgbar.";
 
     // No Lang folder yet: the built-in text.
-    EXPECT_EQ(SystemInfoMessage(language_, ini_), std::string(about::kSystemInfoMissing));
+    EXPECT_EQ(SystemInfoMessage(language_, ini_), std::string(about::design::kSystemInfoMissing));
 
     ASSERT_TRUE(CreateDirectoryA((scratch_.path() + "\\Lang").c_str(), nullptr));
     for (const char* pack : {"English.ini", "German.ini"}) {
@@ -260,8 +261,8 @@ TEST_F(AboutBoxOnWine, TheMessageComesFromTheShippedPacks) {
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
         language_.SetLanguageFile(c.languageFile);
-        settings_.Save(startup::kSettingsApplication, startup::kSettingsSection,
-                       startup::kSettingsKey, c.stored);
+        settings_.Save(language::kSettingsApplication, language::kSettingsSection,
+                       language::kSettingsKey, c.stored);
         EXPECT_EQ(SystemInfoMessage(language_, ini_), c.expected);
     }
     EXPECT_FALSE(files_.FileExists(scratch_.path() + "\\errorlog.txt"));
@@ -286,26 +287,29 @@ TEST(AboutBoxWindowChild, WrittenIntoWhileHiddenThenShownWithTheLanguageTexts) {
     platform::IniWin32 ini;
     platform::ClockWin32 clock;
     platform::SettingsWin32 settings;
-    startup::Language language(files, ini, clock, settings);
+    language::Language language(files, ini, clock, settings);
     language.SetLanguageFile("Indonesian.ini");
-    SetAboutBoxLanguage(language);
+    platform::RegistryWin32 registry;
+    platform::ShellWin32 shell;
+    platform::ProcessesWin32 processes;
+    const app::Services services{registry, files, ini, shell, processes, settings, clock, language};
 
     // The caption pass: the box is created hidden and written into.
-    AboutBoxController* box = AboutBoxForWriting();
+    AboutBoxController* box = AboutBoxForWriting(services);
     ASSERT_NE(box, nullptr);
     const HWND window = reinterpret_cast<HWND>(AboutBoxWindow());
     ASSERT_NE(window, nullptr);
     EXPECT_FALSE(IsWindowVisible(window));
     box->ApplyLanguageCaptions();
-    EXPECT_EQ(AboutBoxForWriting(), box) << "a second write loaded it again";
+    EXPECT_EQ(AboutBoxForWriting(services), box) << "a second write loaded it again";
     EXPECT_EQ(WindowText(window), "Tentang ");
     EXPECT_EQ(WindowText(GetDlgItem(window, kIdAboutVersion)), "Versi 1.0.0.0");
     EXPECT_EQ(WindowText(GetDlgItem(window, kIdAboutSysInfo)), "&Info Sistem...");
     EXPECT_EQ(WindowText(GetDlgItem(window, kIdAboutDescription)),
-              std::string(about::kDescription));
+              std::string(about::design::kDescription));
 
     // An opening shows that very box, with its language texts.
-    ShowAboutBoxModeless();
+    ShowAboutBoxModeless(services);
     EXPECT_EQ(reinterpret_cast<HWND>(AboutBoxWindow()), window);
     EXPECT_TRUE(IsWindowVisible(window));
     EXPECT_EQ(WindowText(window), "Tentang ");
@@ -314,7 +318,7 @@ TEST(AboutBoxWindowChild, WrittenIntoWhileHiddenThenShownWithTheLanguageTexts) {
     SendMessageA(window, WM_CLOSE, 0, 0);
     EXPECT_FALSE(IsWindow(window));
     EXPECT_EQ(AboutBoxWindow(), 0u);
-    ASSERT_NE(AboutBoxForWriting(), nullptr);
+    ASSERT_NE(AboutBoxForWriting(services), nullptr);
     const HWND fresh = reinterpret_cast<HWND>(AboutBoxWindow());
     EXPECT_FALSE(IsWindowVisible(fresh));
     EXPECT_EQ(WindowText(fresh), "About ");
@@ -365,4 +369,4 @@ TEST(AboutBoxWindowWin32, WrittenIntoWhileHiddenThenShownWithTheLanguageTexts) {
 }
 
 }  // namespace
-}  // namespace vorlane::shell
+}  // namespace vorlane::about

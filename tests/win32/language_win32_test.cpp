@@ -7,10 +7,10 @@
 #include "platform/win32/files_win32.h"
 #include "platform/win32/ini_win32.h"
 #include "platform/win32/settings_win32.h"
-#include "startup/language.h"
+#include "language/language.h"
 #include "win32/scratch_folder_win32.h"
 
-namespace vorlane::startup {
+namespace vorlane::language {
 namespace {
 
 // The real file system, with the program folder moved to a scratch folder of the test's own.
@@ -97,4 +97,4 @@ TEST_F(LanguageWin32, ErrorLogRecordsCarryTheUserDateAndTimeFormats) {
 }
 
 }  // namespace
-}  // namespace vorlane::startup
+}  // namespace vorlane::language

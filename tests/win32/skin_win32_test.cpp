@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/win32/files_win32.h"
-#include "shell/skin_window.h"
+#include "skin/skin_window.h"
 #include "win32/scratch_folder_win32.h"
 
 namespace vorlane::skin {

@@ -1,0 +1,28 @@
+// What the windows are given to work with: the platform's ports, made once at start, and the one
+// program-wide language. Every window reaches the platform only through these, so a test can
+// hand a window fakes, and a text set by the language's caption pass reaches every window.
+#pragma once
+
+#include "language/language.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/ini.h"
+#include "platform/processes.h"
+#include "platform/registry.h"
+#include "platform/settings.h"
+#include "platform/shell.h"
+
+namespace vorlane::app {
+
+struct Services {
+    platform::Registry& registry;
+    platform::Files& files;
+    platform::Ini& ini;
+    platform::Shell& shell;
+    platform::Processes& processes;
+    platform::Settings& settings;
+    platform::Clock& clock;
+    language::Language& language;
+};
+
+}  // namespace vorlane::app

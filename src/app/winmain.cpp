@@ -1,0 +1,70 @@
+#include <windows.h>
+
+#include <commctrl.h>
+#include <objbase.h>
+
+#include "about/about_box_window.h"
+#include "app/services.h"
+#include "language/language.h"
+#include "menu/main_menu_window.h"
+#include "platform/win32/clock_win32.h"
+#include "platform/win32/files_win32.h"
+#include "platform/win32/ini_win32.h"
+#include "platform/win32/processes_win32.h"
+#include "platform/win32/registry_win32.h"
+#include "platform/win32/settings_win32.h"
+#include "platform/win32/shell_win32.h"
+#include "uninstall/uninstall_list_window.h"
+
+namespace {
+
+// COM for this thread (shell links, the URL-history object). S_FALSE ("already initialised")
+// is a success too and needs its matching CoUninitialize just the same.
+class ComScope {
+public:
+    ComScope() noexcept
+        : initialised_(SUCCEEDED(
+              CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE))) {}
+    ComScope(const ComScope&) = delete;
+    ComScope& operator=(const ComScope&) = delete;
+    ~ComScope() {
+        if (initialised_)
+            CoUninitialize();
+    }
+
+private:
+    bool initialised_;
+};
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
+    using namespace vorlane;
+    ComScope com;
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_USEREX_CLASSES};
+    InitCommonControlsEx(&controls);
+
+    // The platform, once for the whole program, and the one language every window speaks.
+    platform::RegistryWin32 registry;
+    platform::FilesWin32 files;
+    platform::IniWin32 ini;
+    platform::ShellWin32 shell;
+    platform::ProcessesWin32 processes;
+    platform::SettingsWin32 settings;
+    platform::ClockWin32 clock;
+    language::Language language{files, ini, clock, settings};
+    const app::Services services{registry, files,    ini,   shell,
+                                 processes, settings, clock, language};
+
+    // Skinned windows apply their controls' look through the uninstall list window's skin.
+    uninstall::InstallSkinFormProvider(services);
+    uninstall::SetAboutBoxOpener([&services] { about::ShowAboutBoxModeless(services); });
+    if (!menu::CreateMainMenu(services, showCommand))
+        return 1;
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+    return static_cast<int>(message.wParam);
+}

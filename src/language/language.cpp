@@ -1,0 +1,116 @@
+#include "language/language.h"
+
+#include <new>
+#include <string>
+#include <utility>
+
+namespace vorlane::language {
+namespace {
+
+constexpr std::uint32_t kLookupBuffer = 500;
+constexpr platform::Status kNotEnoughMemory = 8;
+
+std::string_view DescribeFailure(platform::Status status) noexcept {
+    switch (status) {
+        case platform::kErrorFileNotFound:
+            return "File not found";
+        case platform::kErrorPathNotFound:
+            return "Path not found";
+        case platform::kErrorAccessDenied:
+            return "Permission denied";
+        case kNotEnoughMemory:
+            return "Out of memory";
+        case 32:
+            return "File in use";
+        case platform::kErrorInvalidParameter:
+            return "Invalid procedure call or argument";
+        default:
+            return "Could not read the language pack";
+    }
+}
+
+}  // namespace
+
+Language::Language(platform::Files& files, platform::Ini& ini, platform::Clock& clock,
+                   platform::Settings& settings) noexcept
+    : files_(files), ini_(ini), clock_(clock), settings_(settings) {}
+
+std::string Language::LangFolder() {
+    return files_.ProgramFolder() + "\\Lang\\";
+}
+
+std::string Language::PackPath() {
+    return LangFolder() + languageFile_;
+}
+
+std::string Language::SetCaptionfromINI(std::string_view key, std::string_view fallback) noexcept {
+    platform::Status status = platform::kOk;
+    try {
+        std::string value;
+        status = ini_.ReadString(PackPath(), kPackSection, key, fallback, kLookupBuffer, value);
+        if (status == platform::kOk) {
+            // The value sits in a buffer of spaces behind its NUL: trimming the buffer takes
+            // the spaces in front of the value and those after the NUL, never those at the
+            // end of the value, and the NUL then goes. So only leading spaces are lost.
+            if (value.size() > kLookupBuffer - 1) {
+                value.resize(kLookupBuffer - 1);
+            }
+            const std::size_t first = value.find_first_not_of(' ');
+            value.erase(0, first == std::string::npos ? value.size() : first);
+            return value;
+        }
+    } catch (const std::bad_alloc&) {
+        status = kNotEnoughMemory;
+    }
+    try {
+        std::string message = "Error Description: ";
+        message.append(DescribeFailure(status));
+        message += ", Error Number: ";
+        message += std::to_string(status);
+        message += ", Method: SetCaptionfromINI";
+        WriteErrorLog(message);
+    } catch (const std::bad_alloc&) {
+        // Nothing more can be done; the caller still gets its empty text.
+    }
+    return {};
+}
+
+void Language::WriteErrorLog(std::string_view message) noexcept {
+    try {
+        // One moment for both fields, so that a record written at midnight cannot pair one
+        // day's date with the next day's time.
+        const platform::LocalTime now = clock_.Now();
+        std::string record = "\"\r\nDate: ";
+        record += clock_.ShortDate(now);
+        record += "\",\"Time: ";
+        record += clock_.LongTime(now);
+        record += "\",\"";
+        record.append(message);
+        record += "\"\r\n";
+        files_.AppendFile(files_.ProgramFolder() + "\\errorlog.txt", record);
+    } catch (const std::bad_alloc&) {
+        // A record that cannot be built is dropped, as any other failure to log.
+    }
+}
+
+std::string Language::StoredLanguageFile() noexcept {
+    return settings_.Get(kSettingsApplication, kSettingsSection, kSettingsKey, "");
+}
+
+void Language::LoadLanguageFile() noexcept {
+    try {
+        std::string stored = StoredLanguageFile();
+        languageFile_ = stored.empty() ? std::string(kDefaultLanguageFile) : std::move(stored);
+    } catch (const std::bad_alloc&) {
+        languageFile_.clear();
+    }
+}
+
+platform::Status Language::StoreLanguageFile() noexcept {
+    if (languageFile_.empty()) {
+        return platform::kOk;
+    }
+    return settings_.Save(kSettingsApplication, kSettingsSection, kSettingsKey, languageFile_);
+}
+
+}  // namespace vorlane::language

@@ -1,0 +1,32 @@
+// The main menu window `frmMainMenu`: the window that starts the program and leads to the four
+// tools. It draws its menu on a child surface of class "VorlaneMenuPlayer" and turns each
+// click into a command text for the dispatch (menu_commands.h).
+#pragma once
+
+#include "app/services.h"
+#include "platform/shell.h"
+
+namespace vorlane::menu {
+
+inline constexpr char kMainMenuClassName[] = "VorlaneMainMenu";
+inline constexpr char kMainMenuTitle[] = "Vorlane";
+inline constexpr char kInstanceMutexName[] = "QuorvathVorlane";
+// Sent to the menu window, this registered message returns the dispatch row of the last
+// command that ran (MenuCommand), 0 before the first. For the end-to-end tests.
+inline constexpr char kLastCommandMessage[] = "Vorlane.LastCommand";
+
+// Loads the menu as the program starts (instance mutex, surface, menu file, size, hook) and
+// shows it with `showCommand`. False when the window could not be created.
+bool CreateMainMenu(const app::Services& services, int showCommand);
+
+// The menu window, 0 before CreateMainMenu.
+platform::WindowRef MainMenuWindow();
+
+// Makes the menu visible again (a tool window does this when it closes).
+void ShowMainMenu();
+
+// True when the instance mutex already existed as this process created it: another copy of the
+// program is running.
+bool AnotherInstanceRunning();
+
+}  // namespace vorlane::menu

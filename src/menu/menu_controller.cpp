@@ -1,0 +1,235 @@
+#include "menu/menu_controller.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+
+namespace vorlane::menu {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+// A hover highlight fades in and out over this time.
+constexpr double kHoverFadeMs = 120.0;
+// The buttons rise into place one after another, this far apart.
+constexpr int kIntroStaggerMs = 50;
+// One sweep of the sheen over a card; the tool cards follow one another this far apart.
+constexpr int kSheenSweepMs = 900;
+constexpr int kSheenStaggerMs = 160;
+// One run of the light along the header line.
+constexpr int kGlintPeriodMs = 4000;
+// Longer gaps (a busy machine, a modal loop) are not played back.
+constexpr int kMaxTickMs = 250;
+
+double EaseOutCubic(double x) {
+    const double inv = 1.0 - std::clamp(x, 0.0, 1.0);
+    return 1.0 - inv * inv * inv;
+}
+
+}  // namespace
+
+MenuController::MenuController(MenuLayout layout, MenuActions& actions, MenuView& view)
+    : layout_(std::move(layout)),
+      actions_(actions),
+      view_(view),
+      hoverLevels_(layout_.buttons.size(), 0.0) {}
+
+void MenuController::SetDpi(int dpi) {
+    dpi_ = dpi > 0 ? dpi : kBaseDpi;
+}
+
+bool MenuController::Valid(int index) const {
+    return index >= 0 && static_cast<std::size_t>(index) < layout_.buttons.size();
+}
+
+Rect MenuController::ButtonRect(int index) const {
+    if (!Valid(index))
+        return Rect{};
+    return ScaleToDpi(layout_.buttons[static_cast<std::size_t>(index)].place, dpi_);
+}
+
+int MenuController::HitTest(int x, int y) const {
+    for (int i = static_cast<int>(layout_.buttons.size()) - 1; i >= 0; --i) {
+        if (ButtonRect(i).Contains(x, y))
+            return i;
+    }
+    return kNone;
+}
+
+void MenuController::SetHovered(int index) {
+    if (index == hovered_)
+        return;
+    hovered_ = index;
+    view_.Redraw();
+}
+
+void MenuController::OnMouseMove(int x, int y) {
+    SetHovered(HitTest(x, y));
+}
+
+void MenuController::OnMouseLeave() {
+    SetHovered(kNone);
+}
+
+void MenuController::OnLeftDown(int x, int y) {
+    const int hit = HitTest(x, y);
+    SetHovered(hit);
+    if (hit == kNone) {
+        SendCommand("Drag", "");
+        return;
+    }
+    pressed_ = hit;
+    focused_ = hit;
+    view_.CaptureMouse(true);
+    view_.Redraw();
+}
+
+void MenuController::OnLeftUp(int x, int y) {
+    if (pressed_ == kNone)
+        return;
+    const int held = pressed_;
+    pressed_ = kNone;
+    view_.CaptureMouse(false);
+    view_.Redraw();
+    if (HitTest(x, y) == held)
+        Run(layout_.buttons[static_cast<std::size_t>(held)]);
+}
+
+void MenuController::OnCaptureLost() {
+    if (pressed_ == kNone)
+        return;
+    pressed_ = kNone;
+    view_.CaptureMouse(false);
+    view_.Redraw();
+}
+
+void MenuController::OnKey(MenuKey key) {
+    const int count = static_cast<int>(layout_.buttons.size());
+    switch (key) {
+        case MenuKey::Next:
+        case MenuKey::Previous:
+            if (count == 0)
+                return;
+            if (focused_ == kNone) {
+                focused_ = key == MenuKey::Next ? 0 : count - 1;
+            } else {
+                focused_ = (focused_ + (key == MenuKey::Next ? 1 : count - 1)) % count;
+            }
+            focusVisible_ = true;
+            view_.Redraw();
+            break;
+        case MenuKey::Activate:
+            if (Valid(focused_))
+                Run(layout_.buttons[static_cast<std::size_t>(focused_)]);
+            break;
+        case MenuKey::Escape:
+            SendCommand("ID_FS_Minimize", "");
+            break;
+    }
+}
+
+void MenuController::Run(const MenuButton& button) {
+    // Copies: the action may run a modal loop in which this menu handles further events.
+    const std::string command = button.command;
+    const std::string argument = button.argument;
+    SendCommand(command, argument);
+}
+
+MenuCommand MenuController::SendCommand(std::string_view command, std::string_view argument) {
+    const MenuCommand found = FindMenuCommand(command);
+    // Recorded before the action runs: Quit does not come back, and a modal action (the about
+    // box) should already be seen as the last command while it is open.
+    if (found != MenuCommand::None)
+        lastCommand_ = found;
+    DispatchCommand(command, argument, actions_);
+    return found;
+}
+
+bool MenuController::Tick(int elapsedMs) {
+    const int step = std::clamp(elapsedMs, 0, kMaxTickMs);
+    bool changed = false;
+    for (std::size_t i = 0; i < hoverLevels_.size(); ++i) {
+        const double target = static_cast<int>(i) == hovered_ ? 1.0 : 0.0;
+        double& level = hoverLevels_[i];
+        if (level == target)
+            continue;
+        const double delta = step / kHoverFadeMs;
+        level = target > level ? std::min(target, level + delta) : std::max(target, level - delta);
+        changed = true;
+    }
+    if (playing_ && layout_.animation.enabled) {
+        clockMs_ += step;
+        changed = changed || step > 0;
+    }
+    return changed;
+}
+
+void MenuController::SetPlaying(bool playing) {
+    if (playing == playing_)
+        return;
+    playing_ = playing;
+    // A paused menu must not stay caught half-way through its intro.
+    if (!playing_) {
+        const std::int64_t introEnd =
+            layout_.animation.introMs +
+            static_cast<std::int64_t>(layout_.buttons.size()) * kIntroStaggerMs;
+        clockMs_ = std::max(clockMs_, introEnd);
+    }
+    view_.Redraw();
+}
+
+void MenuController::Restart() {
+    clockMs_ = 0;
+    playing_ = true;
+    view_.Redraw();
+}
+
+double MenuController::HoverLevel(int index) const {
+    return Valid(index) ? hoverLevels_[static_cast<std::size_t>(index)] : 0.0;
+}
+
+double MenuController::IntroLevel(int index) const {
+    const MenuAnimation& a = layout_.animation;
+    if (!a.enabled || a.introMs <= 0 || !Valid(index))
+        return 1.0;
+    const double local = static_cast<double>(clockMs_ - index * kIntroStaggerMs) / a.introMs;
+    return EaseOutCubic(local);
+}
+
+double MenuController::PulseLevel() const {
+    const MenuAnimation& a = layout_.animation;
+    if (!a.enabled || a.pulsePeriodMs <= 0)
+        return 0.5;
+    const double phase = static_cast<double>(clockMs_ % a.pulsePeriodMs) / a.pulsePeriodMs;
+    return 0.5 - 0.5 * std::cos(2.0 * kPi * phase);
+}
+
+double MenuController::SheenPosition(int index) const {
+    const MenuAnimation& a = layout_.animation;
+    if (!a.enabled || a.sheenPeriodMs <= 0 || !Valid(index))
+        return -1.0;
+    if (layout_.buttons[static_cast<std::size_t>(index)].kind != ButtonKind::Tool)
+        return -1.0;
+    int order = 0;  // the card's place among the tool cards
+    for (int i = 0; i < index; ++i) {
+        if (layout_.buttons[static_cast<std::size_t>(i)].kind == ButtonKind::Tool)
+            ++order;
+    }
+    const std::int64_t start = a.introMs + static_cast<std::int64_t>(order) * kSheenStaggerMs;
+    if (clockMs_ < start)
+        return -1.0;
+    const std::int64_t local = (clockMs_ - start) % a.sheenPeriodMs;
+    const int sweep = std::min(kSheenSweepMs, a.sheenPeriodMs / 2);
+    if (local >= sweep)
+        return -1.0;
+    return static_cast<double>(local) / sweep;
+}
+
+double MenuController::GlintPosition() const {
+    if (!layout_.animation.enabled)
+        return -1.0;
+    return static_cast<double>(clockMs_ % kGlintPeriodMs) / kGlintPeriodMs;
+}
+
+}  // namespace vorlane::menu
