@@ -1,0 +1,122 @@
+// Every label and button text of every window fits its control: at 96 and at 144 dots per inch,
+// with the design texts and with each shipped language pack. The measuring is done by a probe
+// program that opens the windows in its own process (a font handle means nothing in another
+// process); it runs from a copy of the program folder, so its windows find the skin and the
+// language packs as the program's do.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "e2e/driver.h"
+
+namespace vorlane::e2e {
+namespace {
+
+// Wine takes the screen's dpi from here as each program starts.
+void SetLogPixels(DWORD dpi) {
+    HKEY key = nullptr;
+    if (RegCreateKeyA(HKEY_CURRENT_USER, "Control Panel\\Desktop", &key) == 0) {
+        RegSetValueExA(key, "LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi),
+                       sizeof dpi);
+        RegCloseKey(key);
+    }
+}
+
+std::string ReadFileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Copies a folder with everything in it; false when any part could not be copied.
+bool CopyTree(const std::string& from, const std::string& to) {
+    if (!CreateDirectoryA(to.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+        return false;
+    WIN32_FIND_DATAA found{};
+    HANDLE find = FindFirstFileA((from + "\\*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE)
+        return false;
+    bool copied = true;
+    do {
+        const std::string name = found.cFileName;
+        if (name == "." || name == "..")
+            continue;
+        const std::string source = from + "\\" + name;
+        const std::string target = to + "\\" + name;
+        copied = copied && ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                                ? CopyTree(source, target)
+                                : CopyFileA(source.c_str(), target.c_str(), FALSE) != 0);
+    } while (FindNextFileA(find, &found));
+    FindClose(find);
+    return copied;
+}
+
+// The program folder's data and the probe, in a fresh folder of the test's own.
+std::string ProbeFolder(const std::string& dist, const std::string& programs) {
+    char temp[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, temp);
+    const std::string folder = std::string(temp) + "vorlane-text-fit-" +
+                               std::to_string(GetCurrentProcessId());
+    if (!CopyTree(dist, folder))
+        return {};
+    DeleteFileA((folder + "\\vorlane.exe").c_str());
+    const std::string probe = "vorlane_text_fit_probe.exe";
+    if (!CopyFileA((programs + "\\" + probe).c_str(), (folder + "\\" + probe).c_str(), FALSE))
+        return {};
+    return folder;
+}
+
+class TextFit : public ::testing::TestWithParam<int> {
+protected:
+    void TearDown() override { SetLogPixels(96); }
+};
+
+TEST_P(TextFit, EveryLabelAndButtonHoldsItsText) {
+    const char* programs = std::getenv("VORLANE_PROGRAMS");
+    ASSERT_NE(programs, nullptr) << "VORLANE_PROGRAMS is not set";
+    ASSERT_FALSE(DistFolder().empty()) << "VORLANE_DIST is not set";
+    const std::string folder = ProbeFolder(DistFolder(), WinePath(programs));
+    ASSERT_FALSE(folder.empty());
+    const std::string probe = folder + "\\vorlane_text_fit_probe.exe";
+    ASSERT_NE(GetFileAttributesA(probe.c_str()), INVALID_FILE_ATTRIBUTES) << probe;
+
+    SetLogPixels(static_cast<DWORD>(GetParam()));
+    const std::string report = folder + "\\report.txt";
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE out = CreateFileA(report.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(out, INVALID_HANDLE_VALUE);
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdOutput = out;
+    si.hStdError = out;
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    PROCESS_INFORMATION pi{};
+    std::string line = "\"" + probe + "\"";
+    ASSERT_TRUE(CreateProcessA(probe.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                               folder.c_str(), &si, &pi));
+    CloseHandle(out);
+    const DWORD waited = WaitForSingleObject(pi.hProcess, 90000);
+    if (waited != WAIT_OBJECT_0)
+        TerminateProcess(pi.hProcess, 200);
+    DWORD code = 0;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+
+    const std::string text = ReadFileText(report);
+    ASSERT_EQ(waited, WAIT_OBJECT_0) << "the probe did not finish:\n" << text;
+    EXPECT_NE(text.find("texts do not fit"), std::string::npos) << "the probe did not report";
+    EXPECT_EQ(code, 0u) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Dpi, TextFit, ::testing::Values(96, 144),
+                         [](const ::testing::TestParamInfo<int>& dpi) { return std::to_string(dpi.param); });
+
+}  // namespace
+}  // namespace vorlane::e2e
