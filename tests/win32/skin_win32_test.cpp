@@ -731,6 +731,35 @@ TEST_F(SkinWindow, TheMouseOverADialogButtonMakesItBoldAndTheOthersNormal) {
     EXPECT_EQ(font.lfWeight, FW_BOLD);
 }
 
+TEST_F(SkinWindow, APlainButtonGivenANewFontKeepsItThroughTheHoverEffect) {
+    // A window that moved to another DPI gives its buttons a new font and deletes the old one;
+    // the caption must turn back to the new font, not to the deleted one.
+    const Demo d = Make("Vorlane");
+    AttachHoverBold({d.uninstall, d.cancel});
+    SendMessageA(d.uninstall, WM_MOUSEMOVE, 0, MAKELPARAM(3, 3));
+    ASSERT_TRUE(IsButtonBold(d.uninstall));
+
+    LOGFONTA larger{};
+    GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof larger, &larger);
+    larger.lfHeight = larger.lfHeight * 3 / 2;
+    HFONT font = CreateFontIndirectA(&larger);
+    ASSERT_NE(font, nullptr);
+    for (HWND button : {d.uninstall, d.cancel})
+        SendMessageA(button, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    // Still bold under the mouse, at the new size.
+    EXPECT_TRUE(IsButtonBold(d.uninstall));
+    EXPECT_EQ(FontOf(d.uninstall).lfWeight, FW_BOLD);
+    EXPECT_EQ(FontOf(d.uninstall).lfHeight, larger.lfHeight);
+
+    SendMessageA(d.cancel, WM_MOUSEMOVE, 0, MAKELPARAM(3, 3));
+    EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageA(d.uninstall, WM_GETFONT, 0, 0)), font);
+    EXPECT_EQ(FontOf(d.cancel).lfHeight, larger.lfHeight);
+    EXPECT_EQ(FontOf(d.cancel).lfWeight, FW_BOLD);
+    for (HWND button : {d.uninstall, d.cancel})
+        DestroyWindow(button);
+    DeleteObject(font);
+}
+
 TEST_F(SkinWindow, ALabelStandsOnItsParentsBackground) {
     const Demo d = Make("Vorlane");
     EXPECT_EQ(PixelOf(d.label, 0, 0), GetSysColor(COLOR_3DFACE));
