@@ -21,6 +21,7 @@
 #include "platform/geometry.h"
 #include "platform/win32/dpi.h"
 #include "platform/win32/files_win32.h"
+#include "platform/win32/handles.h"
 #include "skin/skin_window.h"
 #include "win32/scratch_folder_win32.h"
 
@@ -251,21 +252,30 @@ const ChromeButton* Part(const ChromeLayout& layout, ChromePart part) {
     return nullptr;
 }
 
-// The colour of one pixel of a control as it paints itself.
+// A control's client area as it paints itself (WM_PRINTCLIENT), to read its pixels.
+class Printed {
+public:
+    explicit Printed(HWND control) {
+        GetClientRect(control, &area_);
+        const win32::WindowDc screen = win32::WindowDc::Client(control);
+        dc_.reset(CreateCompatibleDC(screen.get()));
+        bitmap_.reset(CreateCompatibleBitmap(screen.get(), area_.right, area_.bottom));
+        selected_.emplace(dc_.get(), bitmap_.get());
+        SendMessageA(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc_.get()), PRF_CLIENT);
+    }
+
+    COLORREF Pixel(int x, int y) const { return GetPixel(dc_.get(), x, y); }
+    const RECT& area() const { return area_; }
+
+private:
+    RECT area_{};
+    win32::MemoryDc dc_;
+    win32::UniqueBitmap bitmap_;
+    std::optional<win32::Selected> selected_;
+};
+
 COLORREF PixelOf(HWND control, int x, int y) {
-    RECT r;
-    GetClientRect(control, &r);
-    HDC screen = GetDC(control);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, r.right, r.bottom);
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    SendMessageA(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-    const COLORREF colour = GetPixel(dc, x, y);
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-    ReleaseDC(control, screen);
-    return colour;
+    return Printed(control).Pixel(x, y);
 }
 
 LPARAM ScreenPoint(HWND window, const Rect& place) {
@@ -575,11 +585,13 @@ TEST_F(SkinWindow, ASkinThatDidNotLoadLeavesThePlainLook) {
     const Demo d = Make("Vorlane");
     testing_win32::ScratchFolder folder("skin-plain");
     const std::string damaged = folder.path() + "\\unin.skn";
-    HANDLE file =
-        CreateFileA(damaged.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    DWORD written = 0;
-    WriteFile(file, "\x89PNG\r\n\x1a\n", 8, &written, nullptr);
-    CloseHandle(file);
+    {
+        const win32::UniqueFile file(
+            CreateFileA(damaged.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        ASSERT_TRUE(file);
+        DWORD written = 0;
+        ASSERT_TRUE(WriteFile(file.get(), "\x89PNG\r\n\x1a\n", 8, &written, nullptr));
+    }
 
     for (const std::string& path : {damaged, folder.path() + "\\missing.skn"}) {
         SCOPED_TRACE(path);
@@ -742,22 +754,21 @@ TEST_F(SkinWindow, APlainButtonGivenANewFontKeepsItThroughTheHoverEffect) {
     LOGFONTA larger{};
     GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof larger, &larger);
     larger.lfHeight = larger.lfHeight * 3 / 2;
-    HFONT font = CreateFontIndirectA(&larger);
-    ASSERT_NE(font, nullptr);
+    const win32::UniqueFont font(CreateFontIndirectA(&larger));
+    ASSERT_TRUE(font);
     for (HWND button : {d.uninstall, d.cancel})
-        SendMessageA(button, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+        SendMessageA(button, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
     // Still bold under the mouse, at the new size.
     EXPECT_TRUE(IsButtonBold(d.uninstall));
     EXPECT_EQ(FontOf(d.uninstall).lfWeight, FW_BOLD);
     EXPECT_EQ(FontOf(d.uninstall).lfHeight, larger.lfHeight);
 
     SendMessageA(d.cancel, WM_MOUSEMOVE, 0, MAKELPARAM(3, 3));
-    EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageA(d.uninstall, WM_GETFONT, 0, 0)), font);
+    EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageA(d.uninstall, WM_GETFONT, 0, 0)), font.get());
     EXPECT_EQ(FontOf(d.cancel).lfHeight, larger.lfHeight);
     EXPECT_EQ(FontOf(d.cancel).lfWeight, FW_BOLD);
     for (HWND button : {d.uninstall, d.cancel})
-        DestroyWindow(button);
-    DeleteObject(font);
+        DestroyWindow(button);  // before their font goes
 }
 
 TEST_F(SkinWindow, ALabelStandsOnItsParentsBackground) {
@@ -775,10 +786,8 @@ TEST_F(SkinWindow, ALabelStandsOnItsParentsBackground) {
 
 // The colour of one pixel of a window as it shows on screen, its frame included.
 COLORREF ScreenPixelOf(HWND window, int x, int y) {
-    HDC dc = GetWindowDC(window);
-    const COLORREF colour = GetPixel(dc, x, y);
-    ReleaseDC(window, dc);
-    return colour;
+    const win32::WindowDc dc = win32::WindowDc::Whole(window);
+    return GetPixel(dc.get(), x, y);
 }
 
 COLORREF Ref(const std::optional<Color>& c) {
@@ -870,28 +879,19 @@ TEST_F(SkinWindow, ALabelDrawsWithTheFontItAnswers) {
     EXPECT_EQ(font.lfHeight, PointsAt(20, dpi));
 
     // What the label shows is as tall as that font's letters: "Hg" spans most of its height.
-    RECT r;
-    GetClientRect(d.label, &r);
-    const COLORREF background = PixelOf(d.label, r.right - 1, r.bottom - 1);
+    const Printed label(d.label);
+    const RECT& r = label.area();
+    const COLORREF background = label.Pixel(r.right - 1, r.bottom - 1);
     int top = r.bottom;
     int bottom = -1;
-    HDC screen = GetDC(d.label);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, r.right, r.bottom);
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    SendMessageA(d.label, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
     for (int y = 0; y < r.bottom; ++y) {
         for (int x = 0; x < r.right; ++x) {
-            if (GetPixel(dc, x, y) != background) {
+            if (label.Pixel(x, y) != background) {
                 top = std::min(top, y);
                 bottom = std::max(bottom, y);
             }
         }
     }
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-    ReleaseDC(d.label, screen);
     const int ink = bottom - top + 1;
     EXPECT_GT(ink, -font.lfHeight * 3 / 4) << "drawn with a smaller font than it answers";
     EXPECT_LE(ink, -font.lfHeight * 3 / 2) << "drawn with a larger font than it answers";
