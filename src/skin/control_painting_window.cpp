@@ -190,8 +190,8 @@ void DrawButton(const DRAWITEMSTRUCT& item, const ControlState& state) {
     } else if (hot && e.hoverText) {
         ink = *e.hoverText;
     }
-    const win32::Selected font(dc, state.bold && state.boldFont ? state.boldFont.get()
-                                                                : state.font.get());
+    const win32::Selected font(
+        dc, state.bold && state.boldFont ? state.boldFont.get() : state.font.get());
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, Ref(ink));
     RECT textRect{rc.left + pen * 2, rc.top, rc.right - pen * 2, rc.bottom};
@@ -367,6 +367,13 @@ void Rescale(HWND control, ControlState& state, int dpi) noexcept {
     const win32::UniqueFont oldFont = std::exchange(state.font, std::move(font));
     const win32::UniqueFont oldBold = std::exchange(state.boldFont, std::move(bold));
     SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(state.font.get()), TRUE);
+}
+
+// EnumChildWindows' callback: `dpi` is the new DPI.
+BOOL CALLBACK RescaleChild(HWND child, LPARAM dpi) {
+    if (ControlState* state = ControlOf(child))
+        Rescale(child, *state, static_cast<int>(dpi));
+    return TRUE;
 }
 
 LRESULT CALLBACK ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
@@ -556,23 +563,12 @@ void SetWindowColors(HWND window, const SkinElement& element) noexcept {
         return;
     parent->background = element.background;
     parent->text = element.text;
-    parent->brush.reset(element.background ? CreateSolidBrush(Ref(*element.background))
-                                           : nullptr);
+    parent->brush.reset(element.background ? CreateSolidBrush(Ref(*element.background)) : nullptr);
     parent->paintsBackground = true;
 }
 
 void RescaleControls(HWND window, int dpi) noexcept {
-    struct Walk {
-        int dpi;
-    } walk{dpi};
-    EnumChildWindows(
-        window,
-        [](HWND child, LPARAM data) -> BOOL {
-            if (ControlState* state = ControlOf(child))
-                Rescale(child, *state, reinterpret_cast<const Walk*>(data)->dpi);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&walk));
+    EnumChildWindows(window, RescaleChild, static_cast<LPARAM>(dpi));
 }
 
 }  // namespace vorlane::skin::detail

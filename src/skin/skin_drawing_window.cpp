@@ -116,8 +116,8 @@ bool HasClass(HWND window, std::string_view name) noexcept {
     const int length = GetClassNameA(window, actual, sizeof actual);
     if (length <= 0 || static_cast<std::size_t>(length) != name.size())
         return false;
-    return CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, actual, length, name.data(),
-                          length) == CSTR_EQUAL;
+    return CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, actual, length, name.data(), length) ==
+           CSTR_EQUAL;
 }
 
 int DrawTextIn(HDC dc, std::string_view text, RECT& r, UINT flags) noexcept {

@@ -1,6 +1,10 @@
 // What the skin's window files share: where each role keeps its state on a window, the drawing
 // primitives they all paint with, and the few calls one part makes into another. Not for use
 // outside src/skin (the public side is skin/skin_window.h).
+//
+// The parts: skin_drawing_window.cpp (what is declared here first), skinned_label_window.cpp,
+// control_painting_window.cpp, window_chrome_window.cpp, hover_bold_window.cpp, and
+// skin_form_window.cpp (applying elements, SkinForm, a window's load).
 #pragma once
 
 #include <windows.h>
@@ -106,7 +110,7 @@ struct ControlState {
     int dpi = kBaseDpi;
     // The font the control draws with, and the one WM_GETFONT returns: the element's.
     win32::UniqueFont font;
-    win32::UniqueFont boldFont;    // a push button's caption under the hover effect
+    win32::UniqueFont boldFont;     // a push button's caption under the hover effect
     win32::UniqueBrush background;  // the element's own background, when it names one
     bool hot = false;               // the mouse is over the button
     bool tracking = false;

@@ -173,11 +173,10 @@ HWND CreateSkinLabel(HWND parent, int id, std::string_view text, const RECT& pla
         return nullptr;
     try {
         const std::string caption(text);
-        return CreateWindowExA(0, kSkinLabelClassName, caption.c_str(),
-                               WS_CHILD | WS_VISIBLE | align, place.left, place.top,
-                               place.right - place.left, place.bottom - place.top, parent,
-                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                               GetModuleHandleA(nullptr), nullptr);
+        return CreateWindowExA(
+            0, kSkinLabelClassName, caption.c_str(), WS_CHILD | WS_VISIBLE | align, place.left,
+            place.top, place.right - place.left, place.bottom - place.top, parent,
+            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr), nullptr);
     } catch (...) {
         return nullptr;  // no memory for the caption
     }

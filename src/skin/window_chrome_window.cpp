@@ -383,8 +383,7 @@ void OpenMenu(HWND window, ChromeState& state, int index) {
     HMENU menu = GetMenu(window);
     if (!menu)
         return;
-    const std::vector<MenuBarItem> items =
-        MenuBarItems(window, state, LayoutOf(window, state));
+    const std::vector<MenuBarItem> items = MenuBarItems(window, state, LayoutOf(window, state));
     const auto item = std::find_if(items.begin(), items.end(),
                                    [&](const MenuBarItem& i) { return i.index == index; });
     if (item == items.end() || !item->enabled)
@@ -517,9 +516,9 @@ LRESULT CALLBACK ChromeProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
                 const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
                 // Moved or not, the frame is measured again at the new DPI.
                 if (ChromeOf(window) == state) {
-                    SetWindowPos(window, nullptr, 0, 0, 0, 0,
-                                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE |
-                                     SWP_FRAMECHANGED);
+                    SetWindowPos(
+                        window, nullptr, 0, 0, 0, 0,
+                        SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
                     RedrawWindow(window, nullptr, nullptr,
                                  RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
                 }

@@ -919,10 +919,9 @@ TEST_F(SkinWindow, TheChromeAndTheSkinnedControlsFollowADpiChange) {
         int dpi;
         RECT place;
     } kSteps[] = {
-        {after,
-         RECT{originalPlace.left, originalPlace.top,
-              originalPlace.left + (originalPlace.right - originalPlace.left) * 3 / 2,
-              originalPlace.top + (originalPlace.bottom - originalPlace.top) * 3 / 2}},
+        {after, RECT{originalPlace.left, originalPlace.top,
+                     originalPlace.left + (originalPlace.right - originalPlace.left) * 3 / 2,
+                     originalPlace.top + (originalPlace.bottom - originalPlace.top) * 3 / 2}},
         {before, originalPlace},
     };
     for (const auto& step : kSteps) {
@@ -957,8 +956,11 @@ TEST_F(SkinWindow, TheChromeAndTheSkinnedControlsFollowADpiChange) {
         const struct {
             HWND control;
             const char* element;
-        } kControls[] = {{d.label, "Label"},    {d.cancel, "Button"},    {d.frame, "Frame"},
-                         {d.check, "CheckBox"}, {d.status, "Statusbar"}};
+        } kControls[] = {{d.label, "Label"},
+                         {d.cancel, "Button"},
+                         {d.frame, "Frame"},
+                         {d.check, "CheckBox"},
+                         {d.status, "Statusbar"}};
         for (const auto& c : kControls) {
             SCOPED_TRACE(c.element);
             EXPECT_EQ(FontOf(c.control).lfHeight,
