@@ -1,7 +1,7 @@
 // The skin object and what the program decides about skinning, apart from any window: which
 // element each window and each kind of control receives, which windows refuse to open without
 // the skin file, the bold caption that follows the mouse over a dialog's buttons, and where the
-// title band puts its buttons. The Win32 side (shell/skin_window.h) paints what this decides.
+// title band puts its buttons. The Win32 side (skin/skin_window.h) paints what this decides.
 #pragma once
 
 #include <cstddef>
@@ -121,7 +121,8 @@ std::optional<ControlKind> SkinnedKind(ControlKinds fits) noexcept;
 // empty when the control stays unskinned.
 std::string_view ControlElementFor(ControlKinds fits) noexcept;
 
-inline constexpr std::string_view kSkinLabelClass = "VorlaneSkinLabel";
+inline constexpr char kSkinLabelClassName[] = "VorlaneSkinLabel";
+inline constexpr std::string_view kSkinLabelClass = kSkinLabelClassName;
 inline constexpr std::string_view kStatusBarClass = "msctls_statusbar32";
 
 // The kinds a child window fits, from its window class and style: BUTTON push buttons are

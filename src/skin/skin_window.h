@@ -34,10 +34,11 @@ namespace vorlane::skin {
 
 // A label of our own ("VorlaneSkinLabel") with its own window handle: a text on a background
 // that looks transparent (the parent's WM_CTLCOLORSTATIC brush), the parent's text colour and
-// the font set with WM_SETFONT until the skin's "Label" element is applied; then the skin's
-// colours and font. A label at least two lines high wraps words; a lower one keeps its text on
-// one line. "&" is shown as it is. A skinned label without text shows a small marker in the
-// element's accent colour.
+// the font set with WM_SETFONT (the default GUI font before any) until the skin's "Label"
+// element is applied; then the skin's colours and font, which later WM_SETFONTs do not replace.
+// The label always draws with the font WM_GETFONT returns. A label at least two lines high wraps
+// words; a lower one keeps its text on one line. "&" is shown as it is. A skinned label without
+// text shows a small marker in the element's accent colour.
 inline constexpr DWORD kLabelLeft = 0x0;
 inline constexpr DWORD kLabelCenter = 0x1;
 inline constexpr DWORD kLabelRight = 0x2;
@@ -54,8 +55,13 @@ HWND CreateSkinLabel(HWND parent, int id, std::string_view text, const RECT& pla
 // Applies the element of that name to a window handle. A top-level window takes the window
 // chrome: its caption and border become the skin's title band and border (the client area
 // keeps its size and the window its centre), its background the element's. A control takes
-// the look of its kind (see ClassifyControl); a control of no skinned kind, an element the
-// skin does not have, or a skin that did not load leave the window as it is.
+// the look of its kind (see ClassifyControl) and the element's font, which it keeps whatever
+// WM_SETFONT later sets; a control of no skinned kind, an element the skin does not have, or a
+// skin that did not load leave the window as it is.
+//
+// On WM_DPICHANGED the chrome takes the new DPI (band, border, skin buttons, its fonts) and so
+// do the window's skinned controls (their fonts); the message then goes on to the window's own
+// procedure, which moves the window to the suggested rectangle and its controls to their places.
 void ApplyElement(const Skin& skin, std::string_view element, HWND window) noexcept;
 
 // The name of the element last applied to this window handle; empty when none was.
@@ -109,8 +115,6 @@ bool IsButtonBold(HWND button) noexcept;
 
 // ---- for tests and drivers -----------------------------------------------------------------
 
-// The dots per inch that the window's fonts and places are scaled for.
-int WindowDpi(HWND window) noexcept;
 // The chrome of a window that wears a window element, in window coordinates; an empty layout
 // (no buttons, zero band) for any other window.
 ChromeLayout CurrentChrome(HWND window);

@@ -16,7 +16,7 @@ std::string Skin(std::string_view body) {
 
 TEST(SkinFile, ShippedSkinReadsCleanlyWithEveryElement) {
     const char* source = std::getenv("VORLANE_SOURCE_DIR");
-    ASSERT_NE(source, nullptr);
+    ASSERT_NE(source, nullptr) << "VORLANE_SOURCE_DIR is not set";
     std::ifstream in(std::string(source) + "/data/unin.skn", std::ios::binary);
     ASSERT_TRUE(in);
     std::stringstream bytes;
@@ -44,7 +44,7 @@ TEST(SkinFile, ShippedSkinReadsCleanlyWithEveryElement) {
 // never to a fault (the sanitizer build watches for the faults).
 TEST(SkinFile, CutOrChangedFilesNeverFault) {
     const char* source = std::getenv("VORLANE_SOURCE_DIR");
-    ASSERT_NE(source, nullptr);
+    ASSERT_NE(source, nullptr) << "VORLANE_SOURCE_DIR is not set";
     std::ifstream in(std::string(source) + "/data/unin.skn", std::ios::binary);
     std::stringstream bytes;
     bytes << in.rdbuf();

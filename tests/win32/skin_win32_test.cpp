@@ -1,20 +1,27 @@
 // The skin engine on real windows under Wine: which controls SkinForm skins, the title band
 // that replaces the caption, skin buttons raising the element event, the missing-file message,
-// the hover effect, and the plain look of a skin that did not load.
+// the hover effect, the plain look of a skin that did not load, the fonts labels draw with, and
+// a change of DPI.
 //
-// With VORLANE_SKIN_DEMO_MS set, the demo windows stay on screen that long, for a screenshot.
+// With VORLANE_SKIN_DEMO_MS set, the windows of some tests stay on screen that long, for a
+// screenshot.
 #include <windows.h>
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/geometry.h"
+#include "platform/win32/dpi.h"
 #include "platform/win32/files_win32.h"
+#include "platform/win32/handles.h"
 #include "skin/skin_window.h"
 #include "win32/scratch_folder_win32.h"
 
@@ -23,12 +30,26 @@ namespace {
 
 constexpr char kDemoClass[] = "VorlaneSkinDemo";
 
-// The last command a demo window received.
+// The last command a demo window received: its id, notification code and sender.
 UINT g_lastCommand = 0;
+UINT g_lastNotification = 0;
+HWND g_lastSender = nullptr;
+// The DPI of the last WM_DPICHANGED that reached a demo window's own procedure (0: none).
+int g_dpiChanged = 0;
 
 LRESULT CALLBACK DemoProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_COMMAND)
+    if (message == WM_COMMAND) {
         g_lastCommand = LOWORD(wParam);
+        g_lastNotification = HIWORD(wParam);
+        g_lastSender = reinterpret_cast<HWND>(lParam);
+    } else if (message == WM_DPICHANGED) {
+        // As the program's windows do: take the suggested place.
+        g_dpiChanged = HIWORD(wParam);
+        const RECT* r = reinterpret_cast<const RECT*>(lParam);
+        SetWindowPos(window, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        return 0;
+    }
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
@@ -44,9 +65,15 @@ void Pump(DWORD ms) {
     } while (static_cast<LONG>(end - GetTickCount()) > 0);
 }
 
+// A file of the source tree, as Wine names it. The fixture fails every test when
+// VORLANE_SOURCE_DIR is not set.
 std::string SourceFile(const char* relative) {
     const char* source = std::getenv("VORLANE_SOURCE_DIR");
-    std::string path = std::string("Z:") + (source ? source : "") + "/" + relative;
+    if (source == nullptr) {
+        ADD_FAILURE() << "VORLANE_SOURCE_DIR is not set";
+        return {};
+    }
+    std::string path = std::string("Z:") + source + "/" + relative;
     for (char& c : path) {
         if (c == '/')
             c = '\\';
@@ -55,8 +82,25 @@ std::string SourceFile(const char* relative) {
 }
 
 int Scaled(int pixels, int dpi) {
-    return MulDiv(pixels, dpi, 96);
+    return ScaleToDpi(pixels, dpi);
 }
+
+// A font's logical description.
+LOGFONTA FontOf(HWND window) {
+    LOGFONTA font{};
+    const auto handle = reinterpret_cast<HFONT>(SendMessageA(window, WM_GETFONT, 0, 0));
+    EXPECT_NE(handle, nullptr);
+    GetObjectA(handle, sizeof font, &font);
+    return font;
+}
+
+// The character height (negative, as a point size asks for it) of `points` at `dpi`.
+LONG PointsAt(int points, int dpi) {
+    return -platform::ScaleRounded(points, dpi, 72);
+}
+
+constexpr int kIdUninstall = 10;
+constexpr int kIdCancel = 11;
 
 struct Demo {
     HWND window = nullptr;
@@ -74,9 +118,10 @@ struct Demo {
 };
 
 HWND Child(HWND parent, const char* cls, const char* text, DWORD style, int x, int y, int w, int h,
-           int dpi) {
+           int dpi, int id = 0) {
     HWND child = CreateWindowExA(0, cls, text, WS_CHILD | WS_VISIBLE | style, Scaled(x, dpi),
-                                 Scaled(y, dpi), Scaled(w, dpi), Scaled(h, dpi), parent, nullptr,
+                                 Scaled(y, dpi), Scaled(w, dpi), Scaled(h, dpi), parent,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                  GetModuleHandleA(nullptr), nullptr);
     SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)),
                  FALSE);
@@ -102,12 +147,7 @@ Demo MakeDemo(const char* title, bool withMenu = false) {
     EXPECT_TRUE(registered);
 
     Demo d;
-    const int dpi = [] {
-        HDC dc = GetDC(nullptr);
-        const int value = GetDeviceCaps(dc, LOGPIXELSY);
-        ReleaseDC(nullptr, dc);
-        return value;
-    }();
+    const int dpi = win32::WindowDpi(nullptr);
     RECT r{0, 0, Scaled(480, dpi), Scaled(300, dpi)};
     const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
     HMENU menu = nullptr;
@@ -143,9 +183,10 @@ Demo MakeDemo(const char* title, bool withMenu = false) {
         "Use Vorlane to uninstall program and Uninstall start up program and clean temporay "
         "file and clean traces",
         RECT{Scaled(36, dpi), Scaled(150, dpi), Scaled(236, dpi), Scaled(196, dpi)});
-    d.uninstall =
-        Child(w, "BUTTON", "&Uninstall", BS_DEFPUSHBUTTON | WS_TABSTOP, 256, 200, 98, 28, dpi);
-    d.cancel = Child(w, "BUTTON", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 362, 200, 98, 28, dpi);
+    d.uninstall = Child(w, "BUTTON", "&Uninstall", BS_DEFPUSHBUTTON | WS_TABSTOP, 256, 200, 98, 28,
+                        dpi, kIdUninstall);
+    d.cancel =
+        Child(w, "BUTTON", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 362, 200, 98, 28, dpi, kIdCancel);
     d.status = CreateWindowExA(0, STATUSCLASSNAMEA, "", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, w,
                                nullptr, GetModuleHandleA(nullptr), nullptr);
     int parts[] = {Scaled(240, dpi), -1};
@@ -169,6 +210,7 @@ const Skin& ShippedSkin() {
 class SkinWindow : public ::testing::Test {
 protected:
     void SetUp() override {
+        ASSERT_NE(std::getenv("VORLANE_SOURCE_DIR"), nullptr) << "VORLANE_SOURCE_DIR is not set";
         ASSERT_EQ(ShippedSkin().error(), "");
         SetSkinFormProvider([] { return &ShippedSkin(); });
     }
@@ -210,21 +252,30 @@ const ChromeButton* Part(const ChromeLayout& layout, ChromePart part) {
     return nullptr;
 }
 
-// The colour of one pixel of a control as it paints itself.
+// A control's client area as it paints itself (WM_PRINTCLIENT), to read its pixels.
+class Printed {
+public:
+    explicit Printed(HWND control) {
+        GetClientRect(control, &area_);
+        const win32::WindowDc screen = win32::WindowDc::Client(control);
+        dc_.reset(CreateCompatibleDC(screen.get()));
+        bitmap_.reset(CreateCompatibleBitmap(screen.get(), area_.right, area_.bottom));
+        selected_.emplace(dc_.get(), bitmap_.get());
+        SendMessageA(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc_.get()), PRF_CLIENT);
+    }
+
+    COLORREF Pixel(int x, int y) const { return GetPixel(dc_.get(), x, y); }
+    const RECT& area() const { return area_; }
+
+private:
+    RECT area_{};
+    win32::MemoryDc dc_;
+    win32::UniqueBitmap bitmap_;
+    std::optional<win32::Selected> selected_;
+};
+
 COLORREF PixelOf(HWND control, int x, int y) {
-    RECT r;
-    GetClientRect(control, &r);
-    HDC screen = GetDC(control);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, r.right, r.bottom);
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    SendMessageA(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-    const COLORREF colour = GetPixel(dc, x, y);
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-    ReleaseDC(control, screen);
-    return colour;
+    return Printed(control).Pixel(x, y);
 }
 
 LPARAM ScreenPoint(HWND window, const Rect& place) {
@@ -288,10 +339,27 @@ TEST_F(SkinWindow, SkinFormSkinsEachControlByTheTableAndLeavesTheRestPlain) {
     EXPECT_TRUE(SendMessageA(d.cancel, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON);
     EXPECT_EQ(GetWindowLongA(d.cancel, GWL_STYLE) & BS_TYPEMASK, BS_OWNERDRAW);
 
-    // A skinned push button still clicks, with the mouse as with the keyboard.
-    SendMessageA(d.cancel, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
-    SendMessageA(d.cancel, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
-    EXPECT_TRUE(true);  // no crash; the click itself is the BUTTON class's
+    // A skinned push button still clicks, with the mouse as with the keyboard: the window hears
+    // BN_CLICKED from it.
+    const struct {
+        const char* name;
+        UINT down;
+        UINT up;
+        WPARAM key;
+    } kClicks[] = {
+        {"mouse", WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON},
+        {"space bar", WM_KEYDOWN, WM_KEYUP, VK_SPACE},
+    };
+    for (const auto& c : kClicks) {
+        SCOPED_TRACE(c.name);
+        g_lastCommand = g_lastNotification = 0;
+        g_lastSender = nullptr;
+        SendMessageA(d.cancel, c.down, c.key, MAKELPARAM(5, 5));
+        SendMessageA(d.cancel, c.up, c.key == MK_LBUTTON ? 0 : c.key, MAKELPARAM(5, 5));
+        EXPECT_EQ(g_lastCommand, static_cast<UINT>(kIdCancel));
+        EXPECT_EQ(g_lastNotification, static_cast<UINT>(BN_CLICKED));
+        EXPECT_EQ(g_lastSender, d.cancel);
+    }
 }
 
 TEST_F(SkinWindow, TheBandReplacesTheCaptionAndTheClientAreaKeepsItsSize) {
@@ -308,7 +376,7 @@ TEST_F(SkinWindow, TheBandReplacesTheCaptionAndTheClientAreaKeepsItsSize) {
     EXPECT_EQ(after.bottom, before.bottom);
     EXPECT_EQ(GetWindowLongA(d.window, GWL_STYLE) & WS_CAPTION, 0);
 
-    const int dpi = WindowDpi(d.window);
+    const int dpi = win32::WindowDpi(d.window);
     const ChromeLayout layout = CurrentChrome(d.window);
     EXPECT_EQ(layout.band.height, ScaleToDpi(30, dpi));
     // Where the system puts the client area is where the band says it is.
@@ -343,7 +411,7 @@ TEST_F(SkinWindow, ASkinButtonClickRaisesTheElementEventWithItsName) {
     const ChromeButton* help = FindSkinButton(layout, "help");
     ASSERT_NE(about, nullptr);
     ASSERT_NE(help, nullptr);
-    const int dpi = WindowDpi(d.window);
+    const int dpi = win32::WindowDpi(d.window);
     EXPECT_EQ(about->place.height, ScaleToDpi(18, dpi));
     EXPECT_EQ(about->place.width, ScaleToDpi(54, dpi));
 
@@ -489,7 +557,7 @@ TEST_F(SkinWindow, TheMenuStripOpensTheWindowsOwnMenusByMouseAndMnemonic) {
     const ChromeLayout layout = CurrentChrome(d.window);
     RECT outer;
     GetWindowRect(d.window, &outer);
-    const int dpi = WindowDpi(d.window);
+    const int dpi = win32::WindowDpi(d.window);
 
     g_lastCommand = 0;
     std::atomic<bool> picked{false};
@@ -517,11 +585,13 @@ TEST_F(SkinWindow, ASkinThatDidNotLoadLeavesThePlainLook) {
     const Demo d = Make("Vorlane");
     testing_win32::ScratchFolder folder("skin-plain");
     const std::string damaged = folder.path() + "\\unin.skn";
-    HANDLE file =
-        CreateFileA(damaged.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    DWORD written = 0;
-    WriteFile(file, "\x89PNG\r\n\x1a\n", 8, &written, nullptr);
-    CloseHandle(file);
+    {
+        const win32::UniqueFile file(
+            CreateFileA(damaged.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        ASSERT_TRUE(file);
+        DWORD written = 0;
+        ASSERT_TRUE(WriteFile(file.get(), "\x89PNG\r\n\x1a\n", 8, &written, nullptr));
+    }
 
     for (const std::string& path : {damaged, folder.path() + "\\missing.skn"}) {
         SCOPED_TRACE(path);
@@ -673,6 +743,34 @@ TEST_F(SkinWindow, TheMouseOverADialogButtonMakesItBoldAndTheOthersNormal) {
     EXPECT_EQ(font.lfWeight, FW_BOLD);
 }
 
+TEST_F(SkinWindow, APlainButtonGivenANewFontKeepsItThroughTheHoverEffect) {
+    // A window that moved to another DPI gives its buttons a new font and deletes the old one;
+    // the caption must turn back to the new font, not to the deleted one.
+    const Demo d = Make("Vorlane");
+    AttachHoverBold({d.uninstall, d.cancel});
+    SendMessageA(d.uninstall, WM_MOUSEMOVE, 0, MAKELPARAM(3, 3));
+    ASSERT_TRUE(IsButtonBold(d.uninstall));
+
+    LOGFONTA larger{};
+    GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof larger, &larger);
+    larger.lfHeight = larger.lfHeight * 3 / 2;
+    const win32::UniqueFont font(CreateFontIndirectA(&larger));
+    ASSERT_TRUE(font);
+    for (HWND button : {d.uninstall, d.cancel})
+        SendMessageA(button, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
+    // Still bold under the mouse, at the new size.
+    EXPECT_TRUE(IsButtonBold(d.uninstall));
+    EXPECT_EQ(FontOf(d.uninstall).lfWeight, FW_BOLD);
+    EXPECT_EQ(FontOf(d.uninstall).lfHeight, larger.lfHeight);
+
+    SendMessageA(d.cancel, WM_MOUSEMOVE, 0, MAKELPARAM(3, 3));
+    EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageA(d.uninstall, WM_GETFONT, 0, 0)), font.get());
+    EXPECT_EQ(FontOf(d.cancel).lfHeight, larger.lfHeight);
+    EXPECT_EQ(FontOf(d.cancel).lfWeight, FW_BOLD);
+    for (HWND button : {d.uninstall, d.cancel})
+        DestroyWindow(button);  // before their font goes
+}
+
 TEST_F(SkinWindow, ALabelStandsOnItsParentsBackground) {
     const Demo d = Make("Vorlane");
     EXPECT_EQ(PixelOf(d.label, 0, 0), GetSysColor(COLOR_3DFACE));
@@ -686,10 +784,21 @@ TEST_F(SkinWindow, ALabelStandsOnItsParentsBackground) {
     EXPECT_EQ(PixelOf(d.status, 1, r.bottom - 2), RGB(bar.r, bar.g, bar.b));
 }
 
-TEST_F(SkinWindow, DemoLooksTheWaySkinsLook) {
-    // The windows the program's windows will look like: the list window with its "about" and
-    // "help" buttons, a dialog, and a window with a menu bar. Nothing to check beyond showing
-    // them; look at them with VORLANE_SKIN_DEMO_MS set.
+// The colour of one pixel of a window as it shows on screen, its frame included.
+COLORREF ScreenPixelOf(HWND window, int x, int y) {
+    const win32::WindowDc dc = win32::WindowDc::Whole(window);
+    return GetPixel(dc.get(), x, y);
+}
+
+COLORREF Ref(const std::optional<Color>& c) {
+    EXPECT_TRUE(c.has_value());
+    return c ? RGB(c->r, c->g, c->b) : CLR_INVALID;
+}
+
+TEST_F(SkinWindow, TheBandAndTheButtonsShowTheSkinsColours) {
+    // The windows the program's windows look like: the list window with its "about" and "help"
+    // buttons, a dialog with a disabled button, and a window with a menu bar (a screenshot of
+    // them is worth looking at with VORLANE_SKIN_DEMO_MS set).
     const Demo list = Make("Vorlane");
     const Demo dialog = Make("Vorlane");
     const Demo manager = Make("Vorlane - StartUp Manager", true);
@@ -719,14 +828,146 @@ TEST_F(SkinWindow, DemoLooksTheWaySkinsLook) {
         ShowWindow(d->window, SW_SHOW);
     SetForegroundWindow(list.window);
     SetFocus(list.uninstall);
+    for (const Demo* d : {&manager, &dialog, &list})
+        RedrawWindow(d->window, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
     Pump(100);
-    // The mouse over "Cancel" shows the hover look.
-    RECT cancel;
-    GetWindowRect(list.cancel, &cancel);
-    SetCursorPos((cancel.left + cancel.right) / 2, (cancel.top + cancel.bottom) / 2);
-    Pump(100);
-    EXPECT_TRUE(IsWindowVisible(list.window));
+
+    // The band runs from its top colour to its bottom colour, and the border is the skin's.
+    const SkinElement& form = *skin.Find("Form");
+    const ChromeLayout layout = CurrentChrome(list.window);
+    EXPECT_EQ(ScreenPixelOf(list.window, layout.band.left + 1, layout.band.top),
+              Ref(form.titleBackground));
+    EXPECT_EQ(ScreenPixelOf(list.window, layout.band.left + 1, layout.band.bottom() - 1),
+              Ref(form.titleBackground2));
+    EXPECT_EQ(ScreenPixelOf(list.window, 0, layout.band.bottom() + 4), Ref(form.borderColor));
+
+    // A push button's face: the element's background, its hover colour under the mouse.
+    const SkinElement& button = *skin.Find("Button");
+    RECT face;
+    GetClientRect(list.cancel, &face);
+    const int x = ScaleToDpi(4, win32::WindowDpi(list.cancel));
+    const int y = face.bottom / 2;
+    EXPECT_EQ(PixelOf(list.cancel, x, y), Ref(button.background));
+    SendMessageA(list.cancel, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+    EXPECT_EQ(PixelOf(list.cancel, x, y), Ref(button.hoverBackground));
     HoldForDemo();
+}
+
+TEST_F(SkinWindow, ALabelDrawsWithTheFontItAnswers) {
+    const Demo d = Make("Vorlane");
+    // Before the skin: the font the window set (the default GUI font when it set none).
+    HFONT set = reinterpret_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageA(d.label, WM_GETFONT, 0, 0)), set);
+    RECT place{0, 0, 100, 20};
+    HWND bare = CreateSkinLabel(d.window, 9, "Bare", place);
+    EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageA(bare, WM_GETFONT, 0, 0)), set);
+
+    // A skin whose label font is much larger than the window's, to tell them apart by the ink.
+    Skin skin;
+    skin.Load(platform::kOk,
+              "vorlane-skin 1\n[Label]\nText = #000000\nFont = Tahoma\nFontSize = 20\n");
+    SetWindowTextA(d.label, "Hg");
+    SetWindowPos(d.label, nullptr, 0, 0, 200, 60, SWP_NOMOVE | SWP_NOZORDER);
+    ApplyElement(skin, "Label", d.label);
+    const int dpi = win32::WindowDpi(d.label);
+    LOGFONTA font = FontOf(d.label);
+    EXPECT_STREQ(font.lfFaceName, "Tahoma");
+    EXPECT_EQ(font.lfHeight, PointsAt(20, dpi));
+    // The window setting its own font again does not take the skin's away.
+    SendMessageA(d.label, WM_SETFONT, reinterpret_cast<WPARAM>(set), TRUE);
+    font = FontOf(d.label);
+    EXPECT_EQ(font.lfHeight, PointsAt(20, dpi));
+
+    // What the label shows is as tall as that font's letters: "Hg" spans most of its height.
+    const Printed label(d.label);
+    const RECT& r = label.area();
+    const COLORREF background = label.Pixel(r.right - 1, r.bottom - 1);
+    int top = r.bottom;
+    int bottom = -1;
+    for (int y = 0; y < r.bottom; ++y) {
+        for (int x = 0; x < r.right; ++x) {
+            if (label.Pixel(x, y) != background) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    const int ink = bottom - top + 1;
+    EXPECT_GT(ink, -font.lfHeight * 3 / 4) << "drawn with a smaller font than it answers";
+    EXPECT_LE(ink, -font.lfHeight * 3 / 2) << "drawn with a larger font than it answers";
+}
+
+TEST_F(SkinWindow, TheChromeAndTheSkinnedControlsFollowADpiChange) {
+    const Demo d = Make("Vorlane", true);
+    Skin skin;
+    platform::FilesWin32 files;
+    skin.Load(files, SourceFile("data/unin.skn"));
+    skin.SetElementHandler([](const std::string&) {});
+    ApplyElement(skin, "Form", d.window);
+    SkinForm(d.window);
+    const int before = win32::WindowDpi(d.window);
+    const ChromeLayout original = CurrentChrome(d.window);
+    RECT originalPlace;
+    GetWindowRect(d.window, &originalPlace);
+    const SkinElement& form = *skin.Find("Form");
+    const SkinButton& about = form.buttons[1];
+    ASSERT_EQ(about.name, "about");
+
+    // The window moves to a screen of half as many dots per inch again as this one, then back.
+    const int after = before * 3 / 2;
+    const struct {
+        int dpi;
+        RECT place;
+    } kSteps[] = {
+        {after, RECT{originalPlace.left, originalPlace.top,
+                     originalPlace.left + (originalPlace.right - originalPlace.left) * 3 / 2,
+                     originalPlace.top + (originalPlace.bottom - originalPlace.top) * 3 / 2}},
+        {before, originalPlace},
+    };
+    for (const auto& step : kSteps) {
+        SCOPED_TRACE(step.dpi);
+        g_dpiChanged = 0;
+        SendMessageA(d.window, WM_DPICHANGED, MAKEWPARAM(step.dpi, step.dpi),
+                     reinterpret_cast<LPARAM>(&step.place));
+        // The window's own procedure heard it, and placed itself.
+        EXPECT_EQ(g_dpiChanged, step.dpi);
+        RECT outer;
+        GetWindowRect(d.window, &outer);
+        EXPECT_TRUE(EqualRect(&outer, &step.place));
+
+        const ChromeLayout layout = CurrentChrome(d.window);
+        EXPECT_EQ(layout.band.height, ScaleToDpi(*form.titleHeight, step.dpi));
+        EXPECT_EQ(layout.border, std::max(1, ScaleToDpi(1, step.dpi)));
+        const ChromeButton* button = FindSkinButton(layout, "about");
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->place.width, ScaleToDpi(about.width, step.dpi));
+        EXPECT_EQ(button->place.height, ScaleToDpi(about.height, step.dpi));
+        EXPECT_NEAR(layout.menuBar.height, original.menuBar.height * step.dpi / before, 2);
+        // The system puts the client area where the band says.
+        POINT origin{0, 0};
+        ClientToScreen(d.window, &origin);
+        EXPECT_EQ(origin.x - outer.left, layout.client.left);
+        EXPECT_EQ(origin.y - outer.top, layout.client.top);
+        RECT client;
+        GetClientRect(d.window, &client);
+        EXPECT_EQ(client.bottom, layout.client.height);
+
+        // The skinned controls draw with fonts of the new size.
+        const struct {
+            HWND control;
+            const char* element;
+        } kControls[] = {{d.label, "Label"},
+                         {d.cancel, "Button"},
+                         {d.frame, "Frame"},
+                         {d.check, "CheckBox"},
+                         {d.status, "Statusbar"}};
+        for (const auto& c : kControls) {
+            SCOPED_TRACE(c.element);
+            EXPECT_EQ(FontOf(c.control).lfHeight,
+                      PointsAt(*skin.Find(c.element)->font.size, step.dpi));
+        }
+    }
+    EXPECT_EQ(CurrentChrome(d.window).client, original.client);
 }
 
 }  // namespace
