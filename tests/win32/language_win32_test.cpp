@@ -38,9 +38,7 @@ std::string SourceDataPath(const char* relative) {
 class LanguageWin32 : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (std::getenv("VORLANE_SOURCE_DIR") == nullptr) {
-            GTEST_SKIP() << "VORLANE_SOURCE_DIR is not set";
-        }
+        ASSERT_NE(std::getenv("VORLANE_SOURCE_DIR"), nullptr) << "VORLANE_SOURCE_DIR is not set";
         std::string pack;
         ASSERT_EQ(files_.ReadFile(SourceDataPath("Lang\\English.ini"), pack), platform::kOk);
         ASSERT_EQ(files_.CreateFolder(scratch_.path() + "\\Lang"), platform::kOk);
