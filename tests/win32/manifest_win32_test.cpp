@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <ostream>
 #include <string>
@@ -17,10 +16,9 @@
 namespace vorlane {
 namespace {
 
-// The program in the folder that `variable` names (a Unix path), as Wine sees it.
-std::string ProgramIn(const char* variable) {
-    const char* unix = std::getenv(variable);
-    std::string path = std::string("Z:") + (unix != nullptr ? unix : "") + "/vorlane.exe";
+// vorlane.exe in a Unix folder, as Wine sees it.
+std::string ProgramIn(std::string folder) {
+    std::string path = "Z:" + folder + "/vorlane.exe";
     for (char& c : path) {
         if (c == '/')
             c = '\\';
@@ -107,7 +105,7 @@ constexpr wchar_t kSettings2016[] = L"http://schemas.microsoft.com/SMI/2016/Wind
 
 struct Build {
     const char* name;
-    const char* folderVariable;
+    const char* folder;  // the program folder of that build (a Unix path)
 };
 void PrintTo(const Build& build, std::ostream* out) {
     *out << build.name;
@@ -115,10 +113,9 @@ void PrintTo(const Build& build, std::ostream* out) {
 class ManifestWin32 : public ::testing::TestWithParam<Build> {};
 
 TEST_P(ManifestWin32, IsEmbeddedAndReadAsTheProgramNeedsIt) {
-    ASSERT_NE(std::getenv(GetParam().folderVariable), nullptr)
-        << GetParam().folderVariable << " is not set";
-    const std::string exe = ProgramIn(GetParam().folderVariable);
-    ASSERT_NE(GetFileAttributesA(exe.c_str()), INVALID_FILE_ATTRIBUTES) << exe << " is missing";
+    const std::string exe = ProgramIn(GetParam().folder);
+    ASSERT_NE(GetFileAttributesA(exe.c_str()), INVALID_FILE_ATTRIBUTES)
+        << exe << " is missing (scripts/build.sh " << GetParam().name << ")";
 
     const std::string text = ManifestText(exe);
     ASSERT_FALSE(text.empty()) << "no RT_MANIFEST 1 in " << exe;
@@ -169,8 +166,8 @@ TEST_P(ManifestWin32, IsEmbeddedAndReadAsTheProgramNeedsIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothBuilds, ManifestWin32,
-                         ::testing::Values(Build{"x86_64", "VORLANE_DIST"},
-                                           Build{"i686", "VORLANE_I686_DIST"}),
+                         ::testing::Values(Build{"x86_64", VORLANE_X86_64_DIST},
+                                           Build{"i686", VORLANE_I686_DIST}),
                          [](const ::testing::TestParamInfo<Build>& build) {
                              return std::string(build.param.name);
                          });
