@@ -51,8 +51,7 @@ AboutTexts DesignAboutTexts() {
 }
 
 bool GetKeyValue(platform::Registry& registry, platform::RegHandle keyRoot,
-                 std::string_view keyName, std::string_view subKeyRef,
-                 std::string& keyVal) {
+                 std::string_view keyName, std::string_view subKeyRef, std::string& keyVal) {
     platform::RegKey key;
     if (platform::RegKey::OpenEx(registry, keyRoot, keyName, platform::kKeyReadWriteLink, key) ==
         platform::kOk) {
@@ -83,8 +82,7 @@ bool GetKeyValue(platform::Registry& registry, platform::RegHandle keyRoot,
     return false;
 }
 
-bool StartSysInfo(platform::Registry& registry, platform::Shell& shell,
-                  platform::Files& files) {
+bool StartSysInfo(platform::Registry& registry, platform::Shell& shell, platform::Files& files) {
     std::string commandLine;
     if (GetKeyValue(registry, platform::kHkeyLocalMachine, design::kSysInfoKey,
                     design::kSysInfoValue, commandLine)) {

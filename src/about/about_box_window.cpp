@@ -74,9 +74,9 @@ class AboutWindow final : public AboutBoxView {
 public:
     explicit AboutWindow(const app::Services& services)
         : services_(services),
-          controller_(*this,
-                      AboutBoxPorts{services.registry, services.shell, services.files, services.ini},
-                      services.language) {}
+          controller_(
+              *this, AboutBoxPorts{services.registry, services.shell, services.files, services.ini},
+              services.language) {}
     ~AboutWindow() override {
         if (window_)
             DestroyWindow(window_);
@@ -254,10 +254,9 @@ void AboutWindow::CreateControls() {
     HINSTANCE instance = GetModuleHandleA(nullptr);
     // Made at no size: LayOut places them.
     auto make = [&](const char* windowClass, const std::string* text, DWORD style, int id) {
-        return CreateWindowExA(0, windowClass, text ? text->c_str() : nullptr,
-                               WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, window_,
-                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance,
-                               nullptr);
+        return CreateWindowExA(
+            0, windowClass, text ? text->c_str() : nullptr, WS_CHILD | WS_VISIBLE | style, 0, 0, 0,
+            0, window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
     };
     picture_ = make("STATIC", nullptr, SS_ICON | SS_CENTERIMAGE | SS_REALSIZECONTROL, kIdAboutIcon);
     const RECT none{0, 0, 0, 0};
@@ -283,7 +282,7 @@ void AboutWindow::LayOut() {
         HWND control;
         const Twips& place;
     } kPlaces[] = {
-        {picture_, kIconPlace},   {title_, kTitlePlace},
+        {picture_, kIconPlace},    {title_, kTitlePlace},
         {version_, kVersionPlace}, {description_, kDescriptionPlace},
         {contact_, kContactPlace}, {disclaimer_, kDisclaimerPlace},
         {ok_, kOkPlace},           {sysInfo_, kSysInfoPlace},
@@ -311,9 +310,8 @@ void AboutWindow::LayOut() {
 
 void AboutWindow::OnDpiChanged(int dpi, const RECT& suggested) {
     dpi_ = dpi > 0 ? dpi : platform::kBaseDpi;
-    SetWindowPos(window_, nullptr, suggested.left, suggested.top,
-                 suggested.right - suggested.left, suggested.bottom - suggested.top,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
     LayOut();
     // The labels' skinned fonts are made for the DPI they were applied at.
     for (HWND label : {title_, version_, description_, disclaimer_}) {

@@ -53,8 +53,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
     platform::SettingsWin32 settings;
     platform::ClockWin32 clock;
     language::Language language{files, ini, clock, settings};
-    const app::Services services{registry, files,    ini,   shell,
-                                 processes, settings, clock, language};
+    const app::Services services{registry, files, ini, shell, processes, settings, clock, language};
 
     // Skinned windows apply their controls' look through the uninstall list window's skin.
     uninstall::InstallSkinFormProvider(services);

@@ -81,8 +81,7 @@ TEST(Manifest, TheRunningProgramHasCommonControls6AndPerMonitorDpiAwareness) {
     ASSERT_EQ(comctl32.size(), 1u) << "Common Controls loaded " << comctl32.size() << " times";
     const std::string path = Lower(comctl32.front().path);
     EXPECT_NE(path.find("\\winsxs\\"), std::string::npos) << path;
-    EXPECT_NE(path.find("microsoft.windows.common-controls_6595b64144ccf1df_6."),
-              std::string::npos)
+    EXPECT_NE(path.find("microsoft.windows.common-controls_6595b64144ccf1df_6."), std::string::npos)
         << path;
 
     using GetContextFn = DPI_AWARENESS_CONTEXT(WINAPI*)(HWND);

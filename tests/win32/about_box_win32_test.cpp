@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "about/about_box.h"
 #include "fakes/fake_settings.h"
 #include "platform/win32/clock_win32.h"
 #include "platform/win32/files_win32.h"
 #include "platform/win32/ini_win32.h"
 #include "platform/win32/registry_win32.h"
 #include "platform/win32/shell_win32.h"
-#include "about/about_box.h"
 #include "win32/scratch_folder_win32.h"
 
 namespace vorlane::about {
@@ -190,7 +190,8 @@ TEST_F(SysInfoWin32, EachRegistrySituationStartsTheProgramOrShowsTheMessage) {
     {
         SCOPED_TRACE("PATH naming no program: the message, and the folder is not tried");
         ASSERT_TRUE(CopyFileA(StandIn().c_str(), (msinfo + "\\MSINFO32.EXE").c_str(), FALSE));
-        SetString(HKEY_LOCAL_MACHINE, about::design::kSysInfoKey, "PATH", "C:\\Nowhere\\msinfo32.exe");
+        SetString(HKEY_LOCAL_MACHINE, about::design::kSysInfoKey, "PATH",
+                  "C:\\Nowhere\\msinfo32.exe");
         Press();
         ASSERT_EQ(view_.messages.size(), 1u);
         EXPECT_EQ(view_.messages.front(), std::string(about::design::kSystemInfoMissing));
@@ -299,7 +300,9 @@ TEST(AboutBoxWindowWin32, TheWindowTestsPassInAProgramFolderOfTheirOwn) {
                           (folder.path() + "\\Lang\\Indonesian.ini").c_str(), FALSE));
 
     const std::string result = folder.path() + "\\result.xml";
-    std::string commandLine = "\"" + child + "\" --gtest_brief=1 --gtest_output=xml:" + result;
+    // Every test of the child, whatever GTEST_FILTER this process was given.
+    std::string commandLine =
+        "\"" + child + "\" --gtest_filter=* --gtest_brief=1 --gtest_output=xml:" + result;
     STARTUPINFOA si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};

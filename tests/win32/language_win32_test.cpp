@@ -3,11 +3,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "language/language.h"
 #include "platform/win32/clock_win32.h"
 #include "platform/win32/files_win32.h"
 #include "platform/win32/ini_win32.h"
 #include "platform/win32/settings_win32.h"
-#include "language/language.h"
 #include "win32/scratch_folder_win32.h"
 
 namespace vorlane::language {

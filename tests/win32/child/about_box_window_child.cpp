@@ -70,7 +70,7 @@ protected:
     platform::RegistryWin32 registry_;
     platform::ShellWin32 shell_;
     platform::ProcessesWin32 processes_;
-    const app::Services services_{registry_, files_,    ini_,   shell_,
+    const app::Services services_{registry_,  files_,    ini_,   shell_,
                                   processes_, settings_, clock_, language_};
 };
 
