@@ -1,17 +1,31 @@
 #!/usr/bin/env bash
 # Benchmarks under Wine, in a throwaway prefix: the catalogue scan of 1,000 and 5,000 seeded
 # programs beside `reg query /s` of the same key and a bare loop of the same registry calls;
-# then the processor time spent while waiting for a 10-second uninstaller.
+# then the processor time spent while waiting for a 10-second uninstaller; and the benchmarks
+# below that are built in this checkout.
+# Each benchmark's last line reads "<name>: <figure> (goal <goal>) ok|MISSED" and it exits
+# non-zero when it missed its goal. Every benchmark runs even when one before it missed; the
+# summary at the end lists each one, and the script exits non-zero when any missed (or failed
+# to run).
 # Builds the win64 configuration when needed. BUILD_ROOT chooses the build folder.
-#   bench/run.sh [count...]
-set -euo pipefail
+#   bench/run.sh [count...]      (the counts go to the catalogue scan)
+set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 root=${BUILD_ROOT:-$top/build}
 
 if [ -f "$root/win64/build.ninja" ]; then
-    ninja -C "$root/win64" -j "${JOBS:-2}" bench_catalogue_bench bench_uninstall_wait_bench vorlane_sleeper vorlane_nop >/dev/null
+    ninja -C "$root/win64" -j "${JOBS:-2}" vorlane bench_catalogue_bench \
+        bench_uninstall_wait_bench vorlane_sleeper vorlane_nop >/dev/null ||
+        { echo "build failed" >&2; exit 1; }
+    # The benchmarks that only some checkouts have yet.
+    for target in bench_menu_idle_bench bench_startup_time_bench; do
+        if ninja -C "$root/win64" -t targets all 2>/dev/null | grep -q "^$target:"; then
+            ninja -C "$root/win64" -j "${JOBS:-2}" "$target" >/dev/null ||
+                { echo "build of $target failed" >&2; exit 1; }
+        fi
+    done
 else
-    BUILD_ROOT=$root "$top/scripts/build.sh" win64
+    BUILD_ROOT=$root "$top/scripts/build.sh" win64 || exit 1
 fi
 
 . "$top/scripts/wine-env.sh"
@@ -19,8 +33,73 @@ wine_fresh_prefix "$root"
 trap wine_stop EXIT
 wine_start_server "$root/win64/tests/vorlane_nop.exe"
 
-echo "Catalogue scan under Wine (medians; $(wine --version))"
-wine "$root/win64/bench/bench_catalogue_bench.exe" "$@" </dev/null
+bench=$root/win64/bench
+results=()
+missed=0
+
+# Runs one benchmark (a command), shows its output, and records its last line and outcome.
+run_bench() {
+    local name=$1; shift
+    local log status last
+    log=$(mktemp)
+    echo
+    echo "== $name"
+    "$@" </dev/null 2>&1 | tee "$log"
+    status=${PIPESTATUS[0]}
+    last=$(grep -v '^[[:space:]]*$' "$log" | tail -n 1)
+    rm -f "$log"
+    if [ "$status" -eq 0 ]; then
+        results+=("ok      $name: $last")
+    elif [[ $last == *MISSED ]]; then
+        results+=("MISSED  $name: $last")
+        missed=$((missed + 1))
+    else
+        results+=("FAILED  $name (exit $status): $last")
+        missed=$((missed + 1))
+    fi
+}
+
+# The benchmarks that run vorlane.exe need a display: a virtual one, started on first use.
+display_up=0
+with_display() {
+    if [ $display_up -eq 0 ]; then
+        . "$top/scripts/xvfb-env.sh"
+        xvfb_start 96 || return 1
+        trap 'xvfb_stop; wine_stop' EXIT
+        display_up=1
+    fi
+}
+
+echo "Benchmarks under Wine ($(wine --version))"
+
+run_bench "catalogue scan" wine "$bench/bench_catalogue_bench.exe" "$@"
+
+run_bench "uninstaller wait" env VORLANE_PROGRAMS="$root/win64/tests" \
+    wine "$bench/bench_uninstall_wait_bench.exe"
+
+# ---- menu idle: the main menu's processor use while it waits for a click -------------------
+# Runs when the benchmark exists in this checkout: either a script of its own (it may start
+# vorlane.exe on a virtual display) or a Windows program.
+if [ -x "$top/bench/menu_idle.sh" ]; then
+    run_bench "menu idle" env BUILD_ROOT="$root" "$top/bench/menu_idle.sh"
+elif [ -f "$bench/bench_menu_idle_bench.exe" ]; then
+    with_display
+    run_bench "menu idle" env VORLANE_DIST="$root/win64/dist" \
+        wine "$bench/bench_menu_idle_bench.exe"
+fi
+
+# ---- startup time: from starting vorlane.exe to its main menu on screen --------------------
+if [ -f "$bench/bench_startup_time_bench.exe" ]; then
+    with_display
+    run_bench "startup time" env VORLANE_DIST="$root/win64/dist" \
+        wine "$bench/bench_startup_time_bench.exe"
+fi
 
 echo
-VORLANE_PROGRAMS=$root/win64/tests wine "$root/win64/bench/bench_uninstall_wait_bench.exe" </dev/null
+echo "Summary"
+printf '  %s\n' "${results[@]}"
+if [ "$missed" -gt 0 ]; then
+    echo "$missed of ${#results[@]} benchmarks missed their goal or did not run"
+    exit 1
+fi
+echo "all ${#results[@]} benchmarks met their goal"

@@ -3,21 +3,42 @@
 # is already there.
 set -euo pipefail
 
+# fonts-wine: Wine's own Tahoma and the other fonts that Windows programs ask for. Without them
+# a font with wider letters stands in and the controls' texts are cut.
 packages=(
     cmake ninja-build g++ googletest libgtest-dev
     g++-mingw-w64-x86-64 g++-mingw-w64-i686 mingw-w64-tools
-    wine wine64 xvfb xauth imagemagick x11-utils fp-utils
+    wine wine64 fonts-wine xvfb xauth imagemagick x11-utils fp-utils
 )
+
+# Debian 12's Wine looks for fonts-wine's folder at a path it cannot open ("<data>\../fonts"),
+# so it would still not find them; it does find every folder fontconfig knows, in every prefix.
+wine_fonts_dir=/usr/share/wine/fonts
+wine_fonts_conf=/etc/fonts/conf.d/60-vorlane-wine-fonts.conf
+
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
 
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    $sudo apt-get update -qq
+    $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
 
-echo "Installing: ${missing[*]}"
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
-export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+if [ ! -f "$wine_fonts_conf" ]; then
+    echo "Making Wine's fonts known to fontconfig: $wine_fonts_conf"
+    $sudo tee "$wine_fonts_conf" >/dev/null <<CONF
+<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<!-- Written by Vorlane's scripts/setup.sh: Wine finds fonts-wine's fonts through fontconfig. -->
+<fontconfig>
+  <dir>$wine_fonts_dir</dir>
+</fontconfig>
+CONF
+    $sudo fc-cache >/dev/null 2>&1 || true
+fi

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds every configuration and runs every test layer: native,
 # native under sanitizers, the Win32 adapters under Wine, end to end under Wine on a virtual
-# display. The last line is the total over all layers. Layers to run can be named:
+# display. The last line is the total over all layers: "N passed, N failed, N skipped". The run
+# fails on any failed test, and on any skipped one: a skipped test is a test that did not run.
+# Layers to run can be named:
 #   scripts/test.sh [native] [sanitize] [win32] [e2e]
 set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -9,11 +11,20 @@ root=${BUILD_ROOT:-$top/build}
 layers=("$@")
 [ ${#layers[@]} -gt 0 ] || layers=(native sanitize win32 e2e)
 
+# Layers whose skipped tests do not fail the run. Keep it empty: we expect no test to skip. A
+# layer goes here only for a stated reason, written beside it, and only for as long as it holds.
+skips_allowed=()
+
 passed=0
 failed=0
+skipped=0
+unallowed_skips=0
 finish() {
-    echo "$passed passed, $failed failed"
-    [ "$failed" -eq 0 ] && [ "$passed" -gt 0 ]
+    if [ "$unallowed_skips" -gt 0 ]; then
+        echo "$unallowed_skips skipped test(s) outside the allowed layers fail the run"
+    fi
+    echo "$passed passed, $failed failed, $skipped skipped"
+    [ "$failed" -eq 0 ] && [ "$unallowed_skips" -eq 0 ] && [ "$passed" -gt 0 ]
     exit $?
 }
 
@@ -33,29 +44,58 @@ if ! BUILD_ROOT=$root "$top/scripts/build.sh" "${configs[@]}"; then
     finish
 fi
 
-# Runs ctest and adds its counts to the totals.
+# Runs ctest for one layer and adds its counts to the totals. ctest counts a skipped test among
+# the passed ones in its summary ("N% tests passed, F tests failed out of T"), and names it in
+# its block "The following tests did not run:" (as Skipped or Disabled); a test that could not
+# start ("Not Run": no such program) is among the failed ones. So: failed as ctest says, skipped
+# from that block, passed the rest.
 run_ctest() {
-    local title=$1; shift
+    local layer=$1 title=$2; shift 2
     local log
     log=$(mktemp)
     echo "== $title"
     ctest --output-on-failure --timeout 120 "$@" >"$log" 2>&1
-    local summary total bad
-    summary=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1)
+    local summary total bad not_run layer_passed
+    summary=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1)
     if [ -z "$summary" ]; then
         cat "$log"
         echo "($title: no test summary)"
         failed=$((failed + 1))
+        rm -f "$log"
+        return
+    fi
+    total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$summary")
+    bad=$(sed -E 's/.* ([0-9]+) tests? failed.*/\1/' <<<"$summary")
+    not_run=$(awk '
+        /^The following tests did not run:/ { inside = 1; next }
+        inside && /^[[:space:]]+[0-9]+ - / { print; next }
+        inside { inside = 0 }' "$log")
+    local layer_skipped=0
+    [ -n "$not_run" ] && layer_skipped=$(wc -l <<<"$not_run")
+    layer_passed=$((total - bad - layer_skipped))
+    if [ "$layer_passed" -lt 0 ]; then
+        cat "$log"
+        echo "($title: the counts do not add up)"
+        failed=$((failed + 1))
+        rm -f "$log"
+        return
+    fi
+    passed=$((passed + layer_passed))
+    failed=$((failed + bad))
+    skipped=$((skipped + layer_skipped))
+    if [ "$bad" -gt 0 ]; then
+        grep -vE '^\s*[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed' "$log"
     else
-        total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$summary")
-        bad=$(sed -E 's/.* ([0-9]+) tests? failed.*/\1/' <<<"$summary")
-        passed=$((passed + total - bad))
-        failed=$((failed + bad))
-        if [ "$bad" -gt 0 ]; then
-            grep -vE '^\s*[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed' "$log"
-        else
-            echo "$summary"
-        fi
+        echo "$summary"
+    fi
+    if [ "$layer_skipped" -gt 0 ]; then
+        echo "skipped in $title:"
+        echo "$not_run"
+        local allowed
+        for allowed in "${skips_allowed[@]}"; do
+            [ "$allowed" = "$layer" ] && { rm -f "$log"; return; }
+        done
+        unallowed_skips=$((unallowed_skips + layer_skipped))
     fi
     rm -f "$log"
 }
@@ -77,14 +117,14 @@ bring_up_wine() {
 
 for layer in "${layers[@]}"; do
     case $layer in
-        native) run_ctest "native" --test-dir "$root/native" -j 2 ;;
-        sanitize) run_ctest "native, sanitizers" --test-dir "$root/sanitize" -j 2 ;;
+        native) run_ctest native "native" --test-dir "$root/native" -j 2 ;;
+        sanitize) run_ctest sanitize "native, sanitizers" --test-dir "$root/sanitize" -j 2 ;;
         win32)
             bring_up_wine
-            run_ctest "Win32 adapters under Wine" --test-dir "$root/win64" -L win32 -j 2 ;;
+            run_ctest win32 "Win32 adapters under Wine" --test-dir "$root/win64" -L win32 -j 2 ;;
         e2e)
             bring_up_wine
-            run_ctest "end to end under Wine" --test-dir "$root/win64" -L e2e
+            run_ctest e2e "end to end under Wine" --test-dir "$root/win64" -L e2e
             for bmp in "$root"/win64/screenshots/*.bmp; do
                 [ -f "$bmp" ] && convert "$bmp" "${bmp%.bmp}.png" && rm -f "$bmp"
             done

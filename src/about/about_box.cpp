@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <new>
 #include <string>
 
 #include "platform/reg_key.h"
@@ -52,8 +51,7 @@ AboutTexts DesignAboutTexts() {
 }
 
 bool GetKeyValue(platform::Registry& registry, platform::RegHandle keyRoot,
-                 std::string_view keyName, std::string_view subKeyRef,
-                 std::string& keyVal) noexcept {
+                 std::string_view keyName, std::string_view subKeyRef, std::string& keyVal) {
     platform::RegKey key;
     if (platform::RegKey::OpenEx(registry, keyRoot, keyName, platform::kKeyReadWriteLink, key) ==
         platform::kOk) {
@@ -68,75 +66,62 @@ bool GetKeyValue(platform::Registry& registry, platform::RegHandle keyRoot,
             if (buffer[n - 1] == 0) {
                 --n;
             }
-            try {
-                if (type == platform::kRegSz) {
-                    keyVal.assign(reinterpret_cast<const char*>(buffer.data()), n);
-                } else if (type == platform::kRegDword && length == 4) {
-                    const std::uint32_t number = static_cast<std::uint32_t>(buffer[0]) |
-                                                 static_cast<std::uint32_t>(buffer[1]) << 8 |
-                                                 static_cast<std::uint32_t>(buffer[2]) << 16 |
-                                                 static_cast<std::uint32_t>(buffer[3]) << 24;
-                    keyVal = std::to_string(number);
-                }
-                return true;
-            } catch (const std::bad_alloc&) {
-                // Treated as a failed read below.
+            if (type == platform::kRegSz) {
+                keyVal.assign(reinterpret_cast<const char*>(buffer.data()), n);
+            } else if (type == platform::kRegDword && length == 4) {
+                const std::uint32_t number = static_cast<std::uint32_t>(buffer[0]) |
+                                             static_cast<std::uint32_t>(buffer[1]) << 8 |
+                                             static_cast<std::uint32_t>(buffer[2]) << 16 |
+                                             static_cast<std::uint32_t>(buffer[3]) << 24;
+                keyVal = std::to_string(number);
             }
+            return true;
         }
     }
     keyVal.clear();
     return false;
 }
 
-bool StartSysInfo(platform::Registry& registry, platform::Shell& shell,
-                  platform::Files& files) noexcept {
-    try {
-        std::string commandLine;
-        if (GetKeyValue(registry, platform::kHkeyLocalMachine, design::kSysInfoKey,
-                        design::kSysInfoValue, commandLine)) {
-            return Started(shell.RunCommandLine(AsCommandLine(commandLine), platform::kShowNormal));
+bool StartSysInfo(platform::Registry& registry, platform::Shell& shell, platform::Files& files) {
+    std::string commandLine;
+    if (GetKeyValue(registry, platform::kHkeyLocalMachine, design::kSysInfoKey,
+                    design::kSysInfoValue, commandLine)) {
+        return Started(shell.RunCommandLine(AsCommandLine(commandLine), platform::kShowNormal));
+    }
+    std::string folder;
+    if (GetKeyValue(registry, platform::kHkeyLocalMachine, design::kSysInfoLocationKey,
+                    design::kSysInfoLocationValue, folder)) {
+        const std::string program =
+            std::string(AsCommandLine(folder)) + std::string(design::kSysInfoProgram);
+        if (files.FileExists(program)) {
+            // Quoted: the folder is usually below "Program Files".
+            return Started(shell.RunCommandLine("\"" + program + "\"", platform::kShowNormal));
         }
-        std::string folder;
-        if (GetKeyValue(registry, platform::kHkeyLocalMachine, design::kSysInfoLocationKey,
-                        design::kSysInfoLocationValue, folder)) {
-            const std::string program =
-                std::string(AsCommandLine(folder)) + std::string(design::kSysInfoProgram);
-            if (files.FileExists(program)) {
-                // Quoted: the folder is usually below "Program Files".
-                return Started(shell.RunCommandLine("\"" + program + "\"", platform::kShowNormal));
-            }
-        }
-    } catch (const std::bad_alloc&) {
-        // Nothing started: the caller shows the message.
     }
     return false;
 }
 
-std::string SystemInfoMessage(language::Language& language, platform::Ini& ini) noexcept {
-    try {
-        if (!language.messageTexts().systemInfo.empty()) {
-            return language.messageTexts().systemInfo;
-        }
-        // Before the startup manager has opened, LanguageFile is still empty: the pack it will
-        // use is the stored one.
-        std::string pack = language.LanguageFile();
-        if (pack.empty()) {
-            pack = language.StoredLanguageFile();
-        }
-        if (pack.empty()) {
-            pack = std::string(language::kDefaultLanguageFile);
-        }
-        std::string text = SystemInfoTextOf(language, ini, pack);
-        if (text.empty()) {
-            text = SystemInfoTextOf(language, ini, language::kDefaultLanguageFile);
-        }
-        if (!text.empty()) {
-            return text;
-        }
-        return std::string(design::kSystemInfoMissing);
-    } catch (const std::bad_alloc&) {
-        return {};
+std::string SystemInfoMessage(language::Language& language, platform::Ini& ini) {
+    if (!language.messageTexts().systemInfo.empty()) {
+        return language.messageTexts().systemInfo;
     }
+    // Before the startup manager has opened, LanguageFile is still empty: the pack it will use
+    // is the stored one.
+    std::string pack = language.LanguageFile();
+    if (pack.empty()) {
+        pack = language.StoredLanguageFile();
+    }
+    if (pack.empty()) {
+        pack = std::string(language::kDefaultLanguageFile);
+    }
+    std::string text = SystemInfoTextOf(language, ini, pack);
+    if (text.empty()) {
+        text = SystemInfoTextOf(language, ini, language::kDefaultLanguageFile);
+    }
+    if (!text.empty()) {
+        return text;
+    }
+    return std::string(design::kSystemInfoMissing);
 }
 
 AboutBoxController::AboutBoxController(AboutBoxView& view, AboutBoxPorts ports,

@@ -9,11 +9,11 @@
 #include <string>
 #include <string_view>
 
+#include "language/language.h"
 #include "platform/files.h"
 #include "platform/ini.h"
 #include "platform/registry.h"
 #include "platform/shell.h"
-#include "language/language.h"
 
 namespace vorlane::about {
 
@@ -80,21 +80,19 @@ AboutTexts DesignAboutTexts();
 // or value, a value longer than 1024 bytes or one without any bytes gives the empty text and
 // false. The key is closed in every case.
 bool GetKeyValue(platform::Registry& registry, platform::RegHandle keyRoot,
-                 std::string_view keyName, std::string_view subKeyRef,
-                 std::string& keyVal) noexcept;
+                 std::string_view keyName, std::string_view subKeyRef, std::string& keyVal);
 
 // Starts System Information in a normal window: the "PATH" value of the MSINFO key run as it
 // stands as a command line; else, without that value, the MSINFO32.EXE in the folder that the
 // Shared Tools Location key names, if it is there. True when a program was started; false when
 // neither is found or the start fails (then the caller shows the message).
-bool StartSysInfo(platform::Registry& registry, platform::Shell& shell,
-                  platform::Files& files) noexcept;
+bool StartSysInfo(platform::Registry& registry, platform::Shell& shell, platform::Files& files);
 
 // The message shown when System Information cannot be started: the text that the caption pass
 // put into MessageTexts; before it has run (or when the pack had no such text) key 410 of the
 // current pack, which is LanguageFile, else the stored pack name, else "English.ini"; then key
 // 410 of English.ini; then kSystemInfoMissing. Never empty.
-std::string SystemInfoMessage(language::Language& language, platform::Ini& ini) noexcept;
+std::string SystemInfoMessage(language::Language& language, platform::Ini& ini);
 
 class AboutBoxView {
 public:

@@ -11,6 +11,9 @@
 #include <utility>
 
 #include "about/about_box.h"
+#include "platform/geometry.h"
+#include "platform/win32/dpi.h"
+#include "platform/win32/handles.h"
 #include "platform/win32/window_support.h"
 #include "skin/skin_window.h"
 
@@ -20,10 +23,8 @@ namespace {
 
 // Places in twips (left, top, width, height), as the box was designed. The designed size is
 // the client area's: the skin's title band replaces the caption and keeps the client's size.
-using win32::PlaceAt;
-using win32::ScreenDpi;
-using win32::Twips;
-using win32::TwipsToPixels;
+using platform::TwipsToPixels;
+using Twips = platform::Rect;
 constexpr int kBoxWidth = 7650;
 constexpr int kBoxHeight = 4470;
 constexpr Twips kIconPlace{240, 240, 540, 540};
@@ -38,10 +39,17 @@ constexpr int kSeparatorLeft = 120;
 constexpr int kSeparatorRight = 7530;
 constexpr int kSeparatorTop = 2640;
 constexpr Twips kDisclaimerPlace{240, 2820, 7170, 1410};
+// The program's picture is a 32-pixel icon at 96 dpi.
+constexpr int kIconPixels = 32;
 constexpr COLORREF kSeparatorGrey = RGB(0x80, 0x80, 0x80);
 constexpr COLORREF kSeparatorWhite = RGB(0xFF, 0xFF, 0xFF);
 
 constexpr char kLabelElement[] = "Label";
+
+RECT PlaceAt(const Twips& twips, int dpi) {
+    const platform::Rect r = TwipsToPixels(twips, dpi);
+    return RECT{r.left, r.top, r.right(), r.bottom()};
+}
 
 class AboutWindow;
 
@@ -66,13 +74,12 @@ class AboutWindow final : public AboutBoxView {
 public:
     explicit AboutWindow(const app::Services& services)
         : services_(services),
-          controller_(*this,
-                      AboutBoxPorts{services.registry, services.shell, services.files, services.ini},
-                      services.language) {}
+          controller_(
+              *this, AboutBoxPorts{services.registry, services.shell, services.files, services.ini},
+              services.language) {}
     ~AboutWindow() override {
         if (window_)
             DestroyWindow(window_);
-        ReleaseResources();
     }
     AboutWindow(const AboutWindow&) = delete;
     AboutWindow& operator=(const AboutWindow&) = delete;
@@ -111,15 +118,14 @@ public:
 private:
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     void CreateControls();
+    // The font, the picture and every control's place for dpi_.
+    void LayOut();
+    void OnDpiChanged(int dpi, const RECT& suggested);
     void PaintSeparator();
     HWND ControlFor(AboutText which) const;
     void ReleaseResources() {
-        if (font_)
-            DeleteObject(font_);
-        font_ = nullptr;
-        if (icon_)
-            DestroyIcon(icon_);
-        icon_ = nullptr;
+        font_.reset();
+        icon_.reset();
     }
 
     HWND window_ = nullptr;
@@ -131,8 +137,8 @@ private:
     HWND disclaimer_ = nullptr;
     HWND ok_ = nullptr;
     HWND sysInfo_ = nullptr;
-    HFONT font_ = nullptr;
-    HICON icon_ = nullptr;
+    win32::UniqueFont font_;
+    win32::UniqueIcon icon_;
     int dpi_ = 96;
     bool modal_ = false;
     bool closed_ = false;
@@ -208,7 +214,9 @@ bool AboutWindow::Load(HWND owner) {
     if (!RegisterAboutClass())
         return false;
     skin::RegisterSkinLabelClass();
-    dpi_ = ScreenDpi();
+    // Centred on the screen, so at the DPI of the screen's main monitor; a move to another
+    // monitor brings WM_DPICHANGED.
+    dpi_ = win32::WindowDpi(nullptr);
     // Fixed single border, no maximise button.
     const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
     RECT outer{0, 0, TwipsToPixels(kBoxWidth, dpi_), TwipsToPixels(kBoxHeight, dpi_)};
@@ -244,67 +252,90 @@ bool AboutWindow::Load(HWND owner) {
 
 void AboutWindow::CreateControls() {
     HINSTANCE instance = GetModuleHandleA(nullptr);
-    font_ = win32::CreateDialogFont(dpi_);
-
-    const RECT ip = PlaceAt(kIconPlace, dpi_);
-    picture_ = CreateWindowExA(
-        0, "STATIC", nullptr, WS_CHILD | WS_VISIBLE | SS_ICON | SS_CENTERIMAGE | SS_REALSIZECONTROL,
-        ip.left, ip.top, ip.right - ip.left, ip.bottom - ip.top, window_,
-        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kIdAboutIcon)), instance, nullptr);
-    const int iconSize = MulDiv(32, dpi_, 96);
-    icon_ = static_cast<HICON>(
-        LoadImageA(instance, MAKEINTRESOURCEA(1), IMAGE_ICON, iconSize, iconSize, 0));
-    if (picture_ && icon_)
-        SendMessageA(picture_, STM_SETICON, reinterpret_cast<WPARAM>(icon_), 0);
-
-    auto label = [&](const Twips& place, AboutText which, int id) {
-        HWND l = skin::CreateSkinLabel(window_, id, controller_.Text(which), PlaceAt(place, dpi_));
-        if (l)
-            SendMessageA(l, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-        return l;
+    // Made at no size: LayOut places them.
+    auto make = [&](const char* windowClass, const std::string* text, DWORD style, int id) {
+        return CreateWindowExA(
+            0, windowClass, text ? text->c_str() : nullptr, WS_CHILD | WS_VISIBLE | style, 0, 0, 0,
+            0, window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
     };
-    title_ = label(kTitlePlace, AboutText::Title, kIdAboutTitle);
-    version_ = label(kVersionPlace, AboutText::Version, kIdAboutVersion);
-    description_ = label(kDescriptionPlace, AboutText::Description, kIdAboutDescription);
-    contact_ = label(kContactPlace, AboutText::Contact, kIdAboutContact);
-    disclaimer_ = label(kDisclaimerPlace, AboutText::Disclaimer, kIdAboutDisclaimer);
-
-    auto button = [&](const Twips& place, AboutText which, int id, DWORD kind) {
-        const RECT r = PlaceAt(place, dpi_);
-        HWND b = CreateWindowExA(
-            0, "BUTTON", controller_.Text(which).c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | kind,
-            r.left, r.top, r.right - r.left, r.bottom - r.top, window_,
-            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
-        if (b)
-            SendMessageA(b, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-        return b;
+    picture_ = make("STATIC", nullptr, SS_ICON | SS_CENTERIMAGE | SS_REALSIZECONTROL, kIdAboutIcon);
+    const RECT none{0, 0, 0, 0};
+    auto label = [&](AboutText which, int id) {
+        return skin::CreateSkinLabel(window_, id, controller_.Text(which), none);
     };
-    ok_ = button(kOkPlace, AboutText::OkButton, kIdAboutOk, BS_DEFPUSHBUTTON);
-    sysInfo_ = button(kSysInfoPlace, AboutText::SysInfoButton, kIdAboutSysInfo, BS_PUSHBUTTON);
+    title_ = label(AboutText::Title, kIdAboutTitle);
+    version_ = label(AboutText::Version, kIdAboutVersion);
+    description_ = label(AboutText::Description, kIdAboutDescription);
+    contact_ = label(AboutText::Contact, kIdAboutContact);
+    disclaimer_ = label(AboutText::Disclaimer, kIdAboutDisclaimer);
+    ok_ = make("BUTTON", &controller_.Text(AboutText::OkButton), WS_TABSTOP | BS_DEFPUSHBUTTON,
+               kIdAboutOk);
+    sysInfo_ = make("BUTTON", &controller_.Text(AboutText::SysInfoButton),
+                    WS_TABSTOP | BS_PUSHBUTTON, kIdAboutSysInfo);
+    LayOut();
+}
+
+void AboutWindow::LayOut() {
+    // The new font reaches every control before the old one goes.
+    win32::UniqueFont font(win32::CreateDialogFont(dpi_));
+    const struct {
+        HWND control;
+        const Twips& place;
+    } kPlaces[] = {
+        {picture_, kIconPlace},    {title_, kTitlePlace},
+        {version_, kVersionPlace}, {description_, kDescriptionPlace},
+        {contact_, kContactPlace}, {disclaimer_, kDisclaimerPlace},
+        {ok_, kOkPlace},           {sysInfo_, kSysInfoPlace},
+    };
+    for (const auto& p : kPlaces) {
+        if (p.control == nullptr)
+            continue;
+        const RECT r = PlaceAt(p.place, dpi_);
+        SetWindowPos(p.control, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        if (p.control != picture_ && font)
+            SendMessageA(p.control, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
+    }
+    if (font)
+        font_ = std::move(font);
+
+    const int iconSize = platform::ScaleToDpi(kIconPixels, dpi_);
+    win32::UniqueIcon icon(static_cast<HICON>(LoadImageA(
+        GetModuleHandleA(nullptr), MAKEINTRESOURCEA(1), IMAGE_ICON, iconSize, iconSize, 0)));
+    if (picture_ && icon) {
+        SendMessageA(picture_, STM_SETICON, reinterpret_cast<WPARAM>(icon.get()), 0);
+        icon_ = std::move(icon);
+    }
+}
+
+void AboutWindow::OnDpiChanged(int dpi, const RECT& suggested) {
+    dpi_ = dpi > 0 ? dpi : platform::kBaseDpi;
+    SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    LayOut();
+    // The labels' skinned fonts are made for the DPI they were applied at.
+    for (HWND label : {title_, version_, description_, disclaimer_}) {
+        skin::ApplyElement(skin_, kLabelElement, label);
+    }
+    InvalidateRect(window_, nullptr, TRUE);
 }
 
 void AboutWindow::PaintSeparator() {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(window_, &ps);
-    if (!dc)
+    win32::PaintScope paint(window_);
+    if (!paint.dc())
         return;
     const int left = TwipsToPixels(kSeparatorLeft, dpi_);
     const int right = TwipsToPixels(kSeparatorRight, dpi_);
     const int top = TwipsToPixels(kSeparatorTop, dpi_);
     const int thickness = dpi_ >= 144 ? 2 : 1;
-    HBRUSH grey = CreateSolidBrush(kSeparatorGrey);
-    HBRUSH white = CreateSolidBrush(kSeparatorWhite);
+    const win32::UniqueBrush grey(CreateSolidBrush(kSeparatorGrey));
+    const win32::UniqueBrush white(CreateSolidBrush(kSeparatorWhite));
     const RECT upper{left, top, right, top + thickness};
     const RECT lower{left, top + thickness, right, top + 2 * thickness};
     if (grey)
-        FillRect(dc, &upper, grey);
+        FillRect(paint.dc(), &upper, grey.get());
     if (white)
-        FillRect(dc, &lower, white);
-    if (grey)
-        DeleteObject(grey);
-    if (white)
-        DeleteObject(white);
-    EndPaint(window_, &ps);
+        FillRect(paint.dc(), &lower, white.get());
 }
 
 void AboutWindow::RunModal(HWND owner) {
@@ -388,6 +419,9 @@ LRESULT AboutWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             return MAKELRESULT(kIdAboutOk, DC_HASDEFID);
         case WM_PAINT:
             PaintSeparator();
+            return 0;
+        case WM_DPICHANGED:
+            OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
             return 0;
         case WM_CLOSE:
             Close();

@@ -53,18 +53,19 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
     platform::SettingsWin32 settings;
     platform::ClockWin32 clock;
     language::Language language{files, ini, clock, settings};
-    const app::Services services{registry, files,    ini,   shell,
-                                 processes, settings, clock, language};
+    const app::Services services{registry, files, ini, shell, processes, settings, clock, language};
 
     // Skinned windows apply their controls' look through the uninstall list window's skin.
     uninstall::InstallSkinFormProvider(services);
     uninstall::SetAboutBoxOpener([&services] { about::ShowAboutBoxModeless(services); });
     if (!menu::CreateMainMenu(services, showCommand))
         return 1;
-    MSG message;
-    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+    MSG message{};
+    BOOL got;
+    while ((got = GetMessageA(&message, nullptr, 0, 0)) > 0) {
         TranslateMessage(&message);
         DispatchMessageA(&message);
     }
-    return static_cast<int>(message.wParam);
+    // WM_QUIT carries the exit code; a failing GetMessageA is no clean end.
+    return got == 0 ? static_cast<int>(message.wParam) : 1;
 }

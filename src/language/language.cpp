@@ -1,6 +1,5 @@
 #include "language/language.h"
 
-#include <new>
 #include <string>
 #include <utility>
 
@@ -43,67 +42,52 @@ std::string Language::PackPath() {
     return LangFolder() + languageFile_;
 }
 
-std::string Language::SetCaptionfromINI(std::string_view key, std::string_view fallback) noexcept {
-    platform::Status status = platform::kOk;
-    try {
-        std::string value;
-        status = ini_.ReadString(PackPath(), kPackSection, key, fallback, kLookupBuffer, value);
-        if (status == platform::kOk) {
-            // The value sits in a buffer of spaces behind its NUL: trimming the buffer takes
-            // the spaces in front of the value and those after the NUL, never those at the
-            // end of the value, and the NUL then goes. So only leading spaces are lost.
-            if (value.size() > kLookupBuffer - 1) {
-                value.resize(kLookupBuffer - 1);
-            }
-            const std::size_t first = value.find_first_not_of(' ');
-            value.erase(0, first == std::string::npos ? value.size() : first);
-            return value;
+std::string Language::SetCaptionfromINI(std::string_view key, std::string_view fallback) {
+    std::string value;
+    const platform::Status status =
+        ini_.ReadString(PackPath(), kPackSection, key, fallback, kLookupBuffer, value);
+    if (status == platform::kOk) {
+        // The value sits in a buffer of spaces behind its NUL: trimming the buffer takes the
+        // spaces in front of the value and those after the NUL, never those at the end of the
+        // value, and the NUL then goes. So only leading spaces are lost.
+        if (value.size() > kLookupBuffer - 1) {
+            value.resize(kLookupBuffer - 1);
         }
-    } catch (const std::bad_alloc&) {
-        status = kNotEnoughMemory;
+        const std::size_t first = value.find_first_not_of(' ');
+        value.erase(0, first == std::string::npos ? value.size() : first);
+        return value;
     }
-    try {
-        std::string message = "Error Description: ";
-        message.append(DescribeFailure(status));
-        message += ", Error Number: ";
-        message += std::to_string(status);
-        message += ", Method: SetCaptionfromINI";
-        WriteErrorLog(message);
-    } catch (const std::bad_alloc&) {
-        // Nothing more can be done; the caller still gets its empty text.
-    }
+    std::string message = "Error Description: ";
+    message.append(DescribeFailure(status));
+    message += ", Error Number: ";
+    message += std::to_string(status);
+    message += ", Method: SetCaptionfromINI";
+    WriteErrorLog(message);
     return {};
 }
 
-void Language::WriteErrorLog(std::string_view message) noexcept {
-    try {
-        // One moment for both fields, so that a record written at midnight cannot pair one
-        // day's date with the next day's time.
-        const platform::LocalTime now = clock_.Now();
-        std::string record = "\"\r\nDate: ";
-        record += clock_.ShortDate(now);
-        record += "\",\"Time: ";
-        record += clock_.LongTime(now);
-        record += "\",\"";
-        record.append(message);
-        record += "\"\r\n";
-        files_.AppendFile(files_.ProgramFolder() + "\\errorlog.txt", record);
-    } catch (const std::bad_alloc&) {
-        // A record that cannot be built is dropped, as any other failure to log.
-    }
+void Language::WriteErrorLog(std::string_view message) {
+    // One moment for both fields, so that a record written at midnight cannot pair one day's
+    // date with the next day's time.
+    const platform::LocalTime now = clock_.Now();
+    std::string record = "\"\r\nDate: ";
+    record += clock_.ShortDate(now);
+    record += "\",\"Time: ";
+    record += clock_.LongTime(now);
+    record += "\",\"";
+    record.append(message);
+    record += "\"\r\n";
+    // A record that cannot be written is dropped: the log must never stop the program.
+    files_.AppendFile(files_.ProgramFolder() + "\\errorlog.txt", record);
 }
 
-std::string Language::StoredLanguageFile() noexcept {
+std::string Language::StoredLanguageFile() {
     return settings_.Get(kSettingsApplication, kSettingsSection, kSettingsKey, "");
 }
 
-void Language::LoadLanguageFile() noexcept {
-    try {
-        std::string stored = StoredLanguageFile();
-        languageFile_ = stored.empty() ? std::string(kDefaultLanguageFile) : std::move(stored);
-    } catch (const std::bad_alloc&) {
-        languageFile_.clear();
-    }
+void Language::LoadLanguageFile() {
+    std::string stored = StoredLanguageFile();
+    languageFile_ = stored.empty() ? std::string(kDefaultLanguageFile) : std::move(stored);
 }
 
 platform::Status Language::StoreLanguageFile() noexcept {

@@ -145,20 +145,20 @@ public:
     // leading spaces removed; `fallback` when the pack, its section or the key is missing; the
     // empty text when the key is present with an empty value. Every call reads the pack. A
     // failing read writes one error-log record and gives the empty text, not the fallback.
-    std::string SetCaptionfromINI(std::string_view key, std::string_view fallback) noexcept;
-    std::string SetCaptionfromINI(const TextKey& text) noexcept {
+    std::string SetCaptionfromINI(std::string_view key, std::string_view fallback);
+    std::string SetCaptionfromINI(const TextKey& text) {
         return SetCaptionfromINI(text.key, text.fallback);
     }
 
     // Appends one record to "errorlog.txt" in the program folder, creating it when missing:
     // "<CR LF>Date: <short date>","Time: <long time>","<message>" and CR LF, each field in
     // double quotes (quotes inside a field are written as they are). Failures are ignored.
-    void WriteErrorLog(std::string_view message) noexcept;
+    void WriteErrorLog(std::string_view message);
 
     // The stored pack name; the empty text when it was never stored.
-    std::string StoredLanguageFile() noexcept;
+    std::string StoredLanguageFile();
     // LanguageFile becomes the stored pack name, or "English.ini" when none is stored.
-    void LoadLanguageFile() noexcept;
+    void LoadLanguageFile();
     // Stores LanguageFile for the next run. While LanguageFile is still empty (it was never
     // loaded) the stored name is kept as it is, so that the next run keeps the user's pack.
     platform::Status StoreLanguageFile() noexcept;

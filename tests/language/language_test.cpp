@@ -207,9 +207,7 @@ class ShippedPacks : public ::testing::Test {
 protected:
     void SetUp() override {
         const char* source = std::getenv("VORLANE_SOURCE_DIR");
-        if (source == nullptr) {
-            GTEST_SKIP() << "VORLANE_SOURCE_DIR is not set";
-        }
+        ASSERT_NE(source, nullptr) << "VORLANE_SOURCE_DIR is not set";
         lang_ = std::filesystem::path(source) / "data" / "Lang";
     }
 

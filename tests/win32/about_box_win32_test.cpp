@@ -1,25 +1,23 @@
 // The about box against Wine: GetKeyValue on the real registry, "&System Info..." with the two
 // System Information keys seeded as Windows writes them and a stand-in program of ours in the
-// place of System Information (Wine has none), and the message read from the shipped packs
-// through the real profile functions.
+// place of System Information (Wine has none), the message read from the shipped packs through
+// the real profile functions, and the window's own tests in a program folder of their own.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "about/about_box.h"
 #include "fakes/fake_settings.h"
 #include "platform/win32/clock_win32.h"
 #include "platform/win32/files_win32.h"
 #include "platform/win32/ini_win32.h"
-#include "platform/win32/processes_win32.h"
 #include "platform/win32/registry_win32.h"
-#include "platform/win32/settings_win32.h"
 #include "platform/win32/shell_win32.h"
-#include "about/about_box.h"
-#include "about/about_box_window.h"
 #include "win32/scratch_folder_win32.h"
 
 namespace vorlane::about {
@@ -164,8 +162,7 @@ protected:
 class SysInfoWin32 : public AboutBoxOnWine {
 protected:
     void SetUp() override {
-        if (std::getenv("VORLANE_PROGRAMS") == nullptr)
-            GTEST_SKIP() << "VORLANE_PROGRAMS is not set";
+        ASSERT_NE(std::getenv("VORLANE_PROGRAMS"), nullptr) << "VORLANE_PROGRAMS is not set";
         RemoveKeys();
     }
     void TearDown() override { RemoveKeys(); }
@@ -193,7 +190,8 @@ TEST_F(SysInfoWin32, EachRegistrySituationStartsTheProgramOrShowsTheMessage) {
     {
         SCOPED_TRACE("PATH naming no program: the message, and the folder is not tried");
         ASSERT_TRUE(CopyFileA(StandIn().c_str(), (msinfo + "\\MSINFO32.EXE").c_str(), FALSE));
-        SetString(HKEY_LOCAL_MACHINE, about::design::kSysInfoKey, "PATH", "C:\\Nowhere\\msinfo32.exe");
+        SetString(HKEY_LOCAL_MACHINE, about::design::kSysInfoKey, "PATH",
+                  "C:\\Nowhere\\msinfo32.exe");
         Press();
         ASSERT_EQ(view_.messages.size(), 1u);
         EXPECT_EQ(view_.messages.front(), std::string(about::design::kSystemInfoMissing));
@@ -232,9 +230,8 @@ TEST_F(SysInfoWin32, EachRegistrySituationStartsTheProgramOrShowsTheMessage) {
 // The message before the caption pass has run, from the packs that ship, read by
 // GetPrivateProfileStringA.
 TEST_F(AboutBoxOnWine, TheMessageComesFromTheShippedPacks) {
+    ASSERT_NE(std::getenv("VORLANE_SOURCE_DIR"), nullptr) << "VORLANE_SOURCE_DIR is not set";
     const std::string source = WineFolder("VORLANE_SOURCE_DIR") + "\\data\\Lang\\";
-    if (std::getenv("VORLANE_SOURCE_DIR") == nullptr)
-        GTEST_SKIP() << "VORLANE_SOURCE_DIR is not set";
     const std::string english = "System Information is not available on this computer.";
     const std::string german =
         "Die Systeminformationen sind auf diesem Computer nicht verf\xFCgbar.";
@@ -268,92 +265,49 @@ TEST_F(AboutBoxOnWine, TheMessageComesFromTheShippedPacks) {
     EXPECT_FALSE(files_.FileExists(scratch_.path() + "\\errorlog.txt"));
 }
 
-// ---- the window, written into while hidden ---------------------------------------------------
+// ---- the window, in a program of its own ----------------------------------------------------
 
-constexpr char kChildVariable[] = "VORLANE_ABOUT_BOX_CHILD";
-
-std::string WindowText(HWND window) {
-    char text[512] = {};
-    GetWindowTextA(window, text, sizeof text);
-    return text;
+std::string FolderOfThisProgram() {
+    char self[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameA(nullptr, self, MAX_PATH);
+    std::string path(self, length);
+    return path.substr(0, path.find_last_of('\\'));
 }
 
-// Runs in a copy of this program in a folder of its own, with the skin file and a pack beside
-// it (the box reads both from its program folder), started by the test below.
-TEST(AboutBoxWindowChild, WrittenIntoWhileHiddenThenShownWithTheLanguageTexts) {
-    if (std::getenv(kChildVariable) == nullptr)
-        GTEST_SKIP() << "runs only in the copy that the test below starts";
-    platform::FilesWin32 files;
-    platform::IniWin32 ini;
-    platform::ClockWin32 clock;
-    platform::SettingsWin32 settings;
-    language::Language language(files, ini, clock, settings);
-    language.SetLanguageFile("Indonesian.ini");
-    platform::RegistryWin32 registry;
-    platform::ShellWin32 shell;
-    platform::ProcessesWin32 processes;
-    const app::Services services{registry, files, ini, shell, processes, settings, clock, language};
-
-    // The caption pass: the box is created hidden and written into.
-    AboutBoxController* box = AboutBoxForWriting(services);
-    ASSERT_NE(box, nullptr);
-    const HWND window = reinterpret_cast<HWND>(AboutBoxWindow());
-    ASSERT_NE(window, nullptr);
-    EXPECT_FALSE(IsWindowVisible(window));
-    box->ApplyLanguageCaptions();
-    EXPECT_EQ(AboutBoxForWriting(services), box) << "a second write loaded it again";
-    EXPECT_EQ(WindowText(window), "Tentang ");
-    EXPECT_EQ(WindowText(GetDlgItem(window, kIdAboutVersion)), "Versi 1.0.0.0");
-    EXPECT_EQ(WindowText(GetDlgItem(window, kIdAboutSysInfo)), "&Info Sistem...");
-    EXPECT_EQ(WindowText(GetDlgItem(window, kIdAboutDescription)),
-              std::string(about::design::kDescription));
-
-    // An opening shows that very box, with its language texts.
-    ShowAboutBoxModeless(services);
-    EXPECT_EQ(reinterpret_cast<HWND>(AboutBoxWindow()), window);
-    EXPECT_TRUE(IsWindowVisible(window));
-    EXPECT_EQ(WindowText(window), "Tentang ");
-
-    // Closed, it is gone; the next write loads it anew with the design texts.
-    SendMessageA(window, WM_CLOSE, 0, 0);
-    EXPECT_FALSE(IsWindow(window));
-    EXPECT_EQ(AboutBoxWindow(), 0u);
-    ASSERT_NE(AboutBoxForWriting(services), nullptr);
-    const HWND fresh = reinterpret_cast<HWND>(AboutBoxWindow());
-    EXPECT_FALSE(IsWindowVisible(fresh));
-    EXPECT_EQ(WindowText(fresh), "About ");
-    EXPECT_EQ(WindowText(GetDlgItem(fresh, kIdAboutSysInfo)), "&System Info...");
-    SendMessageA(fresh, WM_CLOSE, 0, 0);
-    EXPECT_FALSE(IsWindow(fresh));
+std::size_t Count(const std::string& text, const std::string& what) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++count;
+    return count;
 }
 
-TEST(AboutBoxWindowWin32, WrittenIntoWhileHiddenThenShownWithTheLanguageTexts) {
-    if (std::getenv(kChildVariable) != nullptr)
-        GTEST_SKIP() << "this is the copy";
-    if (std::getenv("VORLANE_SOURCE_DIR") == nullptr)
-        GTEST_SKIP() << "VORLANE_SOURCE_DIR is not set";
+// The box reads its skin file and packs from its program folder, and a window test wants the
+// program's manifest: vorlane_about_box_child (tests/win32/child) runs the window's tests from a
+// folder made here. Its own result file says that each of its tests ran to the end and passed;
+// an exit code of 0 alone would also come from a program that ran no test at all.
+TEST(AboutBoxWindowWin32, TheWindowTestsPassInAProgramFolderOfTheirOwn) {
+    ASSERT_NE(std::getenv("VORLANE_SOURCE_DIR"), nullptr) << "VORLANE_SOURCE_DIR is not set";
     const std::string data = WineFolder("VORLANE_SOURCE_DIR") + "\\data\\";
     testing_win32::ScratchFolder folder("aboutwindow");
-    char self[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, self, MAX_PATH);
-    const std::string copy = folder.path() + "\\vorlane_win32_tests.exe";
-    ASSERT_TRUE(CopyFileA(self, copy.c_str(), FALSE));
+    const std::string child = folder.path() + "\\vorlane_about_box_child.exe";
+    ASSERT_TRUE(CopyFileA((FolderOfThisProgram() + "\\vorlane_about_box_child.exe").c_str(),
+                          child.c_str(), FALSE))
+        << "vorlane_about_box_child.exe is not beside the tests";
     ASSERT_TRUE(
         CopyFileA((data + "unin.skn").c_str(), (folder.path() + "\\unin.skn").c_str(), FALSE));
     ASSERT_TRUE(CreateDirectoryA((folder.path() + "\\Lang").c_str(), nullptr));
     ASSERT_TRUE(CopyFileA((data + "Lang\\Indonesian.ini").c_str(),
                           (folder.path() + "\\Lang\\Indonesian.ini").c_str(), FALSE));
 
-    SetEnvironmentVariableA(kChildVariable, "1");
+    const std::string result = folder.path() + "\\result.xml";
+    // Every test of the child, whatever GTEST_FILTER this process was given.
     std::string commandLine =
-        "\"" + copy + "\" --gtest_filter=AboutBoxWindowChild.* --gtest_brief=1";
+        "\"" + child + "\" --gtest_filter=* --gtest_brief=1 --gtest_output=xml:" + result;
     STARTUPINFOA si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
-    const BOOL started = CreateProcessA(copy.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
-                                        0, nullptr, folder.path().c_str(), &si, &pi);
-    SetEnvironmentVariableA(kChildVariable, nullptr);
-    ASSERT_TRUE(started);
+    ASSERT_TRUE(CreateProcessA(child.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
+                               nullptr, folder.path().c_str(), &si, &pi));
     CloseHandle(pi.hThread);
     const DWORD waited = WaitForSingleObject(pi.hProcess, 60000);
     DWORD code = 1;
@@ -364,8 +318,24 @@ TEST(AboutBoxWindowWin32, WrittenIntoWhileHiddenThenShownWithTheLanguageTexts) {
         WaitForSingleObject(pi.hProcess, 5000);
     }
     CloseHandle(pi.hProcess);
-    EXPECT_EQ(waited, WAIT_OBJECT_0) << "the copy did not finish";
-    EXPECT_EQ(code, 0u) << "the copy's test failed (its output is above)";
+    ASSERT_EQ(waited, WAIT_OBJECT_0) << "the window tests did not finish";
+    EXPECT_EQ(code, 0u) << "a window test failed (its output is above)";
+
+    const std::string xml = ReadText(result);
+    ASSERT_FALSE(xml.empty()) << "the window tests wrote no result";
+    const char* const kChildTests[] = {
+        "WrittenIntoWhileHiddenThenShownWithTheLanguageTexts",
+        "LaysItselfOutAgainWhenTheDpiChanges",
+    };
+    for (const char* name : kChildTests) {
+        SCOPED_TRACE(name);
+        const std::size_t at = xml.find("<testcase name=\"" + std::string(name) + "\"");
+        ASSERT_NE(at, std::string::npos) << "not run";
+        const std::string testcase = xml.substr(at, xml.find('>', at) - at);
+        EXPECT_NE(testcase.find("result=\"completed\""), std::string::npos) << testcase;
+    }
+    EXPECT_EQ(Count(xml, "<testcase "), std::size(kChildTests));
+    EXPECT_EQ(Count(xml, "<failure"), 0u) << xml;
 }
 
 }  // namespace

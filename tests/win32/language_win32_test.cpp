@@ -3,11 +3,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "language/language.h"
 #include "platform/win32/clock_win32.h"
 #include "platform/win32/files_win32.h"
 #include "platform/win32/ini_win32.h"
 #include "platform/win32/settings_win32.h"
-#include "language/language.h"
 #include "win32/scratch_folder_win32.h"
 
 namespace vorlane::language {
@@ -38,9 +38,7 @@ std::string SourceDataPath(const char* relative) {
 class LanguageWin32 : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (std::getenv("VORLANE_SOURCE_DIR") == nullptr) {
-            GTEST_SKIP() << "VORLANE_SOURCE_DIR is not set";
-        }
+        ASSERT_NE(std::getenv("VORLANE_SOURCE_DIR"), nullptr) << "VORLANE_SOURCE_DIR is not set";
         std::string pack;
         ASSERT_EQ(files_.ReadFile(SourceDataPath("Lang\\English.ini"), pack), platform::kOk);
         ASSERT_EQ(files_.CreateFolder(scratch_.path() + "\\Lang"), platform::kOk);
