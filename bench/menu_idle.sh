@@ -4,8 +4,11 @@
 # program, the Wine server and the X server over MENU_IDLE_SECONDS (20) seconds, after each has
 # settled for MENU_IDLE_SETTLE (10) seconds with the pointer parked in the screen's corner (a
 # pointer over the menu plays its light, by design). Times come from /proc/<pid>/stat (user +
-# system), in clock ticks; one tick over 20 s is 0.05 % of a core, the grain of this figure, so
-# the menu may exceed the static window by one tick and still meet its goal.
+# system), in clock ticks.
+#
+# The Wine server works for Wine's own services even with no window at all (about 0.4 % of a
+# core here), so that idle is measured first and each window's figure is what it adds to it.
+# Wine's idle varies by about one tick in ten seconds; that is the grain of the comparison.
 #   bench/menu_idle.sh <win64 build folder>
 # Needs WINEPREFIX with a running server (run.sh makes one). Uses DISPLAY when it is an Xvfb
 # display, else starts a virtual display of its own.
@@ -66,30 +69,40 @@ program_pid() {
 ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 percent() { awk -v t="$1" -v hz="$hz" -v s="$span" 'BEGIN { printf "%.2f", 100 * t / (hz * s) }'; }
 
-# Runs one program, lets it settle, and measures; sets `total` (ticks) and prints one line.
+# Lets one program (none for the baseline) settle, measures it, ends it; sets `total` (ticks)
+# and prints one line.
 measure() {
     local label=$1
     shift
+    local launcher= pid=
     wine "$reference" --park-pointer </dev/null >/dev/null 2>&1 || true
-    wine "$@" </dev/null >/dev/null 2>&1 &
-    local launcher=$! pid
-    sleep "$settle"
-    # Wine may run the program in a child of the process it was started as: the program is the
-    # process of this prefix whose command line is the exe.
-    pid=$(program_pid "$1")
-    if [ -z "$pid" ]; then
-        echo "$label: the program ended before it was measured"
-        exit 2
+    if [ $# -gt 0 ]; then
+        wine "$@" </dev/null >/dev/null 2>&1 &
+        launcher=$!
     fi
-    local p0 s0 x0 p1 s1 x1
-    p0=$(ticks "$pid"); s0=$(ticks "$spid"); x0=$(ticks "$xpid")
+    sleep "$settle"
+    if [ $# -gt 0 ]; then
+        # Wine may run the program in a child of the process it was started as: the program is
+        # the process of this prefix whose command line is the exe.
+        pid=$(program_pid "$1")
+        if [ -z "$pid" ]; then
+            echo "$label: the program ended before it was measured"
+            exit 2
+        fi
+    fi
+    local p0=0 s0 x0 p1=0 s1 x1
+    [ -z "$pid" ] || p0=$(ticks "$pid")
+    s0=$(ticks "$spid"); x0=$(ticks "$xpid")
     sleep "$span"
-    p1=$(ticks "$pid"); s1=$(ticks "$spid"); x1=$(ticks "$xpid")
-    kill "$pid" 2>/dev/null || true
-    wait "$launcher" 2>/dev/null || true
-    while [ -e "/proc/$pid" ]; do sleep 0.1; done
+    [ -z "$pid" ] || p1=$(ticks "$pid")
+    s1=$(ticks "$spid"); x1=$(ticks "$xpid")
+    if [ -n "$pid" ]; then
+        kill "$pid" 2>/dev/null || true
+        wait "$launcher" 2>/dev/null || true
+        while [ -e "/proc/$pid" ]; do sleep 0.1; done
+    fi
     total=$(((p1 - p0) + (s1 - s0) + (x1 - x0)))
-    printf '  %-24s program %s %%, wineserver %s %%, Xvfb %s %%: %s %% of a core\n' "$label:" \
+    printf '  %-30s program %s %%, wineserver %s %%, Xvfb %s %%: %s %%\n' "$label:" \
         "$(percent $((p1 - p0)))" "$(percent $((s1 - s0)))" "$(percent $((x1 - x0)))" \
         "$(percent $total)"
 }
@@ -97,13 +110,20 @@ measure() {
 dpi=96
 echo "Idle main menu under Wine: processor time over ${span} s (program + wineserver + Xvfb)"
 size=$(awk -v d="$dpi" 'BEGIN { printf "%d %d", 320 * d / 96 + 0.5, 200 * d / 96 + 0.5 }')
+measure "no window (Wine's own idle)" 
+baseline=$total
 measure "static window" "$reference" $size
-static=$total
+static=$((total - baseline))
 cd "$dist"
 measure "main menu" "$dist/vorlane.exe"
-menu=$total
-echo "  (one clock tick over ${span} s is $(percent 1) % of a core)"
-ok=$(awk -v m="$menu" -v s="$static" -v hz="$hz" -v span="$span" -v g="$goal" \
-    'BEGIN { print (m <= s + 1 && 100 * m / (hz * span) <= g) ? "ok" : "MISSED" }')
+menu=$((total - baseline))
+[ "$static" -ge 0 ] || static=0
+[ "$menu" -ge 0 ] || menu=0
+grain=$((span / 10))
+echo "  above Wine's own idle: static window $(percent "$static") %, main menu $(percent "$menu") %"
+echo "  (one clock tick over ${span} s is $(percent 1) %; Wine's idle varies by about one tick in"
+echo "   10 s, so the menu may exceed the static window by $grain ticks)"
+ok=$(awk -v m="$menu" -v s="$static" -v g="$grain" -v hz="$hz" -v span="$span" -v goal="$goal" \
+    'BEGIN { print (m <= s + g && 100 * m / (hz * span) <= goal) ? "ok" : "MISSED" }')
 echo "menu idle: $(percent "$menu")% of a core (goal <= static $(percent "$static")% and <= ${goal}%) $ok"
 [ "$ok" = ok ]

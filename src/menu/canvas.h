@@ -32,6 +32,9 @@ class Canvas {
 public:
     Canvas(std::uint32_t* bits, int width, int height) noexcept;
 
+    int width() const noexcept { return width_; }
+    int height() const noexcept { return height_; }
+
     // Every pixel, from `top` in the first row to `bottom` in the last, eased at both ends.
     void VerticalGradient(Color top, Color bottom);
     // A round light fading to nothing at `radius`.
