@@ -75,7 +75,10 @@ measure() {
     local label=$1
     shift
     local launcher= pid=
-    wine "$reference" --park-pointer </dev/null >/dev/null 2>&1 || true
+    if ! wine "$reference" --park-pointer </dev/null >/dev/null 2>&1; then
+        echo "$label: the pointer could not be moved off the windows"
+        exit 2
+    fi
     if [ $# -gt 0 ]; then
         wine "$@" </dev/null >/dev/null 2>&1 &
         launcher=$!

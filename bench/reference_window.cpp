@@ -43,8 +43,12 @@ LRESULT CALLBACK ReferenceProc(HWND window, UINT message, WPARAM wParam, LPARAM 
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCommand) {
-    if (std::strstr(commandLine, "--park-pointer") != nullptr)
-        return SetCursorPos(0, 0) ? 0 : 1;
+    if (std::strstr(commandLine, "--park-pointer") != nullptr) {
+        POINT at{-1, -1};
+        SetCursorPos(0, 0);
+        GetCursorPos(&at);
+        return at.x == 0 && at.y == 0 ? 0 : 1;
+    }
     char* end = nullptr;
     const long width = std::strtol(commandLine, &end, 10);
     const long height = std::strtol(end, nullptr, 10);
