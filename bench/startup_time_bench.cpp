@@ -1,5 +1,5 @@
 // Start-up time of the main menu beside the least Win32 program that shows a window of the same
-// size (bench_reference_window.exe), measured in the same run, alternately, medians of several
+// size (bench_reference_window.exe), measured in the same run, taking turns, medians of 15
 // starts after one warm-up start of each.
 //
 // The time runs from just before CreateProcess to the moment the window carries the property
@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int kRuns = 9;
+constexpr int kRuns = 15;
 constexpr double kGoal = 1.3;
 
 std::string WinePath(const char* unixPath) {
@@ -116,8 +116,16 @@ int main() {
     std::vector<double> menuTimes;
     std::vector<double> referenceTimes;
     for (int run = 0; run <= kRuns; ++run) {
-        const double r = TimeToFirstPaint(reference, size, folder);
-        const double m = TimeToFirstPaint(menu, "", folder);
+        // Turn about, so neither program always follows the other.
+        double r = 0;
+        double m = 0;
+        if (run % 2 == 0) {
+            r = TimeToFirstPaint(reference, size, folder);
+            m = TimeToFirstPaint(menu, "", folder);
+        } else {
+            m = TimeToFirstPaint(menu, "", folder);
+            r = TimeToFirstPaint(reference, size, folder);
+        }
         if (r < 0 || m < 0) {
             std::printf("run %d: a program did not show its first paint (reference %.0f, menu "
                         "%.0f)\n",

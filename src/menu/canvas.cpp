@@ -37,6 +37,18 @@ double SegmentDistance(double x, double y, double x0, double y0, double x1, doub
     return Length(x - (x0 + t * dx), y - (y0 + t * dy));
 }
 
+// `ink` over the pixel `under` with `alpha` in (0, 1]: what textfile::Mix gives, without its
+// library rounding call, which is most of the cost of a pixel. The blended value is never
+// negative, so adding one half and truncating rounds halves up, as Mix does.
+std::uint32_t Blend(std::uint32_t under, Color ink, double alpha) {
+    const auto channel = [alpha](std::uint32_t from, std::uint8_t to) {
+        const double f = static_cast<double>(from & 0xFF);
+        return static_cast<std::uint32_t>(f + (to - f) * alpha + 0.5);
+    };
+    return (channel(under >> 16, ink.r) << 16) | (channel(under >> 8, ink.g) << 8) |
+           channel(under, ink.b);
+}
+
 Area Around(double cx, double cy, double radius) {
     return Area{cx - radius - 1, cy - radius - 1, cx + radius + 1, cy + radius + 1};
 }
@@ -79,7 +91,7 @@ void Canvas::Paint(const Area& area, Shader shader) {
             const Ink ink = shader(x + 0.5, y + 0.5);
             if (!(ink.alpha > 0.0))
                 continue;
-            row[x] = PackPixel(Mix(UnpackPixel(row[x]), ink.color, ink.alpha));
+            row[x] = Blend(row[x], ink.color, std::min(ink.alpha, 1.0));
         }
     }
 }
@@ -95,10 +107,14 @@ void Canvas::VerticalGradient(Color top, Color bottom) {
 void Canvas::Glow(double cx, double cy, double radius, Color color, double strength) {
     if (!(radius > 0))
         return;
+    const double radiusSquared = radius * radius;
     Paint(Area{cx - radius, cy - radius, cx + radius, cy + radius}, [&](double x, double y) {
-        const double d = Length(x - cx, y - cy) / radius;
-        const double falloff = d < 1 ? (1 - d) * (1 - d) : 0.0;
-        return Ink{color, strength * falloff};
+        const double dx = x - cx;
+        const double dy = y - cy;
+        if (dx * dx + dy * dy >= radiusSquared)
+            return Ink{color, 0.0};
+        const double d = std::sqrt(dx * dx + dy * dy) / radius;
+        return Ink{color, strength * (1 - d) * (1 - d)};
     });
 }
 
@@ -127,9 +143,15 @@ void Canvas::Spark(double cx, double cy, double halfWidth, double halfHeight, Co
 }
 
 void Canvas::FillRoundRect(const Area& r, double radius, Color top, Color bottom, double alpha) {
+    // The colour changes only from row to row.
+    double rowY = -1;
+    Color rowColor = top;
     Paint(r, [&](double x, double y) {
-        const double t = (y - r.top) / std::max(1.0, r.bottom - r.top);
-        return Ink{Mix(top, bottom, t), alpha * Coverage(RoundRectDistance(x, y, r, radius))};
+        if (y != rowY) {
+            rowY = y;
+            rowColor = Mix(top, bottom, (y - r.top) / std::max(1.0, r.bottom - r.top));
+        }
+        return Ink{rowColor, alpha * Coverage(RoundRectDistance(x, y, r, radius))};
     });
 }
 

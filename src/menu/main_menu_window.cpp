@@ -325,7 +325,7 @@ private:
     MenuFileResult ReadMenuFile() const;
     void ApplyDpi(int dpi);
     HFONT Font(int height, bool bold);
-    int MeasureText(std::string_view text, int height, bool bold);
+    int MeasureText(HDC dc, std::string_view text, int height, bool bold);
     void UpdateVisibility();
     void Paint();
     void Render();
@@ -464,14 +464,20 @@ void MainMenu::ApplyDpi(int dpi) {
     fonts_.clear();
     const MenuLayout& layout = controller_->layout();
     titleHeight_ = PointsToPixels(layout.fonts.titleSize, dpi_);
-    cardText_.clear();
+    // The designed sizes stand where nothing can be measured.
+    const CardText designed{{PointsToPixels(layout.fonts.captionSize, dpi_), true},
+                            {PointsToPixels(layout.fonts.hintSize, dpi_), true}};
+    cardText_.assign(layout.buttons.size(), designed);
+    win32::MemoryDc measuring(CreateCompatibleDC(nullptr));
     for (int i = 0; i < static_cast<int>(layout.buttons.size()); ++i) {
-        cardText_.push_back(FitCardText(
-            layout.buttons[static_cast<std::size_t>(i)], layout.fonts,
-            controller_->ButtonRect(i).width, dpi_,
-            [this](std::string_view text, int height, bool bold) {
-                return MeasureText(text, height, bold);
-            }));
+        const MenuButton& b = layout.buttons[static_cast<std::size_t>(i)];
+        if (b.kind != ButtonKind::Tool || !measuring)
+            continue;
+        cardText_[static_cast<std::size_t>(i)] = FitCardText(
+            b, layout.fonts, controller_->ButtonRect(i).width, dpi_,
+            [this, &measuring](std::string_view text, int height, bool bold) {
+                return MeasureText(measuring.get(), text, height, bold);
+            });
     }
     if (surface_ != nullptr) {
         SetWindowPos(surface_, nullptr, 0, 0, ScaleToDpi(kMenuWidth, dpi_),
@@ -492,13 +498,10 @@ HFONT MainMenu::Font(int height, bool bold) {
     return font.get();
 }
 
-int MainMenu::MeasureText(std::string_view text, int height, bool bold) {
-    win32::WindowDc screen = win32::WindowDc::Client(nullptr);
-    if (!screen)
-        return 0;
-    win32::Selected font(screen.get(), Font(height, bold));
+int MainMenu::MeasureText(HDC dc, std::string_view text, int height, bool bold) {
+    win32::Selected font(dc, Font(height, bold));
     SIZE size{};
-    GetTextExtentPoint32A(screen.get(), text.data(), static_cast<int>(text.size()), &size);
+    GetTextExtentPoint32A(dc, text.data(), static_cast<int>(text.size()), &size);
     return size.cx;
 }
 
