@@ -33,6 +33,7 @@ LRESULT CALLBACK ReferenceProc(HWND window, UINT message, WPARAM wParam, LPARAM 
             return 0;
         }
         case WM_DESTROY:
+            RemovePropA(window, "Vorlane.FirstPaint");
             PostQuitMessage(0);
             return 0;
         default:

@@ -558,6 +558,7 @@ LRESULT MainMenu::MenuProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
             return 0;
         case WM_DESTROY:
             controller_->SetShown(false);
+            RemovePropA(window, kFirstPaintProperty);
             PostQuitMessage(0);
             return 0;
         default:
