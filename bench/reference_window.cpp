@@ -66,11 +66,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
         return 1;
     RECT work{};
     SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
-    HWND window = CreateWindowExA(
-        WS_EX_APPWINDOW, "VorlaneReference", "Reference", WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX,
-        work.left + (work.right - work.left - width) / 2,
-        work.top + (work.bottom - work.top - height) / 2, width, height, nullptr, nullptr,
-        instance, nullptr);
+    HWND window = CreateWindowExA(WS_EX_APPWINDOW, "VorlaneReference", "Reference",
+                                  WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX,
+                                  work.left + (work.right - work.left - width) / 2,
+                                  work.top + (work.bottom - work.top - height) / 2, width, height,
+                                  nullptr, nullptr, instance, nullptr);
     if (window == nullptr)
         return 1;
     ShowWindow(window, showCommand);

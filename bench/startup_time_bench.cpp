@@ -74,9 +74,8 @@ double TimeToFirstPaint(const std::string& exe, const std::string& arguments,
         Search search{pi.dwProcessId, nullptr};
         EnumWindows(FindPainted, reinterpret_cast<LPARAM>(&search));
         QueryPerformanceCounter(&now);
-        const double ms =
-            1000.0 * static_cast<double>(now.QuadPart - start.QuadPart) /
-            static_cast<double>(frequency.QuadPart);
+        const double ms = 1000.0 * static_cast<double>(now.QuadPart - start.QuadPart) /
+                          static_cast<double>(frequency.QuadPart);
         if (search.found != nullptr) {
             elapsed = ms;
             break;
@@ -127,9 +126,10 @@ int main() {
             r = TimeToFirstPaint(reference, size, folder);
         }
         if (r < 0 || m < 0) {
-            std::printf("run %d: a program did not show its first paint (reference %.0f, menu "
-                        "%.0f)\n",
-                        run, r, m);
+            std::printf(
+                "run %d: a program did not show its first paint (reference %.0f, menu "
+                "%.0f)\n",
+                run, r, m);
             return 2;
         }
         if (run == 0)

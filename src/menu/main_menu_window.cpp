@@ -122,8 +122,8 @@ bool IsCovered(HWND window) {
         if (!GetWindowRect(above, &theirs))
             continue;
         win32::UniqueRegion cover(CreateRectRgnIndirect(&theirs));
-        if (cover && CombineRgn(uncovered.get(), uncovered.get(), cover.get(), RGN_DIFF) ==
-                         NULLREGION) {
+        if (cover &&
+            CombineRgn(uncovered.get(), uncovered.get(), cover.get(), RGN_DIFF) == NULLREGION) {
             return true;
         }
     }
@@ -402,9 +402,9 @@ MenuFileResult MainMenu::ReadMenuFile() const {
     const std::string folder = services_.files.ProgramFolder();
     std::string bytes;
     const std::int32_t status =
-        folder.empty() ? kWin32PathNotFound
-                       : static_cast<std::int32_t>(
-                             services_.files.ReadFile(folder + kMenuFileName, bytes));
+        folder.empty()
+            ? kWin32PathNotFound
+            : static_cast<std::int32_t>(services_.files.ReadFile(folder + kMenuFileName, bytes));
     MenuFileResult file = LoadMenuFile(status, bytes);
     if (file.builtIn)
         OutputDebugStringA(("Vorlane: built-in menu shown: " + file.error + "\n").c_str());
@@ -473,11 +473,11 @@ void MainMenu::ApplyDpi(int dpi) {
         const MenuButton& b = layout.buttons[static_cast<std::size_t>(i)];
         if (b.kind != ButtonKind::Tool || !measuring)
             continue;
-        cardText_[static_cast<std::size_t>(i)] = FitCardText(
-            b, layout.fonts, controller_->ButtonRect(i).width, dpi_,
-            [this, &measuring](std::string_view text, int height, bool bold) {
-                return MeasureText(measuring.get(), text, height, bold);
-            });
+        cardText_[static_cast<std::size_t>(i)] =
+            FitCardText(b, layout.fonts, controller_->ButtonRect(i).width, dpi_,
+                        [this, &measuring](std::string_view text, int height, bool bold) {
+                            return MeasureText(measuring.get(), text, height, bold);
+                        });
     }
     if (surface_ != nullptr) {
         SetWindowPos(surface_, nullptr, 0, 0, ScaleToDpi(kMenuWidth, dpi_),

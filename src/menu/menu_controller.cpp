@@ -218,8 +218,8 @@ bool MenuController::Tick(int elapsedMs) {
     const double target = LightWanted() ? 1.0 : 0.0;
     if (light_ != target) {
         const double delta = static_cast<double>(step) / kLightFadeMs;
-        light_ = target > light_ ? std::min(target, light_ + delta)
-                                 : std::max(target, light_ - delta);
+        light_ =
+            target > light_ ? std::min(target, light_ + delta) : std::max(target, light_ - delta);
         changed = true;
     }
     // The light's clock runs only while the light shows, so it goes on from where it stood

@@ -70,7 +70,7 @@ Area ButtonArea(const MenuController& menu, int index) {
 }
 
 void DrawButtonIcon(Canvas& canvas, ButtonIcon icon, double cx, double cy, double s, Color ink,
-              double alpha) {
+                    double alpha) {
     const double t = 1.6 * s;  // stroke width
     switch (icon) {
         case ButtonIcon::Uninstall:  // a waste bin

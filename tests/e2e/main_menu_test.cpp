@@ -27,10 +27,10 @@ struct Place {
     platform::Rect place;
 };
 constexpr Place kPlaces[] = {
-    {"ID_Fs_unistallPro", {12, 50, 144, 62}},    {"ID_Fs_unistallStartup", {164, 50, 144, 62}},
-    {"ID_Fs_cleanBrowser", {12, 120, 144, 62}},  {"ID_Fs_windowsCleaner", {164, 120, 144, 62}},
-    {"ID_FS_Help", {226, 10, 18, 18}},           {"ID_FS_about", {248, 10, 18, 18}},
-    {"ID_FS_Minimize", {270, 10, 18, 18}},       {"ID_FS_Quit", {292, 10, 18, 18}},
+    {"ID_Fs_unistallPro", {12, 50, 144, 62}},   {"ID_Fs_unistallStartup", {164, 50, 144, 62}},
+    {"ID_Fs_cleanBrowser", {12, 120, 144, 62}}, {"ID_Fs_windowsCleaner", {164, 120, 144, 62}},
+    {"ID_FS_Help", {226, 10, 18, 18}},          {"ID_FS_about", {248, 10, 18, 18}},
+    {"ID_FS_Minimize", {270, 10, 18, 18}},      {"ID_FS_Quit", {292, 10, 18, 18}},
 };
 // A point that no button covers: left of the cards, between their rows.
 constexpr POINT kBackground{6, 100};
@@ -99,7 +99,8 @@ protected:
     void Click(std::string_view command) { PostClick(surface_, ButtonCentre(command, dpi_)); }
 
     POINT Background() const {
-        return {platform::ScaleToDpi(kBackground.x, dpi_), platform::ScaleToDpi(kBackground.y, dpi_)};
+        return {platform::ScaleToDpi(kBackground.x, dpi_),
+                platform::ScaleToDpi(kBackground.y, dpi_)};
     }
 
     std::optional<App> app_;

@@ -302,11 +302,11 @@ TEST(MenuController, PausedOrStillMenuStopsTheClockButFinishesTheIntro) {
     EXPECT_LT(controller.GlintPosition(), 0.0);
     EXPECT_FALSE(controller.Tick(30));
     controller.OnMouseMove(30, 40);
-    EXPECT_TRUE(view.timer);           // the hover still fades in,
+    EXPECT_TRUE(view.timer);  // the hover still fades in,
     EXPECT_TRUE(controller.Tick(30));
     controller.Tick(100);
     EXPECT_EQ(controller.HoverLevel(0), 1.0);
-    EXPECT_FALSE(view.timer);          // and then the still menu rests under the pointer
+    EXPECT_FALSE(view.timer);  // and then the still menu rests under the pointer
 }
 
 TEST(MenuController, OpenMenuPlaysAFewSecondsThenRests) {
@@ -344,12 +344,10 @@ TEST(MenuController, RestingMenuWakesForAFewSecondsOrWhileThePointerIsOverIt) {
              c.SetShown(true);
          },
          nullptr, MenuController::kAwakeMs},
-        {"pointer over a button", [](MenuController& c) { c.OnMouseMove(30, 40); }, nullptr,
+        {"pointer over a button", [](MenuController& c) { c.OnMouseMove(30, 40); }, nullptr, 60000},
+        {"pointer over the background", [](MenuController& c) { c.OnMouseMove(300, 150); }, nullptr,
          60000},
-        {"pointer over the background", [](MenuController& c) { c.OnMouseMove(300, 150); },
-         nullptr, 60000},
-        {"pointer over, then gone",
-         [](MenuController& c) { c.OnMouseMove(300, 150); },
+        {"pointer over, then gone", [](MenuController& c) { c.OnMouseMove(300, 150); },
          [](MenuController& c) { c.OnMouseLeave(); }, MenuController::kAwakeMs},
         {"keyboard focus moved", [](MenuController& c) { c.OnKey(MenuKey::Next); }, nullptr,
          MenuController::kAwakeMs},

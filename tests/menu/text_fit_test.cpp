@@ -77,8 +77,8 @@ TEST(TextFit, CardTextsFitTheCardAtEveryDpi) {
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
-        const CardText got = FitCardText(card, fonts, c.cardWidth, c.dpi,
-                                         Proportional(c.percent - 5, c.percent));
+        const CardText got =
+            FitCardText(card, fonts, c.cardWidth, c.dpi, Proportional(c.percent - 5, c.percent));
         EXPECT_EQ(got.caption, c.expected.caption);
         EXPECT_EQ(got.hint, c.expected.hint);
     }
