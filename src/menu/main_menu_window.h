@@ -14,6 +14,9 @@ inline constexpr char kInstanceMutexName[] = "QuorvathVorlane";
 // Sent to the menu window, this registered message returns the dispatch row of the last
 // command that ran (MenuCommand), 0 before the first. For the end-to-end tests.
 inline constexpr char kLastCommandMessage[] = "Vorlane.LastCommand";
+// Set on the menu window (to 1) once its first complete picture has reached the screen. For the
+// start-up benchmark, which waits for it.
+inline constexpr char kFirstPaintProperty[] = "Vorlane.FirstPaint";
 
 // Loads the menu as the program starts (instance mutex, surface, menu file, size, hook) and
 // shows it with `showCommand`. False when the window could not be created.
@@ -25,8 +28,9 @@ platform::WindowRef MainMenuWindow();
 // Makes the menu visible again (a tool window does this when it closes).
 void ShowMainMenu();
 
-// True when the instance mutex already existed as this process created it: another copy of the
-// program is running.
+// True while another copy of the program holds the instance mutex. Asked afresh each time: once
+// the copy that held it has quit, this copy takes the mutex over and the answer is false. Call
+// it on the GUI thread, which owns the mutex.
 bool AnotherInstanceRunning();
 
 }  // namespace vorlane::menu

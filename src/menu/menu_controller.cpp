@@ -33,7 +33,8 @@ MenuController::MenuController(MenuLayout layout, MenuActions& actions, MenuView
     : layout_(std::move(layout)),
       actions_(actions),
       view_(view),
-      hoverLevels_(layout_.buttons.size(), 0.0) {}
+      hoverLevels_(layout_.buttons.size(), 0.0),
+      light_(layout_.animation.enabled ? 1.0 : 0.0) {}
 
 void MenuController::SetDpi(int dpi) {
     dpi_ = dpi > 0 ? dpi : kBaseDpi;
@@ -61,15 +62,21 @@ void MenuController::SetHovered(int index) {
     if (index == hovered_)
         return;
     hovered_ = index;
+    awakeMs_ = kAwakeMs;
+    UpdateTimer();
     view_.Redraw();
 }
 
 void MenuController::OnMouseMove(int x, int y) {
+    pointerInside_ = true;
     SetHovered(HitTest(x, y));
+    UpdateTimer();
 }
 
 void MenuController::OnMouseLeave() {
+    pointerInside_ = false;
     SetHovered(kNone);
+    UpdateTimer();
 }
 
 void MenuController::OnLeftDown(int x, int y) {
@@ -117,6 +124,7 @@ void MenuController::OnKey(MenuKey key) {
                 focused_ = (focused_ + (key == MenuKey::Next ? 1 : count - 1)) % count;
             }
             focusVisible_ = true;
+            Wake();
             view_.Redraw();
             break;
         case MenuKey::Activate:
@@ -146,6 +154,53 @@ MenuCommand MenuController::SendCommand(std::string_view command, std::string_vi
     return found;
 }
 
+bool MenuController::LightWanted() const {
+    return shown_ && !covered_ && playing_ && layout_.animation.enabled &&
+           (pointerInside_ || awakeMs_ > 0);
+}
+
+// Whether anything on the picture would change with the next tick.
+bool MenuController::Moving() const {
+    for (std::size_t i = 0; i < hoverLevels_.size(); ++i) {
+        if (hoverLevels_[i] != (static_cast<int>(i) == hovered_ ? 1.0 : 0.0))
+            return true;
+    }
+    return light_ != (LightWanted() ? 1.0 : 0.0) || (light_ > 0 && playing_);
+}
+
+void MenuController::UpdateTimer() {
+    const bool run = shown_ && !covered_ && Moving();
+    if (run == ticking_)
+        return;
+    ticking_ = run;
+    view_.RunTimer(run);
+}
+
+void MenuController::SetShown(bool shown) {
+    if (shown == shown_)
+        return;
+    shown_ = shown;
+    if (shown) {
+        awakeMs_ = kAwakeMs;
+    } else {
+        // No leave message comes for a window that went away under the pointer.
+        pointerInside_ = false;
+    }
+    UpdateTimer();
+}
+
+void MenuController::SetCovered(bool covered) {
+    if (covered == covered_)
+        return;
+    covered_ = covered;
+    UpdateTimer();
+}
+
+void MenuController::Wake() {
+    awakeMs_ = kAwakeMs;
+    UpdateTimer();
+}
+
 bool MenuController::Tick(int elapsedMs) {
     const int step = std::clamp(elapsedMs, 0, kMaxTickMs);
     bool changed = false;
@@ -158,10 +213,22 @@ bool MenuController::Tick(int elapsedMs) {
         level = target > level ? std::min(target, level + delta) : std::max(target, level - delta);
         changed = true;
     }
-    if (playing_ && layout_.animation.enabled) {
+    // The pointer over the menu keeps the light awake, and leaving gives it the usual while.
+    awakeMs_ = pointerInside_ ? kAwakeMs : std::max(0, awakeMs_ - step);
+    const double target = LightWanted() ? 1.0 : 0.0;
+    if (light_ != target) {
+        const double delta = static_cast<double>(step) / kLightFadeMs;
+        light_ =
+            target > light_ ? std::min(target, light_ + delta) : std::max(target, light_ - delta);
+        changed = true;
+    }
+    // The light's clock runs only while the light shows, so it goes on from where it stood
+    // when the menu wakes again.
+    if (playing_ && layout_.animation.enabled && light_ > 0) {
         clockMs_ += step;
         changed = changed || step > 0;
     }
+    UpdateTimer();
     return changed;
 }
 
@@ -175,13 +242,18 @@ void MenuController::SetPlaying(bool playing) {
             layout_.animation.introMs +
             static_cast<std::int64_t>(layout_.buttons.size()) * kIntroStaggerMs;
         clockMs_ = std::max(clockMs_, introEnd);
+    } else {
+        awakeMs_ = kAwakeMs;
     }
+    UpdateTimer();
     view_.Redraw();
 }
 
 void MenuController::Restart() {
     clockMs_ = 0;
     playing_ = true;
+    awakeMs_ = kAwakeMs;
+    UpdateTimer();
     view_.Redraw();
 }
 

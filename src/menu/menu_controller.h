@@ -1,6 +1,12 @@
 // The main menu's state and event handling, apart from the window that shows it: which button
 // is under the mouse, pressed or focused, where the animation stands, and what a click does.
 // The view forwards mouse, key and timer events in client pixels and paints from the queries.
+//
+// The light (the moving part of the picture) plays only while someone may be looking: while the
+// pointer is over the menu, and for a few seconds after the menu opens or changes (shown again,
+// restored, activated, a hover change); never while the menu is hidden, minimised or covered.
+// Otherwise it fades out and the menu rests: the controller stops the view's timer, and the
+// picture stays still without costing the processor anything.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +26,8 @@ public:
     // Keep (or stop keeping) the mouse while a button is held, so the release is seen even
     // outside the window.
     virtual void CaptureMouse(bool capture) = 0;
+    // Start (or stop) calling MenuController::Tick about every frame.
+    virtual void RunTimer(bool run) = 0;
 };
 
 enum class MenuKey { Next, Previous, Activate, Escape };
@@ -27,6 +35,10 @@ enum class MenuKey { Next, Previous, Activate, Escape };
 class MenuController {
 public:
     static constexpr int kNone = -1;
+    // How long the light plays after the menu opens or changes, and how long it takes to fade
+    // in or out.
+    static constexpr int kAwakeMs = 4000;
+    static constexpr int kLightFadeMs = 500;
 
     MenuController(MenuLayout layout, MenuActions& actions, MenuView& view);
 
@@ -55,6 +67,15 @@ public:
 
     // Advances the animation by `elapsedMs`. True when the picture changed.
     bool Tick(int elapsedMs);
+    // Whether the menu can be seen: shown and not minimised (SetShown), not covered by other
+    // windows (SetCovered). A menu opens hidden; showing it wakes the light.
+    void SetShown(bool shown);
+    void SetCovered(bool covered);
+    // Something happened that the user may look at (the menu was activated or restored): the
+    // light plays for kAwakeMs.
+    void Wake();
+    // Whether the view's timer runs now; the view is told of every change by RunTimer.
+    bool ticking() const { return ticking_; }
     // Pauses or resumes the animation (the surface's own menu); Restart plays the intro again.
     void SetPlaying(bool playing);
     bool playing() const { return playing_; }
@@ -71,8 +92,12 @@ public:
     // Animation state for painting, each from 0 to 1.
     // How far the hover highlight of a button has faded in.
     double HoverLevel(int index) const;
-    // How far a button has risen into place after start (1 when the intro is over or off).
+    // How far a button has arrived after start (1 when the intro is over or off); the view
+    // lights a card's rim while it arrives.
     double IntroLevel(int index) const;
+    // How strongly the light shows: 1 while it plays, 0 at rest, between while it fades. The
+    // view scales every moving effect by it.
+    double LightLevel() const { return light_; }
     // The glow's breathing, a smooth wave.
     double PulseLevel() const;
     // Where the sheen stands on a tool card: from 0 (entering at the left) to 1 (gone at the
@@ -86,6 +111,9 @@ private:
     bool Valid(int index) const;
     void SetHovered(int index);
     void Run(const MenuButton& button);
+    bool LightWanted() const;
+    bool Moving() const;
+    void UpdateTimer();
 
     MenuLayout layout_;
     MenuActions& actions_;
@@ -99,6 +127,12 @@ private:
     MenuCommand lastCommand_ = MenuCommand::None;
     std::int64_t clockMs_ = 0;
     std::vector<double> hoverLevels_;
+    bool shown_ = false;
+    bool covered_ = false;
+    bool pointerInside_ = false;
+    int awakeMs_ = kAwakeMs;
+    double light_ = 0.0;
+    bool ticking_ = false;
 };
 
 }  // namespace vorlane::menu

@@ -1,15 +1,16 @@
 // The main menu as a user meets it: vorlane.exe under Wine, clicked at the places where the
-// menu file puts its buttons.
+// documented built-in layout (docs/menu-file.md) puts its buttons; the shipped menu file
+// describes the same menu.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <optional>
-#include <sstream>
+#include <string>
+#include <string_view>
 
 #include "e2e/driver.h"
-#include "menu/menu_file.h"
+#include "platform/geometry.h"
 
 namespace vorlane::e2e {
 namespace {
@@ -17,9 +18,58 @@ namespace {
 constexpr char kMenuClass[] = "VorlaneMainMenu";
 constexpr char kSurfaceClass[] = "VorlaneMenuPlayer";
 
-std::string ReadFileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+constexpr int kMenuWidth = 320;  // at 96 dpi
+constexpr int kMenuHeight = 200;
+
+// The buttons' places at 96 dpi, as docs/menu-file.md gives the built-in layout.
+struct Place {
+    std::string_view command;
+    platform::Rect place;
+};
+constexpr Place kPlaces[] = {
+    {"ID_Fs_unistallPro", {12, 50, 144, 62}},   {"ID_Fs_unistallStartup", {164, 50, 144, 62}},
+    {"ID_Fs_cleanBrowser", {12, 120, 144, 62}}, {"ID_Fs_windowsCleaner", {164, 120, 144, 62}},
+    {"ID_FS_Help", {226, 10, 18, 18}},          {"ID_FS_about", {248, 10, 18, 18}},
+    {"ID_FS_Minimize", {270, 10, 18, 18}},      {"ID_FS_Quit", {292, 10, 18, 18}},
+};
+// A point that no button covers: left of the cards, between their rows.
+constexpr POINT kBackground{6, 100};
+
+// The centre of the button that sends `command`, in the surface's pixels at `dpi`.
+POINT ButtonCentre(std::string_view command, int dpi) {
+    for (const Place& p : kPlaces) {
+        if (p.command == command) {
+            const platform::Rect r = platform::ScaleToDpi(p.place, dpi);
+            return {r.left + r.width / 2, r.top + r.height / 2};
+        }
+    }
+    ADD_FAILURE() << "no button sends " << command;
+    return {0, 0};
+}
+
+// The message boxes (dialogs titled "Vorlane") that process `pid` shows.
+int MessageBoxCount(DWORD pid, HWND* last = nullptr) {
+    struct Search {
+        DWORD pid;
+        int count;
+        HWND last;
+    } search{pid, 0, nullptr};
+    EnumWindows(
+        [](HWND window, LPARAM lParam) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(lParam);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            if (owner == s->pid && IsWindowVisible(window) && ClassName(window) == "#32770" &&
+                WindowText(window) == "Vorlane") {
+                ++s->count;
+                s->last = window;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    if (last != nullptr)
+        *last = search.last;
+    return search.count;
 }
 
 // Which dispatch row ran last, as the menu reports it to test drivers.
@@ -44,45 +94,26 @@ protected:
         surface_ = FindChild(menu_, kSurfaceClass);
         ASSERT_NE(surface_, nullptr) << "no drawing surface in the menu";
         dpi_ = WindowDpi(menu_);
-        menuText_ = ReadFileText(folder + "\\vorlane.swf");
     }
 
-    // Clicks the button that sends `command`, where the menu file places it.
-    void Click(std::string_view command) {
-        std::optional<menu::Rect> place = menu::MenuButtonRect(menuText_, command, dpi_);
-        ASSERT_TRUE(place.has_value()) << "no button sends " << command;
-        PostClick(surface_, {place->left + place->width / 2, place->top + place->height / 2});
-    }
+    void Click(std::string_view command) { PostClick(surface_, ButtonCentre(command, dpi_)); }
 
-    // A point of the surface that no button covers.
     POINT Background() const {
-        const menu::MenuLayout layout = menu::ParseMenuFile(menuText_).layout;
-        for (int y = 4; y < menu::kMenuHeight; y += 4) {
-            for (int x = 4; x < menu::kMenuWidth; x += 4) {
-                bool free = true;
-                for (const menu::MenuButton& b : layout.buttons) {
-                    if (b.place.Contains(x, y))
-                        free = false;
-                }
-                if (free)
-                    return {menu::ScaleToDpi(x, dpi_), menu::ScaleToDpi(y, dpi_)};
-            }
-        }
-        return {0, 0};
+        return {platform::ScaleToDpi(kBackground.x, dpi_),
+                platform::ScaleToDpi(kBackground.y, dpi_)};
     }
 
     std::optional<App> app_;
     HWND menu_ = nullptr;
     HWND surface_ = nullptr;
     int dpi_ = 96;
-    std::string menuText_;
 };
 
 TEST_F(MainMenu, OpensBorderlessAndCentredWithItsMutex) {
     RECT r{};
     GetWindowRect(menu_, &r);
-    EXPECT_EQ(r.right - r.left, menu::ScaleToDpi(menu::kMenuWidth, dpi_));
-    EXPECT_EQ(r.bottom - r.top, menu::ScaleToDpi(menu::kMenuHeight, dpi_));
+    EXPECT_EQ(r.right - r.left, platform::ScaleToDpi(kMenuWidth, dpi_));
+    EXPECT_EQ(r.bottom - r.top, platform::ScaleToDpi(kMenuHeight, dpi_));
     const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
     const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
     EXPECT_NEAR((r.left + r.right) / 2, screenWidth / 2, 2);
@@ -109,22 +140,37 @@ TEST_F(MainMenu, UninstallButtonSwapsTheMenuForTheUninstallManager) {
 }
 
 // The about button is worked in about_box_test.cpp.
-TEST_F(MainMenu, ToolButtonsNotYetBuiltReachTheirRoutines) {
+TEST_F(MainMenu, ToolsNotYetBuiltSaySoAndTheMenuStays) {
     struct Case {
         const char* command;
         unsigned row;
+        const char* tool;
     };
     const Case kCases[] = {
-        {"ID_Fs_cleanBrowser", 6},
-        {"ID_Fs_unistallStartup", 7},
-        {"ID_Fs_windowsCleaner", 8},
+        {"ID_Fs_cleanBrowser", 6, "Browser Cleaner"},
+        {"ID_Fs_unistallStartup", 7, "Startup Manager"},
+        {"ID_Fs_windowsCleaner", 8, "Windows Cleaner"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.command);
         Click(c.command);
-        EXPECT_TRUE(WaitFor([&] { return LastCommand(menu_) == c.row; }, 5s));
-        // The tools open nothing yet, so the menu must stay on screen and usable.
+        HWND box = nullptr;
+        ASSERT_TRUE(WaitFor([&] { return MessageBoxCount(app_->pid(), &box) == 1; }, 5s))
+            << "no message box titled Vorlane";
+        EXPECT_EQ(LastCommand(menu_), c.row);
+        const std::string text = WindowText(GetDlgItem(box, 0xFFFF));
+        EXPECT_NE(text.find(c.tool), std::string::npos) << text;
+        EXPECT_NE(text.find("not available in this version"), std::string::npos) << text;
         EXPECT_TRUE(IsWindowVisible(menu_));
+        // A second click while the box is open (posted input still arrives) opens no second.
+        Click(c.command);
+        Sleep(500);
+        EXPECT_EQ(MessageBoxCount(app_->pid()), 1);
+
+        PostMessageA(box, WM_COMMAND, IDOK, 0);
+        EXPECT_TRUE(WaitFor([&] { return MessageBoxCount(app_->pid()) == 0; }, 5s));
+        EXPECT_TRUE(IsWindowVisible(menu_));
+        EXPECT_TRUE(app_->Running());
     }
 }
 
@@ -217,13 +263,10 @@ TEST(MainMenuFile, DamagedFileGivesTheBuiltInMenu) {
         ASSERT_NE(menu, nullptr);
         HWND surface = FindChild(menu, kSurfaceClass);
         ASSERT_NE(surface, nullptr);
-        // The driver finds the built-in places from the damaged text, as the program does.
-        std::optional<menu::Rect> place = menu::MenuButtonRect(
-            ReadFileText(folder + "\\vorlane.swf"), "ID_Fs_unistallPro", WindowDpi(menu));
-        ASSERT_TRUE(place.has_value());
         Sleep(800);  // the picture before the click: the uninstall button hides the menu
         SaveScreenshot(menu, "main-menu-built-in");
-        PostClick(surface, {place->left + place->width / 2, place->top + place->height / 2});
+        // Where the documented built-in layout has the uninstall card.
+        PostClick(surface, ButtonCentre("ID_Fs_unistallPro", WindowDpi(menu)));
         EXPECT_TRUE(WaitFor([&] { return LastCommand(menu) == 5u; }, 5s));
     }
     DeleteFileA((folder + "\\vorlane.swf").c_str());

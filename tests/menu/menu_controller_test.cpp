@@ -27,9 +27,14 @@ class FakeView final : public MenuView {
 public:
     int redraws = 0;
     bool captured = false;
+    bool timer = false;
 
     void Redraw() override { ++redraws; }
     void CaptureMouse(bool capture) override { captured = capture; }
+    void RunTimer(bool run) override {
+        EXPECT_NE(run, timer) << "the timer was started or stopped twice";
+        timer = run;
+    }
 };
 
 MenuButton Button(std::string name, Rect place, std::string command, ButtonKind kind,
@@ -62,6 +67,14 @@ struct Menu {
     RecordingActions actions;
     FakeView view;
     MenuController controller{SmallLayout(), actions, view};
+
+    Menu() { controller.SetShown(true); }
+
+    // Runs the view's timer for `ms` as the window would, 20 ms a frame, on a fake clock.
+    void Run(int ms) {
+        for (int t = 0; t < ms && view.timer; t += 20)
+            controller.Tick(20);
+    }
 
     void Click(int x, int y) {
         controller.OnMouseMove(x, y);
@@ -266,6 +279,10 @@ TEST(MenuController, PausedOrStillMenuStopsTheClockButFinishesTheIntro) {
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(menu.controller.IntroLevel(i), 1.0);
     const double pulse = menu.controller.PulseLevel();
+    EXPECT_TRUE(menu.controller.Tick(250));  // the light fades out
+    menu.Run(MenuController::kLightFadeMs);
+    EXPECT_EQ(menu.controller.LightLevel(), 0.0);
+    EXPECT_FALSE(menu.view.timer);
     EXPECT_FALSE(menu.controller.Tick(500));
     EXPECT_EQ(menu.controller.PulseLevel(), pulse);
     menu.controller.Restart();
@@ -277,12 +294,122 @@ TEST(MenuController, PausedOrStillMenuStopsTheClockButFinishesTheIntro) {
     MenuLayout still = SmallLayout();
     still.animation.enabled = false;
     MenuController controller(still, actions, view);
+    controller.SetShown(true);
+    EXPECT_FALSE(view.timer);
+    EXPECT_EQ(controller.LightLevel(), 0.0);
     EXPECT_EQ(controller.IntroLevel(3), 1.0);
     EXPECT_LT(controller.SheenPosition(0), 0.0);
     EXPECT_LT(controller.GlintPosition(), 0.0);
     EXPECT_FALSE(controller.Tick(30));
     controller.OnMouseMove(30, 40);
-    EXPECT_TRUE(controller.Tick(30));  // the hover still fades
+    EXPECT_TRUE(view.timer);  // the hover still fades in,
+    EXPECT_TRUE(controller.Tick(30));
+    controller.Tick(100);
+    EXPECT_EQ(controller.HoverLevel(0), 1.0);
+    EXPECT_FALSE(view.timer);  // and then the still menu rests under the pointer
+}
+
+TEST(MenuController, OpenMenuPlaysAFewSecondsThenRests) {
+    Menu menu;
+    EXPECT_TRUE(menu.view.timer);
+    EXPECT_EQ(menu.controller.LightLevel(), 1.0);
+    menu.Run(MenuController::kAwakeMs - 20);
+    EXPECT_EQ(menu.controller.LightLevel(), 1.0);
+    EXPECT_TRUE(menu.view.timer);
+    menu.Run(MenuController::kLightFadeMs / 2 + 20);
+    EXPECT_GT(menu.controller.LightLevel(), 0.0);  // fading, not cut
+    EXPECT_LT(menu.controller.LightLevel(), 1.0);
+    menu.Run(MenuController::kLightFadeMs);
+    EXPECT_EQ(menu.controller.LightLevel(), 0.0);
+    EXPECT_FALSE(menu.view.timer);
+    // At rest a stray tick changes nothing and the light's clock stands still.
+    const double glint = menu.controller.GlintPosition();
+    EXPECT_FALSE(menu.controller.Tick(20));
+    EXPECT_EQ(menu.controller.GlintPosition(), glint);
+}
+
+// What wakes a resting menu, and for how long the light then plays.
+TEST(MenuController, RestingMenuWakesForAFewSecondsOrWhileThePointerIsOverIt) {
+    const struct {
+        const char* name;
+        void (*wake)(MenuController&);
+        void (*after)(MenuController&);  // then, while it plays
+        int playsMs;
+    } kCases[] = {
+        {"activated or restored", [](MenuController& c) { c.Wake(); }, nullptr,
+         MenuController::kAwakeMs},
+        {"shown again",
+         [](MenuController& c) {
+             c.SetShown(false);
+             c.SetShown(true);
+         },
+         nullptr, MenuController::kAwakeMs},
+        {"pointer over a button", [](MenuController& c) { c.OnMouseMove(30, 40); }, nullptr, 60000},
+        {"pointer over the background", [](MenuController& c) { c.OnMouseMove(300, 150); }, nullptr,
+         60000},
+        {"pointer over, then gone", [](MenuController& c) { c.OnMouseMove(300, 150); },
+         [](MenuController& c) { c.OnMouseLeave(); }, MenuController::kAwakeMs},
+        {"keyboard focus moved", [](MenuController& c) { c.OnKey(MenuKey::Next); }, nullptr,
+         MenuController::kAwakeMs},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Menu menu;
+        menu.Run(10000);
+        ASSERT_FALSE(menu.view.timer);
+        const double glint = menu.controller.GlintPosition();
+
+        c.wake(menu.controller);
+        EXPECT_TRUE(menu.view.timer);
+        menu.controller.Tick(20);
+        // The light goes on from where it stood.
+        EXPECT_NEAR(menu.controller.GlintPosition(), glint + 20.0 / 4000, 1e-9);
+        if (c.after != nullptr)
+            c.after(menu.controller);
+        menu.Run(c.playsMs - 40);
+        EXPECT_EQ(menu.controller.LightLevel(), 1.0);
+        EXPECT_TRUE(menu.view.timer);
+        if (c.playsMs > MenuController::kAwakeMs)
+            menu.controller.OnMouseLeave();
+        menu.Run(MenuController::kAwakeMs + MenuController::kLightFadeMs + 40);
+        EXPECT_EQ(menu.controller.LightLevel(), 0.0);
+        EXPECT_FALSE(menu.view.timer);
+    }
+}
+
+// Where nobody can see the menu, no timer runs, whatever else would play.
+TEST(MenuController, HiddenMinimisedOrCoveredMenuNeverTicks) {
+    const struct {
+        const char* name;
+        void (*unseen)(MenuController&);
+        void (*seen)(MenuController&);
+    } kCases[] = {
+        {"hidden or minimised", [](MenuController& c) { c.SetShown(false); },
+         [](MenuController& c) { c.SetShown(true); }},
+        {"covered", [](MenuController& c) { c.SetCovered(true); },
+         [](MenuController& c) { c.SetCovered(false); }},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Menu menu;
+        menu.controller.OnMouseMove(30, 40);  // pointer over a button, hover fading in
+        ASSERT_TRUE(menu.view.timer);
+        c.unseen(menu.controller);
+        EXPECT_FALSE(menu.view.timer);
+        menu.controller.Wake();
+        menu.controller.OnKey(MenuKey::Next);
+        menu.controller.Restart();
+        EXPECT_FALSE(menu.view.timer);
+        c.seen(menu.controller);
+        EXPECT_TRUE(menu.view.timer);
+    }
+    // A menu that was never shown does not tick either.
+    RecordingActions actions;
+    FakeView view;
+    MenuController hidden(SmallLayout(), actions, view);
+    hidden.Wake();
+    hidden.OnMouseMove(30, 40);
+    EXPECT_FALSE(view.timer);
 }
 
 }  // namespace

@@ -82,8 +82,7 @@ TEST(MenuFile, ReadsEverySectionAndIgnoresWhatItDoesNotKnow) {
 
 TEST(MenuFile, ShippedFileDescribesTheBuiltInMenu) {
     const char* source = std::getenv("VORLANE_SOURCE_DIR");
-    if (source == nullptr)
-        GTEST_SKIP() << "VORLANE_SOURCE_DIR is not set";
+    ASSERT_NE(source, nullptr) << "VORLANE_SOURCE_DIR is not set";
     std::ifstream in(std::string(source) + "/data/vorlane.swf", std::ios::binary);
     ASSERT_TRUE(in) << "data/vorlane.swf is missing";
     std::ostringstream text;
