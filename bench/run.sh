@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Benchmarks under Wine, in a throwaway prefix: the catalogue scan of 1,000 and 5,000 seeded
 # programs beside `reg query /s` of the same key and a bare loop of the same registry calls;
-# then the processor time spent while waiting for a 10-second uninstaller; and the benchmarks
-# below that are built in this checkout.
+# the processor time spent while waiting for a 10-second uninstaller; the main menu's cost at
+# rest beside a static window; and the time to the menu's first complete paint beside a
+# minimal window program.
 # Each benchmark's last line reads "<name>: <figure> (goal <goal>) ok|MISSED" and it exits
 # non-zero when it missed its goal. Every benchmark runs even when one before it missed; the
 # summary at the end lists each one, and the script exits non-zero when any missed (or failed
@@ -15,15 +16,9 @@ root=${BUILD_ROOT:-$top/build}
 
 if [ -f "$root/win64/build.ninja" ]; then
     ninja -C "$root/win64" -j "${JOBS:-2}" vorlane bench_catalogue_bench \
-        bench_uninstall_wait_bench vorlane_sleeper vorlane_nop >/dev/null ||
+        bench_uninstall_wait_bench bench_startup_time_bench bench_reference_window \
+        vorlane_sleeper vorlane_nop >/dev/null ||
         { echo "build failed" >&2; exit 1; }
-    # The benchmarks that only some checkouts have yet.
-    for target in bench_menu_idle_bench bench_startup_time_bench; do
-        if ninja -C "$root/win64" -t targets all 2>/dev/null | grep -q "^$target:"; then
-            ninja -C "$root/win64" -j "${JOBS:-2}" "$target" >/dev/null ||
-                { echo "build of $target failed" >&2; exit 1; }
-        fi
-    done
 else
     BUILD_ROOT=$root "$top/scripts/build.sh" win64 || exit 1
 fi
@@ -78,22 +73,13 @@ run_bench "uninstaller wait" env VORLANE_PROGRAMS="$root/win64/tests" \
     wine "$bench/bench_uninstall_wait_bench.exe"
 
 # ---- menu idle: the main menu's processor use while it waits for a click -------------------
-# Runs when the benchmark exists in this checkout: either a script of its own (it may start
-# vorlane.exe on a virtual display) or a Windows program.
-if [ -x "$top/bench/menu_idle.sh" ]; then
-    run_bench "menu idle" env BUILD_ROOT="$root" "$top/bench/menu_idle.sh"
-elif [ -f "$bench/bench_menu_idle_bench.exe" ]; then
-    with_display
-    run_bench "menu idle" env VORLANE_DIST="$root/win64/dist" \
-        wine "$bench/bench_menu_idle_bench.exe"
-fi
+with_display
+run_bench "menu idle" "$top/bench/menu_idle.sh" "$root/win64"
 
 # ---- startup time: from starting vorlane.exe to its main menu on screen --------------------
-if [ -f "$bench/bench_startup_time_bench.exe" ]; then
-    with_display
-    run_bench "startup time" env VORLANE_DIST="$root/win64/dist" \
-        wine "$bench/bench_startup_time_bench.exe"
-fi
+with_display
+run_bench "startup time" env VORLANE_DIST="$root/win64/dist" \
+    wine "$bench/bench_startup_time_bench.exe"
 
 echo
 echo "Summary"
