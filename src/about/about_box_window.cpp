@@ -11,6 +11,8 @@
 #include <utility>
 
 #include "about/about_box.h"
+#include "platform/geometry.h"
+#include "platform/win32/dpi.h"
 #include "platform/win32/window_support.h"
 #include "skin/skin_window.h"
 
@@ -21,9 +23,8 @@ namespace {
 // Places in twips (left, top, width, height), as the box was designed. The designed size is
 // the client area's: the skin's title band replaces the caption and keeps the client's size.
 using win32::PlaceAt;
-using win32::ScreenDpi;
-using win32::Twips;
-using win32::TwipsToPixels;
+using Twips = platform::Rect;
+using platform::TwipsToPixels;
 constexpr int kBoxWidth = 7650;
 constexpr int kBoxHeight = 4470;
 constexpr Twips kIconPlace{240, 240, 540, 540};
@@ -208,7 +209,7 @@ bool AboutWindow::Load(HWND owner) {
     if (!RegisterAboutClass())
         return false;
     skin::RegisterSkinLabelClass();
-    dpi_ = ScreenDpi();
+    dpi_ = win32::WindowDpi(nullptr);
     // Fixed single border, no maximise button.
     const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
     RECT outer{0, 0, TwipsToPixels(kBoxWidth, dpi_), TwipsToPixels(kBoxHeight, dpi_)};
