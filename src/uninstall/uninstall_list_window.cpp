@@ -111,7 +111,11 @@ public:
     HWND hwnd() const { return window_; }
     bool orphaned() const { return orphaned_; }
     const skin::Skin& skin() const { return skin_; }
-    UninstallListController& controller() { return *controller_; }
+    // Shown again by the menu: a close still waiting for a handler to return is called off.
+    void Reopen() {
+        closed_ = false;
+        controller_->Reopen();
+    }
 
     friend LRESULT CALLBACK win32::BoundWindowProc<ListWindow>(HWND, UINT, WPARAM, LPARAM);
 
@@ -183,6 +187,7 @@ private:
     int clockWidth_ = 0;  // the widest text the clock shows, in pixels at dpi_
     int depth_ = 0;
     bool orphaned_ = false;  // the window is gone; the object waits for its handlers to return
+    bool closed_ = false;    // the close steps ran
     bool filling_ = false;
     skin::Skin skin_;
     app::Services services_;
@@ -628,6 +633,7 @@ LRESULT ListWindow::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
             return static_cast<LRESULT>(GetClassLongPtrA(window_, GCLP_HBRBACKGROUND));
         }
         case WM_CLOSE:
+            closed_ = true;
             if (!controller_ || controller_->OnClose()) {
                 DestroyWindow(window_);
             } else {
@@ -638,6 +644,12 @@ LRESULT ListWindow::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_DESTROY:
             KillTimer(window_, kClockTimer);
+            // Destroyed without being closed (by whatever else): it still unloads as a close
+            // does, and the menu comes back.
+            if (!closed_ && controller_) {
+                closed_ = true;
+                controller_->OnClose();
+            }
             return 0;
         default:
             break;
@@ -683,7 +695,7 @@ bool OpenUninstallManager(const app::Services& services, std::function<void()> s
     ListWindow* window = EnsureLoaded(services);
     if (window == nullptr)
         return false;
-    window->controller().Reopen();
+    window->Reopen();
     ShowWindow(window->hwnd(), SW_SHOWNORMAL);
     SetForegroundWindow(window->hwnd());
     return true;
