@@ -177,8 +177,8 @@ struct Figures {
     double clientSeconds = 0;  // processor time of this process
     double serverSeconds = 0;  // processor time of the wineserver meanwhile
     int ticks = 0;
-    bool ok = false;          // the wait ran and ended as it should
-    bool measured = false;    // both processor times could be read
+    bool ok = false;        // the wait ran and ended as it should
+    bool measured = false;  // both processor times could be read
     double Percent() const {
         return seconds > 0 ? 100.0 * (clientSeconds + serverSeconds) / seconds : 0;
     }
@@ -221,10 +221,11 @@ Figures Measure(const std::string& server, Wait wait) {
 }
 
 void Print(const char* name, const Figures& f) {
-    std::printf("  %-36s %6.2f s  program %6.3f s  wineserver %6.3f s  %6.2f%% of one core  "
-                "clock ticks %d%s\n",
-                name, f.seconds, f.clientSeconds, f.serverSeconds, f.Percent(), f.ticks,
-                f.ok ? "" : "  (FAILED)");
+    std::printf(
+        "  %-36s %6.2f s  program %6.3f s  wineserver %6.3f s  %6.2f%% of one core  "
+        "clock ticks %d%s\n",
+        name, f.seconds, f.clientSeconds, f.serverSeconds, f.Percent(), f.ticks,
+        f.ok ? "" : "  (FAILED)");
 }
 
 }  // namespace
@@ -265,9 +266,10 @@ int main(int argc, char** argv) {
         return true;
     });
 
-    std::printf("Waiting for a %d-second uninstaller; processor time of the program and of its "
-                "wineserver (Unix pid %s)\n",
-                seconds, server->c_str());
+    std::printf(
+        "Waiting for a %d-second uninstaller; processor time of the program and of its "
+        "wineserver (Unix pid %s)\n",
+        seconds, server->c_str());
     Print("sleeping on the process and its job", ours);
     Print("polling without pause (reference)", polling);
     if (ours.Percent() > 0) {
@@ -275,20 +277,23 @@ int main(int argc, char** argv) {
                     polling.Percent() / ours.Percent());
     }
     if (!ours.measured || !polling.measured) {
-        std::printf("uninstall_wait_bench: no figure: the processor times could not be read "
-                    "(goal < %.0f%% of one core) MISSED\n",
-                    kGoalPercent);
+        std::printf(
+            "uninstall_wait_bench: no figure: the processor times could not be read "
+            "(goal < %.0f%% of one core) MISSED\n",
+            kGoalPercent);
         return 1;
     }
     if (!ours.ok) {
-        std::printf("uninstall_wait_bench: no figure: the wait did not end as the uninstaller "
-                    "did (goal < %.0f%% of one core) MISSED\n",
-                    kGoalPercent);
+        std::printf(
+            "uninstall_wait_bench: no figure: the wait did not end as the uninstaller "
+            "did (goal < %.0f%% of one core) MISSED\n",
+            kGoalPercent);
         return 1;
     }
     const bool met = ours.Percent() < kGoalPercent;
-    std::printf("uninstall_wait_bench: %.2f%% of one core, program and wineserver "
-                "(goal < %.0f%% of one core) %s\n",
-                ours.Percent(), kGoalPercent, met ? "ok" : "MISSED");
+    std::printf(
+        "uninstall_wait_bench: %.2f%% of one core, program and wineserver "
+        "(goal < %.0f%% of one core) %s\n",
+        ours.Percent(), kGoalPercent, met ? "ok" : "MISSED");
     return met ? 0 : 1;
 }

@@ -35,9 +35,8 @@ CommandLineParts SplitCommandLine(std::string_view commandLine, const ProgramFin
 
     if (line.front() == '"') {
         const std::size_t close = line.find('"', 1);
-        const std::string program(line.substr(1, close == std::string_view::npos
-                                                      ? std::string_view::npos
-                                                      : close - 1));
+        const std::string program(
+            line.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
         parts.file = Found(find, program);
         if (close != std::string_view::npos)
             parts.parameters = std::string(line.substr(SkipBlanks(line, close + 1)));

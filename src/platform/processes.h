@@ -14,11 +14,11 @@ namespace vorlane::platform {
 
 // What a wait on a watched start reports.
 enum class WatchEvent {
-    Messages,       // window messages are waiting for the caller's pump
-    StartedEnded,   // the started process has ended; programs it started may still run
-    AllEnded,       // the started process and every process it started have ended
-    TimedOut,       // the timeout passed and nothing of the above happened
-    Failed,         // nothing can be watched (an unknown or closed watch)
+    Messages,      // window messages are waiting for the caller's pump
+    StartedEnded,  // the started process has ended; programs it started may still run
+    AllEnded,      // the started process and every process it started have ended
+    TimedOut,      // the timeout passed and nothing of the above happened
+    Failed,        // nothing can be watched (an unknown or closed watch)
 };
 
 using WatchId = std::uint32_t;
@@ -47,8 +47,7 @@ struct StartResult {
 };
 
 inline constexpr StartResult kStarted{StartOutcome::Started, 33};
-inline constexpr StartResult kNeedsElevation{StartOutcome::NeedsElevation,
-                                             kErrorElevationRequired};
+inline constexpr StartResult kNeedsElevation{StartOutcome::NeedsElevation, kErrorElevationRequired};
 inline constexpr StartResult kDeclined{StartOutcome::Declined, kErrorCancelled};
 inline constexpr StartResult StartFailed(std::uint32_t reason) noexcept {
     return StartResult{StartOutcome::Failed, reason};

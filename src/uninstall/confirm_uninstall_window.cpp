@@ -123,8 +123,8 @@ SIZE ConfirmWindow::Layout() {
     const CaptionMeasure measure(font_.get(), bold_.get(), dpi_);
     const RECT question =
         CaptionMeasure::Grown(PlaceAt(kQuestionPlace, dpi_), measure.Label(kConfirmQuestion));
-    const RECT uninstall = CaptionMeasure::Grown(
-        PlaceAt(kUninstallPlace, dpi_), measure.Button(kConfirmUninstallCaption, true));
+    const RECT uninstall = CaptionMeasure::Grown(PlaceAt(kUninstallPlace, dpi_),
+                                                 measure.Button(kConfirmUninstallCaption, true));
     RECT cancel = PlaceAt(kCancelPlace, dpi_);
     // As designed, "Cancel" overlaps "Uninstall" by a hair; a wider "Uninstall" pushes it on.
     const RECT designedUninstall = PlaceAt(kUninstallPlace, dpi_);
@@ -145,8 +145,8 @@ SIZE ConfirmWindow::Layout() {
     win32::MoveControl(name_, name);
     win32::MoveControl(uninstall_, uninstall);
     win32::MoveControl(cancel_, cancel);
-    const int height = std::max(platform::TwipsToPixels(kDialogHeight, dpi_),
-                                static_cast<int>(cancel.bottom));
+    const int height =
+        std::max(platform::TwipsToPixels(kDialogHeight, dpi_), static_cast<int>(cancel.bottom));
     return SIZE{width, height};
 }
 

@@ -168,8 +168,8 @@ SIZE DetailsWindow::Layout() {
     }
 
     const int gap = platform::TwipsToPixels(kButtonGap, dpi_);
-    const RECT help =
-        CaptionMeasure::Grown(PlaceAt(kHelpLinkPlace, dpi_), measure.Button(kOpenHelpLinkCaption, false));
+    const RECT help = CaptionMeasure::Grown(PlaceAt(kHelpLinkPlace, dpi_),
+                                            measure.Button(kOpenHelpLinkCaption, false));
     RECT url = PlaceAt(kUrlInfoPlace, dpi_);
     OffsetRect(&url, std::max(0L, help.right + gap - url.left), 0);
     url = CaptionMeasure::Grown(url, measure.Button(kOpenUrlInfoCaption, false));
@@ -187,8 +187,8 @@ SIZE DetailsWindow::Layout() {
     const RECT designedOk = PlaceAt(kOkPlace, dpi_);
     const auto rightMargin = static_cast<int>(designedWidth - designedOk.right);
     const auto bottomMargin = static_cast<int>(designedHeight - designedOk.bottom);
-    const int width = std::max(designedWidth + static_cast<int>(extra),
-                               static_cast<int>(ok.right) + rightMargin);
+    const int width =
+        std::max(designedWidth + static_cast<int>(extra), static_cast<int>(ok.right) + rightMargin);
     const int height = std::max(designedHeight, static_cast<int>(ok.bottom) + bottomMargin);
     return SIZE{width, height};
 }

@@ -248,8 +248,10 @@ void ListWindow::MakeImageLists() {
     // Picture 1 of both image lists: the program's own icon.
     const int small = platform::ScaleToDpi(kSmallPicture, dpi_);
     const int large = platform::ScaleToDpi(kLargePicture, dpi_);
-    win32::UniqueImageList smallImages(ImageList_Create(small, small, ILC_COLOR32 | ILC_MASK, 1, 1));
-    win32::UniqueImageList largeImages(ImageList_Create(large, large, ILC_COLOR32 | ILC_MASK, 1, 1));
+    win32::UniqueImageList smallImages(
+        ImageList_Create(small, small, ILC_COLOR32 | ILC_MASK, 1, 1));
+    win32::UniqueImageList largeImages(
+        ImageList_Create(large, large, ILC_COLOR32 | ILC_MASK, 1, 1));
     for (auto [images, size] :
          {std::pair{smallImages.get(), small}, std::pair{largeImages.get(), large}}) {
         if (!images)
@@ -270,12 +272,12 @@ void ListWindow::MakeImageLists() {
 void ListWindow::CreateControls() {
     HINSTANCE instance = GetModuleHandleA(nullptr);
     // The list view leaves its image lists alone when it goes: they are the window's.
-    list_ = CreateWindowExA(WS_EX_CLIENTEDGE, WC_LISTVIEWA, "",
-                            WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL |
-                                LVS_SHOWSELALWAYS | LVS_SHAREIMAGELISTS,
-                            0, 0, 0, 0, window_,
-                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(kIdList)), instance,
-                            nullptr);
+    list_ =
+        CreateWindowExA(WS_EX_CLIENTEDGE, WC_LISTVIEWA, "",
+                        WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL |
+                            LVS_SHOWSELALWAYS | LVS_SHAREIMAGELISTS,
+                        0, 0, 0, 0, window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kIdList)),
+                        instance, nullptr);
     SendMessageA(list_, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
     MakeImageLists();
 
@@ -307,8 +309,8 @@ void ListWindow::CreateControls() {
     auto button = [&](std::string_view text, int id) {
         return CreateWindowExA(0, "BUTTON", std::string(text).c_str(),
                                WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 0, 0,
-                               window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                               instance, nullptr);
+                               window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance,
+                               nullptr);
     };
     uninstall_ = button(kUninstallCaption, kIdUninstall);
     details_ = button(kDetailsCaption, kIdDetails);
@@ -356,11 +358,13 @@ void ListWindow::Layout() {
     const RECT designedClock = PlaceAt(kClockPlace, dpi_);
     const SIZE clockText = measure.Label(WindowText(clock_));
     const int width = std::max(clockWidth_, static_cast<int>(clockText.cx));
-    const int height =
-        std::max(static_cast<int>(designedClock.bottom - designedClock.top), static_cast<int>(clockText.cy));
-    const int left = std::max(static_cast<int>(list.right) - width,
-                              static_cast<int>(status.right) + platform::ScaleToDpi(kClockGap, dpi_));
-    win32::MoveControl(clock_, RECT{left, designedClock.top, left + width, designedClock.top + height});
+    const int height = std::max(static_cast<int>(designedClock.bottom - designedClock.top),
+                                static_cast<int>(clockText.cy));
+    const int left =
+        std::max(static_cast<int>(list.right) - width,
+                 static_cast<int>(status.right) + platform::ScaleToDpi(kClockGap, dpi_));
+    win32::MoveControl(clock_,
+                       RECT{left, designedClock.top, left + width, designedClock.top + height});
 }
 
 void ListWindow::SetLabelText(HWND label, std::string_view text) {
@@ -398,8 +402,7 @@ void ListWindow::OnDpiChanged(int dpi, const RECT& suggested) {
 
 void ListWindow::Load() {
     controller_ = std::make_unique<UninstallListController>(
-        *this,
-        ListPorts{services_.registry, services_.processes, services_.shell, services_.clock},
+        *this, ListPorts{services_.registry, services_.processes, services_.shell, services_.clock},
         services_.files.ProgramFolder(), CompareInLocale);
     skin_.SetElementHandler([this](const std::string& element) {
         if (controller_)

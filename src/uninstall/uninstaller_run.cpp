@@ -33,8 +33,7 @@ RunReport RunUninstaller(platform::Processes& processes, std::string_view comman
         // Under UAC CreateProcess refuses such a program; the shell starts it after the
         // consent prompt. A user who declines has started nothing.
         report.elevated = true;
-        report.start =
-            processes.StartElevatedWatched(commandLine, platform::kShowNormal, watch);
+        report.start = processes.StartElevatedWatched(commandLine, platform::kShowNormal, watch);
     }
     if (!report.start.started()) {
         report.outcome = RunOutcome::NotStarted;

@@ -32,8 +32,8 @@ struct RunReport {
     RunOutcome outcome = RunOutcome::NotStarted;
     platform::StartResult start;  // the last start's result: the elevated one where it was tried
     bool elevated = false;        // the plain start asked for elevation; the shell was asked
-    int pumps = 0;                  // times the messages were handed to the pump
-    int waits = 0;                  // times the port was asked to wait
+    int pumps = 0;                // times the messages were handed to the pump
+    int waits = 0;                // times the port was asked to wait
 };
 
 // How often, once the uninstaller itself has ended, the wait looks at the key while helpers

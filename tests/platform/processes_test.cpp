@@ -59,15 +59,16 @@ TEST(SplitCommandLine, ReadsTheProgramAsCreateProcessDoes) {
         {"nothing found: the first word",
          "  C:\\Gone Away\\u.exe\t/x  y ",
          {"C:\\Gone", "Away\\u.exe\t/x  y "},
-         {"C:\\Gone", "C:\\Gone Away\\u.exe", "C:\\Gone Away\\u.exe\t/x", "C:\\Gone Away\\u.exe\t/x  y"}},
+         {"C:\\Gone", "C:\\Gone Away\\u.exe", "C:\\Gone Away\\u.exe\t/x",
+          "C:\\Gone Away\\u.exe\t/x  y"}},
         {"blanks only", " \t ", {"", ""}, {}},
         {"empty", "", {"", ""}, {}},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> tried;
-        const CommandLineParts parts =
-            SplitCommandLine(c.line, [&](const std::string& candidate) -> std::optional<std::string> {
+        const CommandLineParts parts = SplitCommandLine(
+            c.line, [&](const std::string& candidate) -> std::optional<std::string> {
                 tried.push_back(candidate);
                 const auto it = kPrograms.find(candidate);
                 if (it == kPrograms.end())

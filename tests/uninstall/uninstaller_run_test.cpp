@@ -134,7 +134,13 @@ TEST(RunUninstaller, UninstallerAskingForElevationStartsThroughTheConsentPrompt)
          1,
          1},
         {"the user declines", platform::kDeclined, {}, false, RunOutcome::NotStarted, 0, 0},
-        {"the shell cannot find it either", StartFailed(2), {}, false, RunOutcome::NotStarted, 0, 0},
+        {"the shell cannot find it either",
+         StartFailed(2),
+         {},
+         false,
+         RunOutcome::NotStarted,
+         0,
+         0},
     };
     const std::string line = "\"C:\\Program Files\\App\\unins000.exe\" /x";
     for (const Case& c : kCases) {

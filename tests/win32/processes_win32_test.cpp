@@ -36,10 +36,13 @@ WaitLog WaitUntilAllEnded(Processes& processes, WatchId watch, DWORD limitMs) {
         log.last = processes.Wait(watch, 100);
         if (log.last == WatchEvent::Messages) {
             MSG msg;
-            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+                DispatchMessageA(&msg);
         }
-        if (log.last == WatchEvent::StartedEnded) log.sawStartedEnded = true;
-        if (log.last == WatchEvent::AllEnded || log.last == WatchEvent::Failed) break;
+        if (log.last == WatchEvent::StartedEnded)
+            log.sawStartedEnded = true;
+        if (log.last == WatchEvent::AllEnded || log.last == WatchEvent::Failed)
+            break;
     }
     return log;
 }
@@ -69,9 +72,9 @@ TEST(ProcessesWin32, WaitEndsWhenTheProgramEndsWhateverItsExitCode) {
     for (const char* exitCode : {"0", "1602"}) {
         SCOPED_TRACE(exitCode);
         WatchId watch = 0;
-        ASSERT_EQ(processes.StartWatched(Program("sleeper") + " 600 " + exitCode, SW_SHOWNORMAL,
-                                         watch),
-                  kStarted);
+        ASSERT_EQ(
+            processes.StartWatched(Program("sleeper") + " 600 " + exitCode, SW_SHOWNORMAL, watch),
+            kStarted);
         EXPECT_TRUE(processes.StartedRunning(watch));
         const WaitLog log = WaitUntilAllEnded(processes, watch, 20000);
         EXPECT_EQ(log.last, WatchEvent::AllEnded);
@@ -102,8 +105,7 @@ TEST(ProcessesWin32, WaitFollowsTheCopyThatAnUninstallerStarts) {
 TEST(ProcessesWin32, WaitHandsOverForWindowMessages) {
     ProcessesWin32 processes;
     WatchId watch = 0;
-    ASSERT_EQ(processes.StartWatched(Program("sleeper") + " 3000", SW_SHOWNORMAL, watch),
-              kStarted);
+    ASSERT_EQ(processes.StartWatched(Program("sleeper") + " 3000", SW_SHOWNORMAL, watch), kStarted);
     PostThreadMessageA(GetCurrentThreadId(), WM_APP, 0, 0);
     EXPECT_EQ(processes.Wait(watch, 2000), WatchEvent::Messages);
     MSG msg;
@@ -115,9 +117,9 @@ TEST(ProcessesWin32, WaitHandsOverForWindowMessages) {
 
 // ---- elevation and a start that goes wrong half way ------------------------------------------
 
-BOOL WINAPI CreateProcessNeedsElevation(LPCSTR, LPSTR, LPSECURITY_ATTRIBUTES,
-                                        LPSECURITY_ATTRIBUTES, BOOL, DWORD, LPVOID, LPCSTR,
-                                        LPSTARTUPINFOA, LPPROCESS_INFORMATION) {
+BOOL WINAPI CreateProcessNeedsElevation(LPCSTR, LPSTR, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES,
+                                        BOOL, DWORD, LPVOID, LPCSTR, LPSTARTUPINFOA,
+                                        LPPROCESS_INFORMATION) {
     SetLastError(kErrorElevationRequired);
     return FALSE;
 }
@@ -234,8 +236,8 @@ TEST(ProcessesWin32, DeclinedConsentOrMissingProgramStartsNothing) {
         EXPECT_EQ(watch, 0u);
     }
     ProcessesWin32 processes;
-    for (const std::string& line : {std::string("\"C:\\no such folder\\u.exe\" /x"), std::string(" "),
-                                   std::string("u.exe\0 /x", 10)}) {
+    for (const std::string& line : {std::string("\"C:\\no such folder\\u.exe\" /x"),
+                                    std::string(" "), std::string("u.exe\0 /x", 10)}) {
         SCOPED_TRACE(line);
         WatchId watch = 0;
         const StartResult r = processes.StartElevatedWatched(line, SW_SHOWNORMAL, watch);

@@ -232,8 +232,8 @@ void CALLBACK Step(HWND, UINT, UINT_PTR, DWORD) {
         s.cutAt96 = CutCaptions(s.dialog);
         ChangeDpi(s.dialog, 96, 144);
         s.cutAt144 = CutCaptions(s.dialog);
-        s.fontAt144 = FontHeight(GetDlgItem(s.dialog, s.opened == Opened::Details ? kIdOk
-                                                                                  : kIdConfirm));
+        s.fontAt144 =
+            FontHeight(GetDlgItem(s.dialog, s.opened == Opened::Details ? kIdOk : kIdConfirm));
         ChangeDpi(s.dialog, 144, 96);
     }
     if (s.opened == Opened::ConfirmationWaiting) {
@@ -272,8 +272,8 @@ protected:
             "\"" + WinePath(std::string(programs) + "/vorlane_sleeper.exe") + "\" 2000";
         HKEY key = nullptr;
         ASSERT_EQ(RegCreateKeyA(HKEY_LOCAL_MACHINE, (kUninstallKey + name_).c_str(), &key), 0);
-        for (auto [value, text] : {std::pair{"DisplayName", display_},
-                                   std::pair{"UninstallString", sleeper}}) {
+        for (auto [value, text] :
+             {std::pair{"DisplayName", display_}, std::pair{"UninstallString", sleeper}}) {
             RegSetValueExA(key, value, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
                            static_cast<DWORD>(text.size() + 1));
         }

@@ -199,9 +199,9 @@ TEST_F(UninstallWaitWin32, UninstallerThatCannotStartWaitsForNothing) {
     }
 }
 
-BOOL WINAPI CreateProcessNeedsElevation(LPCSTR, LPSTR, LPSECURITY_ATTRIBUTES,
-                                        LPSECURITY_ATTRIBUTES, BOOL, DWORD, LPVOID, LPCSTR,
-                                        LPSTARTUPINFOA, LPPROCESS_INFORMATION) {
+BOOL WINAPI CreateProcessNeedsElevation(LPCSTR, LPSTR, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES,
+                                        BOOL, DWORD, LPVOID, LPCSTR, LPSTARTUPINFOA,
+                                        LPPROCESS_INFORMATION) {
     SetLastError(platform::kErrorElevationRequired);
     return FALSE;
 }

@@ -179,8 +179,8 @@ WatchEvent ProcessesWin32::Wait(WatchId id, std::uint32_t timeoutMs) noexcept {
     // Messages already in the queue count too (MWMO_INPUTAVAILABLE), not only new ones.
     const DWORD handles = w->startedEnded ? 0 : 1;
     HANDLE process = w->process.get();
-    const DWORD r = MsgWaitForMultipleObjectsEx(handles, &process, timeoutMs, QS_ALLINPUT,
-                                                MWMO_INPUTAVAILABLE);
+    const DWORD r =
+        MsgWaitForMultipleObjectsEx(handles, &process, timeoutMs, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     if (handles == 1 && r == WAIT_OBJECT_0) {
         w->startedEnded = true;
         // Without a job nothing tells whether what it started still runs.

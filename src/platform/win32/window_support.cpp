@@ -27,15 +27,15 @@ RECT PlaceAt(const platform::Rect& twips, int dpi) noexcept {
 }
 
 HFONT CreateDialogFont(int dpi, bool bold) noexcept {
-    const int height = -MulDiv(kDialogFontPoints, dpi > 0 ? dpi : platform::kBaseDpi, 72);
+    const int height =
+        -platform::ScaleRounded(kDialogFontPoints, dpi > 0 ? dpi : platform::kBaseDpi, 72);
     const LONG weight = bold ? FW_BOLD : FW_NORMAL;
     // The wide call only exists for a given DPI; the face name needs no conversion there.
     static const SystemParametersInfoForDpiFn forDpi = ForDpi();
     if (forDpi != nullptr && dpi > 0) {
         NONCLIENTMETRICSW metrics{};
         metrics.cbSize = sizeof metrics;
-        if (forDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0,
-                   static_cast<UINT>(dpi))) {
+        if (forDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, static_cast<UINT>(dpi))) {
             LOGFONTW font = metrics.lfMessageFont;
             font.lfHeight = height;
             font.lfWidth = 0;
