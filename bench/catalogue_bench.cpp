@@ -1,7 +1,9 @@
 // The catalogue scan under Wine, beside two references: `reg query <Uninstall key> /s` (what a
 // user would otherwise run) and a bare loop of the same registry calls (the floor: what the scan
 // costs without building a single text). Seeds the Uninstall key of the running prefix with each
-// count of programs, prints the medians and their ratios, and removes its entries again.
+// count of programs, prints the medians and their ratios, and removes its entries again. The
+// goals hold at every count: the scan at most 0.30 of `reg query`, at most 1.15 of the floor. A
+// reference that cannot be measured (reg.exe missing or failing) is a failure, not a figure.
 //   bench_catalogue_bench.exe [count...]      (default: 1000 5000)
 #include <windows.h>
 
@@ -9,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +25,8 @@ using vorlane::uninstall::kUninstallKeyPath;
 
 constexpr int kScanRuns = 5;
 constexpr int kRegQueryRuns = 3;
+constexpr double kGoalOfRegQuery = 0.30;
+constexpr double kGoalOfFloor = 1.15;
 
 // What a list window keeps: every row.
 class RowList final : public vorlane::uninstall::UninstallList {
@@ -123,8 +128,9 @@ std::size_t Floor(bool probe) {
     return read;
 }
 
-// reg.exe of the prefix, its output thrown away; the time from start to its end.
-double RegQueryMs() {
+// reg.exe of the prefix, its output thrown away; the time from start to its end, or nothing
+// (with the reason in `why`) when it did not start or did not succeed.
+std::optional<double> RegQueryMs(std::string& why) {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE nul = CreateFileA("NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
                              OPEN_EXISTING, 0, nullptr);
@@ -141,14 +147,23 @@ double RegQueryMs() {
     const auto start = Clock::now();
     if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                         &startup, &process)) {
-        CloseHandle(nul);
-        return -1;
+        why = "reg.exe did not start (error " + std::to_string(GetLastError()) + ")";
+        if (nul != INVALID_HANDLE_VALUE)
+            CloseHandle(nul);
+        return std::nullopt;
     }
     WaitForSingleObject(process.hProcess, INFINITE);
     const auto end = Clock::now();
+    DWORD code = 1;
+    GetExitCodeProcess(process.hProcess, &code);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
-    CloseHandle(nul);
+    if (nul != INVALID_HANDLE_VALUE)
+        CloseHandle(nul);
+    if (code != 0) {
+        why = "reg query failed (exit code " + std::to_string(code) + ")";
+        return std::nullopt;
+    }
     return std::chrono::duration<double, std::milli>(end - start).count();
 }
 
@@ -204,10 +219,14 @@ int main(int argc, char** argv) {
     }
     std::sort(counts.begin(), counts.end());
 
+    char goals[96];
+    std::snprintf(goals, sizeof goals, "goal cat/reg <= %.2f, cat/floor <= %.2f", kGoalOfRegQuery,
+                  kGoalOfFloor);
     HKEY uninstall = nullptr;
     if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, std::string(kUninstallKeyPath).c_str(), 0, nullptr, 0,
                         KEY_ALL_ACCESS, nullptr, &uninstall, nullptr) != ERROR_SUCCESS) {
-        std::printf("cannot open the Uninstall key\n");
+        std::printf("catalogue_bench: no figure: cannot open the Uninstall key (%s) MISSED\n",
+                    goals);
         return 1;
     }
 
@@ -216,11 +235,12 @@ int main(int argc, char** argv) {
     std::printf("%8s %10s %10s %12s %14s %12s %12s %9s %9s\n", "", "ms", "ms", "ms", "ms",
                 "goal <=0.30", "goal <=1.15", "ms", "ms");
     int seeded = 0;
-    int status = 0;
+    std::string failure;  // why there is no figure
+    double worstOfReg = 0;
+    double worstOfFloor = 0;
     for (const int count : counts) {
         if (!Seed(uninstall, seeded, count)) {
-            std::printf("seeding %d programs failed\n", count);
-            status = 1;
+            failure = "seeding " + std::to_string(count) + " programs failed";
             break;
         }
         seeded = count;
@@ -229,17 +249,21 @@ int main(int argc, char** argv) {
         vorlane::uninstall::Catalogue catalogue(vorlane::platform::SystemRegistry(), list);
         catalogue.ShowUninstallList();  // warm-up
         if (list.Count() != static_cast<std::size_t>(count)) {
-            std::printf("the scan listed %zu of %d programs\n", list.Count(), count);
-            status = 1;
+            failure = "the scan listed " + std::to_string(list.Count()) + " of " +
+                      std::to_string(count) + " programs";
+            break;
         }
 
         std::vector<Timing> scan;
         std::vector<Timing> bare;
         std::vector<Timing> probed;
         std::vector<double> reg;
-        for (int run = 0; run < kScanRuns; ++run) {
+        for (int run = 0; run < kScanRuns && failure.empty(); ++run) {
             if (run < kRegQueryRuns) {
-                reg.push_back(RegQueryMs());
+                const std::optional<double> ms = RegQueryMs(failure);
+                if (!ms)
+                    break;
+                reg.push_back(*ms);
                 // Let the server finish with the ended process before the next timing.
                 Sleep(500);
             }
@@ -258,17 +282,33 @@ int main(int argc, char** argv) {
                 }
             }
         }
+        if (!failure.empty())
+            break;
         const double s = Median(scan, &Timing::wall);
         const double f = Median(bare, &Timing::wall);
         const double p = Median(probed, &Timing::wall);
         const double r = Median(reg);
         const double sCpu = Median(scan, &Timing::cpu);
         const double fCpu = Median(bare, &Timing::cpu);
+        if (r <= 0 || f <= 0) {
+            failure = "a reference took no measurable time";
+            break;
+        }
         std::printf("%8d %10.0f %10.0f %12.0f %14.0f %12.2f %12.2f %9.0f %9.0f\n", count, s, f, p,
                     r, s / r, s / f, sCpu, fCpu);
         std::fflush(stdout);
+        worstOfReg = std::max(worstOfReg, s / r);
+        worstOfFloor = std::max(worstOfFloor, s / f);
     }
     Unseed(uninstall, seeded);
     RegCloseKey(uninstall);
-    return status;
+
+    if (!failure.empty()) {
+        std::printf("catalogue_bench: no figure: %s (%s) MISSED\n", failure.c_str(), goals);
+        return 1;
+    }
+    const bool met = worstOfReg <= kGoalOfRegQuery && worstOfFloor <= kGoalOfFloor;
+    std::printf("catalogue_bench: worst cat/reg %.2f, worst cat/floor %.2f (%s) %s\n", worstOfReg,
+                worstOfFloor, goals, met ? "ok" : "MISSED");
+    return met ? 0 : 1;
 }

@@ -2,12 +2,16 @@
 // "Uninstall" disabled) while it is waited for.
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
-#include <vector>
 
-#include "platform/win32/files_win32.h"
+#include "app/services.h"
+#include "platform/geometry.h"
+#include "platform/win32/handles.h"
 #include "platform/win32/window_support.h"
 #include "skin/skin_window.h"
+#include "uninstall/caption_fit_window.h"
+#include "uninstall/confirm_uninstall.h"
 #include "uninstall/uninstall_list.h"
 #include "uninstall/uninstall_list_window.h"
 
@@ -17,39 +21,27 @@ namespace {
 
 constexpr COLORREF kBackground = RGB(0xC0, 0xC0, 0xC0);
 
-using win32::Twips;
-using win32::TwipsToPixels;
+using platform::Rect;
+using win32::PlaceAt;
 constexpr int kDialogWidth = 4035;
 constexpr int kDialogHeight = 2055;
-constexpr Twips kQuestionPlace{360, 480, 2895, 255};
-constexpr Twips kNamePlace{240, 1080, 3615, 285};
-constexpr Twips kUninstallPlace{1680, 1440, 1095, 375};
-constexpr Twips kCancelPlace{2760, 1440, 975, 375};
-
-HWND Child(HWND parent, const char* cls, std::string_view text, DWORD style, const Twips& t,
-           int dpi, int id, HFONT font) {
-    HWND child = CreateWindowExA(
-        cls[0] == 'E' ? WS_EX_CLIENTEDGE : 0, cls, std::string(text).c_str(),
-        WS_CHILD | WS_VISIBLE | style, TwipsToPixels(t.left, dpi), TwipsToPixels(t.top, dpi),
-        TwipsToPixels(t.width, dpi), TwipsToPixels(t.height, dpi), parent,
-        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr), nullptr);
-    if (child)
-        SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    return child;
-}
+constexpr Rect kQuestionPlace{360, 480, 2895, 255};
+constexpr Rect kNamePlace{240, 1080, 3615, 285};
+constexpr Rect kUninstallPlace{1680, 1440, 1095, 375};
+constexpr Rect kCancelPlace{2760, 1440, 975, 375};
 
 class ConfirmWindow final : public ConfirmUninstallView {
 public:
-    ConfirmWindow(HWND owner, UninstallListController& list, std::string registryName)
-        : owner_(owner),
+    ConfirmWindow(const app::Services& services, HWND owner, UninstallListController& list,
+                  std::string registryName)
+        : services_(services),
+          owner_(owner),
           controller_(
               *this, [&list, registryName] { list.Get_Uninstall(registryName); },
-              [&list] { list.ShowUninstallList(); }) {}
+              [&list] { list.OnConfirmationClosed(); }) {}
     ~ConfirmWindow() override {
         if (window_)
             DestroyWindow(window_);
-        if (font_)
-            DeleteObject(font_);
     }
     ConfirmWindow(const ConfirmWindow&) = delete;
     ConfirmWindow& operator=(const ConfirmWindow&) = delete;
@@ -64,6 +56,8 @@ public:
     // handlers.
     void Close() override {
         EnableWindow(owner_, TRUE);
+        if (window_ == nullptr)
+            return;
         ShowWindow(window_, SW_HIDE);
         if (GetForegroundWindow() == window_ || GetForegroundWindow() == nullptr) {
             SetForegroundWindow(owner_);
@@ -72,12 +66,22 @@ public:
 
 private:
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+    HWND Child(const char* cls, std::string_view text, DWORD style, int id);
+    void MakeFonts();
+    // The controls at their designed places for dpi_, grown to their captions; the dialog's
+    // client size that holds them.
+    SIZE Layout();
 
+    const app::Services& services_;
     HWND owner_;
     HWND window_ = nullptr;
+    HWND question_ = nullptr;
+    HWND name_ = nullptr;
     HWND uninstall_ = nullptr;
     HWND cancel_ = nullptr;
-    HFONT font_ = nullptr;
+    int dpi_ = platform::kBaseDpi;
+    win32::UniqueFont font_;
+    win32::UniqueFont bold_;  // measures the captions that turn bold under the mouse
     skin::Skin skin_;
     ConfirmUninstall controller_;
 };
@@ -91,10 +95,59 @@ bool RegisterConfirmClass() {
     wc.lpfnWndProc = win32::BoundWindowProc<ConfirmWindow>;
     wc.hInstance = GetModuleHandleA(nullptr);
     wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+    // The class keeps its brush for as long as the program runs.
     wc.hbrBackground = CreateSolidBrush(kBackground);
     wc.lpszClassName = kConfirmWindowClass;
     registered = RegisterClassExA(&wc) != 0;
     return registered;
+}
+
+HWND ConfirmWindow::Child(const char* cls, std::string_view text, DWORD style, int id) {
+    return CreateWindowExA(cls[0] == 'E' ? WS_EX_CLIENTEDGE : 0, cls, std::string(text).c_str(),
+                           WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, window_,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                           GetModuleHandleA(nullptr), nullptr);
+}
+
+void ConfirmWindow::MakeFonts() {
+    win32::UniqueFont font(win32::CreateDialogFont(dpi_));
+    bold_.reset(win32::CreateDialogFont(dpi_, true));
+    for (HWND control : {question_, name_, uninstall_, cancel_}) {
+        if (control != nullptr)
+            SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
+    }
+    font_ = std::move(font);  // the old font goes only now that no control uses it
+}
+
+SIZE ConfirmWindow::Layout() {
+    const CaptionMeasure measure(font_.get(), bold_.get(), dpi_);
+    const RECT question =
+        CaptionMeasure::Grown(PlaceAt(kQuestionPlace, dpi_), measure.Label(kConfirmQuestion));
+    const RECT uninstall = CaptionMeasure::Grown(PlaceAt(kUninstallPlace, dpi_),
+                                                 measure.Button(kConfirmUninstallCaption, true));
+    RECT cancel = PlaceAt(kCancelPlace, dpi_);
+    // As designed, "Cancel" overlaps "Uninstall" by a hair; a wider "Uninstall" pushes it on.
+    const RECT designedUninstall = PlaceAt(kUninstallPlace, dpi_);
+    OffsetRect(&cancel, std::max(0L, uninstall.right - designedUninstall.right), 0);
+    cancel = CaptionMeasure::Grown(cancel, measure.Button(kCancelCaption, true));
+
+    // The dialog grows to keep its designed margins right of the question and the buttons.
+    const int designedWidth = platform::TwipsToPixels(kDialogWidth, dpi_);
+    const auto questionMargin =
+        static_cast<int>(designedWidth - PlaceAt(kQuestionPlace, dpi_).right);
+    const auto cancelMargin = static_cast<int>(designedWidth - PlaceAt(kCancelPlace, dpi_).right);
+    const int width = std::max({designedWidth, static_cast<int>(question.right) + questionMargin,
+                                static_cast<int>(cancel.right) + cancelMargin});
+    RECT name = PlaceAt(kNamePlace, dpi_);
+    name.right += width - designedWidth;
+
+    win32::MoveControl(question_, question);
+    win32::MoveControl(name_, name);
+    win32::MoveControl(uninstall_, uninstall);
+    win32::MoveControl(cancel_, cancel);
+    const int height =
+        std::max(platform::TwipsToPixels(kDialogHeight, dpi_), static_cast<int>(cancel.bottom));
+    return SIZE{width, height};
 }
 
 void ConfirmWindow::Run(const std::string& displayName) {
@@ -102,41 +155,43 @@ void ConfirmWindow::Run(const std::string& displayName) {
         return;
     skin::RegisterSkinLabelClass();
     const std::string title(kListWindowTitle);
-    int dpi = 96;
     window_ = win32::CreateOwnedDialog(owner_, kConfirmWindowClass, title.c_str(), kDialogWidth,
-                                       kDialogHeight, this, dpi);
+                                       kDialogHeight, this, dpi_);
     if (!window_)
         return;
 
-    font_ = win32::CreateDialogFont(dpi);
+    question_ = skin::CreateSkinLabel(window_, kIdQuestion, kConfirmQuestion, RECT{0, 0, 0, 0});
+    name_ = Child("EDIT", displayName, ES_READONLY | ES_AUTOHSCROLL | WS_TABSTOP, kIdDisplayName);
+    uninstall_ = Child("BUTTON", kConfirmUninstallCaption, BS_PUSHBUTTON | WS_TABSTOP, kIdConfirm);
+    cancel_ = Child("BUTTON", kCancelCaption, BS_PUSHBUTTON | WS_TABSTOP, kIdCancel);
+    MakeFonts();
+    Layout();
 
-    const RECT q = win32::PlaceAt(kQuestionPlace, dpi);
-    HWND question = skin::CreateSkinLabel(window_, kIdQuestion, kConfirmQuestion, q);
-    if (question)
-        SendMessageA(question, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-    Child(window_, "EDIT", displayName, ES_READONLY | ES_AUTOHSCROLL | WS_TABSTOP, kNamePlace, dpi,
-          kIdDisplayName, font_);
-    uninstall_ = Child(window_, "BUTTON", kUninstallCaption, BS_PUSHBUTTON | WS_TABSTOP,
-                       kUninstallPlace, dpi, kIdConfirm, font_);
-    cancel_ = Child(window_, "BUTTON", kCancelCaption, BS_PUSHBUTTON | WS_TABSTOP, kCancelPlace,
-                    dpi, kIdCancel, font_);
-
-    platform::FilesWin32 files;
-    skin::SkinWindowAtLoad(window_, skin_, skin::SkinnedWindow::Confirmation, files,
-                           files.ProgramFolder());
+    skin::SkinWindowAtLoad(window_, skin_, skin::SkinnedWindow::Confirmation, services_.files,
+                           services_.files.ProgramFolder());
     skin::AttachHoverBold({uninstall_, cancel_});
+    // Measured again in the skin's fonts; the dialog keeps its centre as it grows.
+    const SIZE client = Layout();
+    win32::SetClientSize(window_, client.cx, client.cy, true);
 
     EnableWindow(owner_, FALSE);
     ShowWindow(window_, SW_SHOWNORMAL);
     SetFocus(uninstall_);
     win32::RunModalLoop(window_, [this] { return controller_.closed(); });
     EnableWindow(owner_, TRUE);
-    DestroyWindow(window_);
+    if (window_ != nullptr)
+        DestroyWindow(window_);
     window_ = nullptr;
 }
 
 LRESULT ConfirmWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
+        case WM_NCDESTROY: {
+            // Gone, perhaps with its owner: the loop ends, and nothing uses the handle again.
+            HWND gone = window_;
+            window_ = nullptr;
+            return DefWindowProcA(gone, message, wParam, lParam);
+        }
         case WM_COMMAND:
             if (HIWORD(wParam) != BN_CLICKED)
                 break;
@@ -152,6 +207,18 @@ LRESULT ConfirmWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_CLOSE:
             controller_.OnCloseBox();
             return 0;
+        case WM_DPICHANGED: {
+            dpi_ = HIWORD(wParam) > 0 ? HIWORD(wParam) : platform::kBaseDpi;
+            MakeFonts();
+            const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
+            SetWindowPos(window_, nullptr, suggested.left, suggested.top,
+                         suggested.right - suggested.left, suggested.bottom - suggested.top,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+            const SIZE client = Layout();
+            win32::SetClientSize(window_, client.cx, client.cy, false);
+            skin::SkinForm(window_);
+            return 0;
+        }
         case WM_CTLCOLORSTATIC:
             // The display name: black on white, read-only or not.
             if (GetDlgCtrlID(reinterpret_cast<HWND>(lParam)) == kIdDisplayName) {
@@ -166,10 +233,11 @@ LRESULT ConfirmWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-void RunConfirmUninstall(platform::WindowRef owner, UninstallListController& list,
-                         const std::string& displayName, const std::string& registryName) {
+void RunConfirmUninstall(const app::Services& services, platform::WindowRef owner,
+                         UninstallListController& list, const std::string& displayName,
+                         const std::string& registryName) {
     try {
-        ConfirmWindow dialog(reinterpret_cast<HWND>(owner), list, registryName);
+        ConfirmWindow dialog(services, reinterpret_cast<HWND>(owner), list, registryName);
         dialog.Run(displayName);
     } catch (...) {
         // Out of memory: no dialog.

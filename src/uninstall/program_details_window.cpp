@@ -2,12 +2,16 @@
 // again as it opens, with the program's help and web links a click away.
 #include <windows.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 
-#include "platform/win32/files_win32.h"
+#include "app/services.h"
+#include "platform/geometry.h"
+#include "platform/win32/handles.h"
 #include "platform/win32/window_support.h"
 #include "skin/skin_window.h"
+#include "uninstall/caption_fit_window.h"
 #include "uninstall/program_details.h"
 #include "uninstall/uninstall_list.h"
 #include "uninstall/uninstall_list_window.h"
@@ -18,9 +22,8 @@ namespace {
 
 constexpr COLORREF kBackground = RGB(0xC0, 0xC0, 0xC0);
 
+using platform::Rect;
 using win32::PlaceAt;
-using win32::Twips;
-using win32::TwipsToPixels;
 constexpr int kDialogWidth = 5970;
 constexpr int kDialogHeight = 3915;
 constexpr int kFirstRowTop = 480;
@@ -31,21 +34,31 @@ constexpr int kCaptionHeight = 255;
 constexpr int kTextLeft = 1680;
 constexpr int kTextWidth = 3975;
 constexpr int kTextHeight = 285;
-constexpr Twips kOkPlace{4440, 3360, 1215, 375};
+constexpr Rect kOkPlace{4440, 3360, 1215, 375};
 // Ours: the two link commands share the bottom row with "OK".
-constexpr Twips kHelpLinkPlace{240, 3360, 1815, 375};
-constexpr Twips kUrlInfoPlace{2160, 3360, 1815, 375};
+constexpr Rect kHelpLinkPlace{240, 3360, 1815, 375};
+constexpr Rect kUrlInfoPlace{2160, 3360, 1815, 375};
+constexpr int kButtonGap = 105;
+
+constexpr Rect CaptionPlace(std::size_t row) {
+    return Rect{kCaptionLeft, kFirstRowTop + static_cast<int>(row) * kRowStep, kCaptionWidth,
+                kCaptionHeight};
+}
+constexpr Rect TextPlace(std::size_t row) {
+    return Rect{kTextLeft, kFirstRowTop + static_cast<int>(row) * kRowStep, kTextWidth,
+                kTextHeight};
+}
 
 class DetailsWindow final : public ProgramDetailsView {
 public:
-    DetailsWindow(HWND owner, UninstallListController& list, std::string registryName)
-        : owner_(owner),
+    DetailsWindow(const app::Services& services, HWND owner, UninstallListController& list,
+                  std::string registryName)
+        : services_(services),
+          owner_(owner),
           controller_(*this, list.catalogue(), list.shell(), std::move(registryName)) {}
     ~DetailsWindow() override {
         if (window_)
             DestroyWindow(window_);
-        if (font_)
-            DeleteObject(font_);
     }
     DetailsWindow(const DetailsWindow&) = delete;
     DetailsWindow& operator=(const DetailsWindow&) = delete;
@@ -70,13 +83,24 @@ public:
 
 private:
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
-    HWND Button(const Twips& t, std::string_view text, int id, int dpi);
+    HWND Button(std::string_view text, int id);
+    void MakeFonts();
+    // The controls at their designed places for dpi_: the caption column as wide as its
+    // widest caption (the value column and the dialog moving right with it), every button
+    // grown to its caption. Returns the dialog's client size that holds them.
+    SIZE Layout();
 
+    const app::Services& services_;
     HWND owner_;
     HWND window_ = nullptr;
+    std::array<HWND, kDetailRows> captions_{};
     std::array<HWND, kDetailRows> texts_{};
+    HWND helpLink_ = nullptr;
+    HWND urlInfo_ = nullptr;
     HWND ok_ = nullptr;
-    HFONT font_ = nullptr;
+    int dpi_ = platform::kBaseDpi;
+    win32::UniqueFont font_;
+    win32::UniqueFont bold_;  // measures "OK", which turns bold under the mouse
     bool closed_ = false;
     skin::Skin skin_;
     ProgramDetailsController controller_;
@@ -91,21 +115,82 @@ bool RegisterDetailsClass() {
     wc.lpfnWndProc = win32::BoundWindowProc<DetailsWindow>;
     wc.hInstance = GetModuleHandleA(nullptr);
     wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+    // The class keeps its brush for as long as the program runs.
     wc.hbrBackground = CreateSolidBrush(kBackground);
     wc.lpszClassName = kDetailsWindowClass;
     registered = RegisterClassExA(&wc) != 0;
     return registered;
 }
 
-HWND DetailsWindow::Button(const Twips& t, std::string_view text, int id, int dpi) {
-    const RECT r = PlaceAt(t, dpi);
-    HWND b = CreateWindowExA(
-        0, "BUTTON", std::string(text).c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
-        r.left, r.top, r.right - r.left, r.bottom - r.top, window_,
-        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr), nullptr);
-    if (b)
-        SendMessageA(b, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-    return b;
+HWND DetailsWindow::Button(std::string_view text, int id) {
+    return CreateWindowExA(0, "BUTTON", std::string(text).c_str(),
+                           WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 0, 0, window_,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                           GetModuleHandleA(nullptr), nullptr);
+}
+
+void DetailsWindow::MakeFonts() {
+    win32::UniqueFont font(win32::CreateDialogFont(dpi_));
+    bold_.reset(win32::CreateDialogFont(dpi_, true));
+    auto set = [&font](HWND control) {
+        if (control != nullptr)
+            SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
+    };
+    for (std::size_t i = 0; i < kDetailRows; ++i) {
+        set(captions_[i]);
+        set(texts_[i]);
+    }
+    for (HWND button : {helpLink_, urlInfo_, ok_})
+        set(button);
+    font_ = std::move(font);  // the old font goes only now that no control uses it
+}
+
+SIZE DetailsWindow::Layout() {
+    const CaptionMeasure measure(font_.get(), bold_.get(), dpi_);
+    const RECT designedCaption = PlaceAt(CaptionPlace(0), dpi_);
+    LONG captionWidth = designedCaption.right - designedCaption.left;
+    LONG captionHeight = designedCaption.bottom - designedCaption.top;
+    for (std::string_view caption : kDetailCaptions) {
+        const SIZE needs = measure.Label(caption);
+        captionWidth = std::max(captionWidth, needs.cx);
+        captionHeight = std::max(captionHeight, needs.cy);
+    }
+    // How far the value column moves right to make room for the widest caption.
+    const LONG extra = captionWidth - (designedCaption.right - designedCaption.left);
+    for (std::size_t i = 0; i < kDetailRows; ++i) {
+        RECT caption = PlaceAt(CaptionPlace(i), dpi_);
+        caption.right = caption.left + std::max(caption.right - caption.left, captionWidth);
+        caption.bottom = caption.top + captionHeight;
+        win32::MoveControl(captions_[i], caption);
+        RECT text = PlaceAt(TextPlace(i), dpi_);
+        OffsetRect(&text, extra, 0);
+        win32::MoveControl(texts_[i], text);
+    }
+
+    const int gap = platform::TwipsToPixels(kButtonGap, dpi_);
+    const RECT help = CaptionMeasure::Grown(PlaceAt(kHelpLinkPlace, dpi_),
+                                            measure.Button(kOpenHelpLinkCaption, false));
+    RECT url = PlaceAt(kUrlInfoPlace, dpi_);
+    OffsetRect(&url, std::max(0L, help.right + gap - url.left), 0);
+    url = CaptionMeasure::Grown(url, measure.Button(kOpenUrlInfoCaption, false));
+    RECT ok = PlaceAt(kOkPlace, dpi_);
+    OffsetRect(&ok, extra, 0);
+    OffsetRect(&ok, std::max(0L, url.right + gap - ok.left), 0);
+    ok = CaptionMeasure::Grown(ok, measure.Button(kOkCaption, true));
+    win32::MoveControl(helpLink_, help);
+    win32::MoveControl(urlInfo_, url);
+    win32::MoveControl(ok_, ok);
+
+    // The designed margins right of the values and of "OK", below "OK".
+    const int designedWidth = platform::TwipsToPixels(kDialogWidth, dpi_);
+    const int designedHeight = platform::TwipsToPixels(kDialogHeight, dpi_);
+    const RECT designedOk = PlaceAt(kOkPlace, dpi_);
+    const auto rightMargin = static_cast<int>(designedWidth - designedOk.right);
+    const auto bottomMargin = static_cast<int>(designedHeight - designedOk.bottom);
+    const int width =
+        std::max(designedWidth + static_cast<int>(extra), static_cast<int>(ok.right) + rightMargin);
+    const int height = std::max(designedHeight, static_cast<int>(ok.bottom) + bottomMargin);
+    return SIZE{width, height};
 }
 
 void DetailsWindow::Run() {
@@ -113,42 +198,34 @@ void DetailsWindow::Run() {
         return;
     skin::RegisterSkinLabelClass();
     const std::string title(kListWindowTitle);
-    int dpi = 96;
     window_ = win32::CreateOwnedDialog(owner_, kDetailsWindowClass, title.c_str(), kDialogWidth,
-                                       kDialogHeight, this, dpi);
+                                       kDialogHeight, this, dpi_);
     if (!window_)
         return;
 
-    font_ = win32::CreateDialogFont(dpi);
-
     for (std::size_t i = 0; i < kDetailRows; ++i) {
-        const int top = kFirstRowTop + static_cast<int>(i) * kRowStep;
-        HWND caption = skin::CreateSkinLabel(
-            window_, kIdDetailCaption + static_cast<int>(i), kDetailCaptions[i],
-            PlaceAt(Twips{kCaptionLeft, top, kCaptionWidth, kCaptionHeight}, dpi));
-        if (caption)
-            SendMessageA(caption, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-        const RECT r = PlaceAt(Twips{kTextLeft, top, kTextWidth, kTextHeight}, dpi);
+        captions_[i] = skin::CreateSkinLabel(window_, kIdDetailCaption + static_cast<int>(i),
+                                             kDetailCaptions[i], RECT{0, 0, 0, 0});
         texts_[i] = CreateWindowExA(
             WS_EX_CLIENTEDGE, "EDIT", "",
-            WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_READONLY | ES_AUTOHSCROLL, r.left, r.top,
-            r.right - r.left, r.bottom - r.top, window_,
+            WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_READONLY | ES_AUTOHSCROLL, 0, 0, 0, 0, window_,
             reinterpret_cast<HMENU>(static_cast<INT_PTR>(kIdDetailText + static_cast<int>(i))),
             GetModuleHandleA(nullptr), nullptr);
-        if (texts_[i]) {
-            SendMessageA(texts_[i], WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-        }
     }
-    Button(kHelpLinkPlace, kOpenHelpLinkCaption, kIdOpenHelpLink, dpi);
-    Button(kUrlInfoPlace, kOpenUrlInfoCaption, kIdOpenUrlInfo, dpi);
-    ok_ = Button(kOkPlace, kOkCaption, kIdOk, dpi);
+    helpLink_ = Button(kOpenHelpLinkCaption, kIdOpenHelpLink);
+    urlInfo_ = Button(kOpenUrlInfoCaption, kIdOpenUrlInfo);
+    ok_ = Button(kOkCaption, kIdOk);
+    MakeFonts();
+    Layout();
 
-    platform::FilesWin32 files;
-    if (!skin::SkinWindowAtLoad(window_, skin_, skin::SkinnedWindow::Details, files,
-                                files.ProgramFolder())) {
+    if (!skin::SkinWindowAtLoad(window_, skin_, skin::SkinnedWindow::Details, services_.files,
+                                services_.files.ProgramFolder())) {
         return;  // "Can't load skin file" was shown; the dialog does not open
     }
     skin::AttachHoverBold({ok_});
+    // Measured again in the skin's fonts; the dialog keeps its centre as it grows.
+    const SIZE client = Layout();
+    win32::SetClientSize(window_, client.cx, client.cy, true);
     controller_.OnLoad();
 
     EnableWindow(owner_, FALSE);
@@ -156,13 +233,21 @@ void DetailsWindow::Run() {
     SetFocus(ok_);
     win32::RunModalLoop(window_, [this] { return closed_; });
     EnableWindow(owner_, TRUE);
-    SetForegroundWindow(owner_);
-    DestroyWindow(window_);
+    if (IsWindow(owner_))
+        SetForegroundWindow(owner_);
+    if (window_ != nullptr)
+        DestroyWindow(window_);
     window_ = nullptr;
 }
 
 LRESULT DetailsWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
+        case WM_NCDESTROY: {
+            // Gone, perhaps with its owner: the loop ends, and nothing uses the handle again.
+            HWND gone = window_;
+            window_ = nullptr;
+            return DefWindowProcA(gone, message, wParam, lParam);
+        }
         case WM_COMMAND:
             if (HIWORD(wParam) != BN_CLICKED)
                 break;
@@ -185,6 +270,18 @@ LRESULT DetailsWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_CLOSE:
             closed_ = true;
             return 0;
+        case WM_DPICHANGED: {
+            dpi_ = HIWORD(wParam) > 0 ? HIWORD(wParam) : platform::kBaseDpi;
+            MakeFonts();
+            const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
+            SetWindowPos(window_, nullptr, suggested.left, suggested.top,
+                         suggested.right - suggested.left, suggested.bottom - suggested.top,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+            const SIZE client = Layout();
+            win32::SetClientSize(window_, client.cx, client.cy, false);
+            skin::SkinForm(window_);
+            return 0;
+        }
         case WM_CTLCOLORSTATIC: {
             const int id = GetDlgCtrlID(reinterpret_cast<HWND>(lParam));
             if (id >= kIdDetailText && id < kIdDetailText + static_cast<int>(kDetailRows)) {
@@ -200,10 +297,10 @@ LRESULT DetailsWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-void RunProgramDetails(platform::WindowRef owner, UninstallListController& list,
-                       const std::string& registryName) {
+void RunProgramDetails(const app::Services& services, platform::WindowRef owner,
+                       UninstallListController& list, const std::string& registryName) {
     try {
-        DetailsWindow dialog(reinterpret_cast<HWND>(owner), list, registryName);
+        DetailsWindow dialog(services, reinterpret_cast<HWND>(owner), list, registryName);
         dialog.Run();
     } catch (...) {
         // Out of memory: no dialog.

@@ -17,6 +17,18 @@ const std::string& SortText(const UninstallRow& row, int column) {
     return column <= 0 ? row.text : row.subItems[static_cast<std::size_t>(column - 1)];
 }
 
+// Counts a dialog open for as long as its handler runs, however it leaves.
+class DialogScope {
+public:
+    explicit DialogScope(int& count) noexcept : count_(++count) {}
+    ~DialogScope() { --count_; }
+    DialogScope(const DialogScope&) = delete;
+    DialogScope& operator=(const DialogScope&) = delete;
+
+private:
+    int& count_;
+};
+
 }  // namespace
 
 int CompareIgnoringAsciiCase(std::string_view a, std::string_view b) noexcept {
@@ -49,6 +61,23 @@ void UninstallListController::OnLoad() {
 std::string UninstallListController::ClockText() {
     const platform::LocalTime now = ports_.clock.Now();
     return ports_.clock.ShortDate(now) + " " + ports_.clock.LongTime(now);
+}
+
+std::vector<std::string> UninstallListController::ClockTextSamples() {
+    const platform::LocalTime now = ports_.clock.Now();
+    std::vector<std::string> samples;
+    for (std::uint16_t month = 1; month <= 12; ++month) {
+        for (std::uint16_t hour = 0; hour < 24; ++hour) {
+            platform::LocalTime t = now;
+            t.month = month;
+            t.day = 28;
+            t.hour = hour;
+            t.minute = 58;
+            t.second = 58;
+            samples.push_back(ports_.clock.ShortDate(t) + " " + ports_.clock.LongTime(t));
+        }
+    }
+    return samples;
 }
 
 void UninstallListController::OnTimer() {
@@ -123,8 +152,10 @@ void UninstallListController::OnColumnClick(int column) {
 }
 
 void UninstallListController::OnDetailsCommand() {
-    if (const auto key = SelectedKey())
+    if (const auto key = SelectedKey()) {
+        const DialogScope open(dialogs_);
         view_.ShowDetails(*key);
+    }
 }
 
 void UninstallListController::OnSkinElement(const std::string& element) {
@@ -139,11 +170,12 @@ void UninstallListController::OnSkinElement(const std::string& element) {
 bool UninstallListController::OnClose() {
     catalogue_.ClearUninstallKeyPath();
     view_.ShowMainMenu();
-    if (waiting_) {
-        closePending_ = true;
-        return false;
-    }
-    return true;
+    if (!waiting_ && dialogs_ == 0)
+        return true;
+    closePending_ = true;
+    if (dialogs_ > 0)
+        view_.CloseDialogs();
+    return false;
 }
 
 void UninstallListController::Reopen() {
@@ -162,7 +194,13 @@ void UninstallListController::Show_FormUninstall() {
         return;
     const std::string displayName = catalogue_.GetRegValue(
         platform::kHkeyLocalMachine, catalogue_.UninstallKeyPath() + *key, "DisplayName");
+    const DialogScope open(dialogs_);
     view_.ShowConfirmation(displayName, *key);
+}
+
+void UninstallListController::OnConfirmationClosed() {
+    if (!closePending_)
+        ShowUninstallList();
 }
 
 bool UninstallListController::KeyGone(const std::string& registryName) {
@@ -194,33 +232,6 @@ RunReport UninstallListController::Get_Uninstall(const std::string& registryName
     if (ran && !closePending_)
         ShowUninstallList();
     return report;
-}
-
-// ---- the confirmation dialog -------------------------------------------------------------
-
-ConfirmUninstall::ConfirmUninstall(ConfirmUninstallView& view, std::function<void()> runUninstaller,
-                                   std::function<void()> rebuildList)
-    : view_(view),
-      runUninstaller_(std::move(runUninstaller)),
-      rebuildList_(std::move(rebuildList)) {}
-
-void ConfirmUninstall::OnUninstallClick() {
-    if (!uninstallEnabled_ || closed_)
-        return;
-    uninstallEnabled_ = false;
-    view_.EnableUninstall(false);
-    if (runUninstaller_)
-        runUninstaller_();
-    Close();
-}
-
-void ConfirmUninstall::Close() {
-    if (closed_)
-        return;
-    closed_ = true;
-    view_.Close();
-    if (rebuildList_)
-        rebuildList_();
 }
 
 }  // namespace vorlane::uninstall

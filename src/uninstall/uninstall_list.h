@@ -1,8 +1,8 @@
 // The uninstall list window `FrmMain` apart from any window: what its load, its clock, its
 // selection, its column headers, its buttons, its skin buttons and its close do, and the run of
-// an uninstaller (Show_FormUninstall, Get_Uninstall). The confirmation dialog `frmUninstall`'s
-// own handlers sit here too. (The hover effect of its buttons is the skin engine's.) The Win32
-// views (uninstall_list_window.h) only show what these decide and pass on what the user does.
+// an uninstaller (Show_FormUninstall, Get_Uninstall). The confirmation dialog's own handlers are
+// in confirm_uninstall.h. The Win32 views (uninstall_list_window.h) only show what these decide
+// and pass on what the user does.
 #pragma once
 
 #include <cstddef>
@@ -51,6 +51,9 @@ public:
                                   const std::string& registryName) = 0;
     // The details dialog, modal and owned by the list window.
     virtual void ShowDetails(const std::string& registryName) = 0;
+    // Closes the open dialogs as their close boxes would. Their loops end once the handler
+    // that asked returns.
+    virtual void CloseDialogs() = 0;
     // The about box, modeless and without an owner.
     virtual void ShowAboutBox() = 0;
     // Makes the main menu visible again.
@@ -84,9 +87,10 @@ public:
     void OnDetailsCommand();
     // The skin object's element event: the name as the skin file spells it.
     void OnSkinElement(const std::string& element);
-    // The window asks to close. True: unload it now. False: an uninstaller is being waited for
-    // inside one of this window's handlers, so the window only hides; it unloads once the
-    // wait has ended (closePending()), unless it is shown again first (Reopen()).
+    // The window asks to close. True: unload it now. False: one of this window's handlers is
+    // still running a dialog or waiting for an uninstaller, and the window object must outlive
+    // it: the dialogs are closed, the window only hides, and it unloads once that handler has
+    // returned (closePending()), unless it is shown again first (Reopen()).
     bool OnClose();
     void Reopen();
     bool closePending() const noexcept { return closePending_; }
@@ -99,10 +103,17 @@ public:
     void Show_FormUninstall();
     // Runs the uninstaller of this entry and waits for it; rebuilds the list when it ran.
     RunReport Get_Uninstall(const std::string& registryName);
+    // The confirmation has closed, for any reason: the list is rebuilt, unless the window is
+    // closing.
+    void OnConfirmationClosed();
 
     std::optional<std::string> SelectedKey() const;
     std::string ClockText();
+    // The clock's texts at moments chosen to give its widest ones (every month, every hour, two
+    // digits wherever a field can have them), so the label can be made wide enough for all.
+    std::vector<std::string> ClockTextSamples();
     bool waiting() const noexcept { return waiting_; }
+    int openDialogs() const noexcept { return dialogs_; }
     int sortColumn() const noexcept { return sortColumn_; }
     bool sortAscending() const noexcept { return ascending_; }
     const std::vector<const UninstallRow*>& shownRows() const noexcept { return shown_; }
@@ -132,46 +143,8 @@ private:
     int sortColumn_ = -1;  // -1: the catalogue's scan order
     bool ascending_ = true;
     bool waiting_ = false;
+    int dialogs_ = 0;  // modal dialogs open in this window's handlers
     bool closePending_ = false;
-};
-
-// ---- the confirmation dialog -------------------------------------------------------------
-
-inline constexpr std::string_view kConfirmQuestion = "Are you sure to uninstall this program ?";
-inline constexpr std::string_view kCancelCaption = "Cancel";
-
-class ConfirmUninstallView {
-public:
-    virtual ~ConfirmUninstallView() = default;
-    virtual void EnableUninstall(bool enable) = 0;
-    // Hides and unloads the dialog, giving input back to its owner.
-    virtual void Close() = 0;
-};
-
-class ConfirmUninstall {
-public:
-    // `runUninstaller` is Get_Uninstall for the dialog's entry; `rebuildList` is the list's
-    // ShowUninstallList, which every closing runs.
-    ConfirmUninstall(ConfirmUninstallView& view, std::function<void()> runUninstaller,
-                     std::function<void()> rebuildList);
-
-    // Disables "Uninstall" so the command cannot be given twice, runs the uninstaller and
-    // closes the dialog (unless "Cancel" or the close box closed it during the wait).
-    void OnUninstallClick();
-    void OnCancelClick() { Close(); }
-    void OnCloseBox() { Close(); }
-
-    bool closed() const noexcept { return closed_; }
-    bool uninstallEnabled() const noexcept { return uninstallEnabled_; }
-
-private:
-    void Close();
-
-    ConfirmUninstallView& view_;
-    std::function<void()> runUninstaller_;
-    std::function<void()> rebuildList_;
-    bool uninstallEnabled_ = true;
-    bool closed_ = false;
 };
 
 }  // namespace vorlane::uninstall

@@ -4,14 +4,19 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/services.h"
+#include "platform/geometry.h"
+#include "platform/win32/dpi.h"
+#include "platform/win32/handles.h"
 #include "platform/win32/window_support.h"
 #include "skin/skin_window.h"
+#include "uninstall/caption_fit_window.h"
 #include "uninstall/uninstall_list.h"
 
 namespace vorlane::uninstall {
@@ -23,21 +28,28 @@ constexpr UINT kClockIntervalMs = 1000;
 constexpr COLORREF kBackground = RGB(0xE0, 0xE0, 0xE0);
 
 // Places in twips (left, top, width, height), as the window was designed.
+using platform::Rect;
 using win32::PlaceAt;
-using win32::ScreenDpi;
-using win32::Twips;
-using win32::TwipsToPixels;
 constexpr int kWindowWidth = 8445;
 constexpr int kWindowHeight = 5340;
-constexpr Twips kListPlace{120, 240, 8100, 3585};
-constexpr Twips kUninstallPlace{1680, 4080, 1575, 615};
-constexpr Twips kDetailsPlace{5040, 4080, 1695, 615};
-constexpr Twips kFoundPlace{240, 4800, 735, 375};
-constexpr Twips kStatusPlace{960, 4800, 2415, 375};
-constexpr Twips kClockPlace{6600, 4800, 2655, 255};
+constexpr Rect kListPlace{120, 240, 8100, 3585};
+constexpr Rect kUninstallPlace{1680, 4080, 1575, 615};
+constexpr Rect kDetailsPlace{5040, 4080, 1695, 615};
+constexpr Rect kFoundPlace{240, 4800, 735, 375};
+constexpr Rect kStatusPlace{960, 4800, 2415, 375};
+// Designed wider than the window (it ended past the right edge, cutting the time off); it is
+// sized to its longest text and ends where the list ends.
+constexpr Rect kClockPlace{6600, 4800, 2655, 255};
+// Between the status text and the clock, at 96 dpi.
+constexpr int kClockGap = 8;
+// The widest count the status text is made room for from the start (a longer one widens it).
+constexpr std::size_t kWidestCount = 99999;
 
 // Column widths in pixels at 96 dpi: room for the usual texts of each column.
 constexpr int kColumnWidths[UninstallEntry::kColumnCount] = {220, 260, 150, 140, 95, 170, 170, 110};
+// The pictures of both image lists, at 96 dpi.
+constexpr int kSmallPicture = 16;
+constexpr int kLargePicture = 32;
 
 std::function<void()>& ShowMenuCallback() {
     static std::function<void()> callback;
@@ -55,31 +67,55 @@ int CompareInLocale(std::string_view a, std::string_view b) {
     return r == 0 ? CompareIgnoringAsciiCase(a, b) : r - CSTR_EQUAL;
 }
 
+std::string WindowText(HWND window) {
+    const int length = GetWindowTextLengthA(window);
+    if (length <= 0)
+        return {};
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    const int got = GetWindowTextA(window, text.data(), length + 1);
+    text.resize(static_cast<std::size_t>(std::max(0, got)));
+    return text;
+}
+
 class ListWindow;
+// The loaded window. A window destroyed while one of its handlers still runs (a dialog's loop,
+// an uninstaller's wait) moves to Retired(): its object lives on until that handler returns.
 std::unique_ptr<ListWindow>& Loaded() {
     static std::unique_ptr<ListWindow> window;
     return window;
+}
+std::vector<std::unique_ptr<ListWindow>>& Retired() {
+    static std::vector<std::unique_ptr<ListWindow>> windows;
+    return windows;
+}
+// Frees the object, wherever it is kept.
+void Forget(const ListWindow* window) {
+    if (Loaded().get() == window) {
+        Loaded().reset();
+        return;
+    }
+    auto& retired = Retired();
+    retired.erase(std::remove_if(retired.begin(), retired.end(),
+                                 [window](const auto& w) { return w.get() == window; }),
+                  retired.end());
 }
 
 class ListWindow final : public UninstallListView {
 public:
     explicit ListWindow(const app::Services& services) : services_(services) {}
-    ~ListWindow() override {
-        if (font_)
-            DeleteObject(font_);
-        if (smallImages_)
-            ImageList_Destroy(smallImages_);
-        if (largeImages_)
-            ImageList_Destroy(largeImages_);
-    }
     ListWindow(const ListWindow&) = delete;
     ListWindow& operator=(const ListWindow&) = delete;
 
     bool Create();
     void Load();
     HWND hwnd() const { return window_; }
+    bool orphaned() const { return orphaned_; }
     const skin::Skin& skin() const { return skin_; }
-    UninstallListController& controller() { return *controller_; }
+    // Shown again by the menu: a close still waiting for a handler to return is called off.
+    void Reopen() {
+        closed_ = false;
+        controller_->Reopen();
+    }
 
     friend LRESULT CALLBACK win32::BoundWindowProc<ListWindow>(HWND, UINT, WPARAM, LPARAM);
 
@@ -88,17 +124,18 @@ public:
         return reinterpret_cast<platform::WindowRef>(window_);
     }
     void ShowRows(const std::vector<const UninstallRow*>& rows, int selected) override;
-    void SetStatusText(std::string_view text) override { SetText(status_, text); }
-    void SetClockText(std::string_view text) override { SetText(clock_, text); }
+    void SetStatusText(std::string_view text) override { SetLabelText(status_, text); }
+    void SetClockText(std::string_view text) override { SetLabelText(clock_, text); }
     void RepaintList() override { RedrawWindow(list_, nullptr, nullptr, RDW_INVALIDATE); }
     void SetSortMark(int column, bool ascending) override;
     void ShowConfirmation(const std::string& displayName,
                           const std::string& registryName) override {
-        RunConfirmUninstall(Window(), *controller_, displayName, registryName);
+        RunConfirmUninstall(services_, Window(), *controller_, displayName, registryName);
     }
     void ShowDetails(const std::string& registryName) override {
-        RunProgramDetails(Window(), *controller_, registryName);
+        RunProgramDetails(services_, Window(), *controller_, registryName);
     }
+    void CloseDialogs() override;
     void ShowAboutBox() override {
         if (AboutBoxOpener())
             AboutBoxOpener()();
@@ -110,32 +147,47 @@ public:
     bool PumpMessages() override;
 
 private:
+    // Counts the handlers of this window on the stack, and frees the object only once the
+    // outermost has returned: a dialog's loop or an uninstaller's wait runs inside one.
+    class HandlerDepth {
+    public:
+        explicit HandlerDepth(int& depth) noexcept : depth_(++depth) {}
+        ~HandlerDepth() { --depth_; }
+        HandlerDepth(const HandlerDepth&) = delete;
+        HandlerDepth& operator=(const HandlerDepth&) = delete;
+
+    private:
+        int& depth_;
+    };
+
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT OnNotify(const NMHDR& header);
     void CreateControls();
-    void SetText(HWND control, std::string_view text) {
-        SetWindowTextA(control, std::string(text).c_str());
-    }
-    // After a command that may have waited for an uninstaller: a close asked for meanwhile
-    // unloads the window now. Nothing of this object may be used once it returns true.
-    bool UnloadIfClosed() {
-        if (!controller_->closePending())
-            return false;
-        DestroyWindow(window_);
-        return true;
-    }
+    void MakeFonts();
+    void MakeImageLists();
+    void MeasureClock();
+    void Layout();
+    void OnDpiChanged(int dpi, const RECT& suggested);
+    void SetLabelText(HWND label, std::string_view text);
 
     HWND window_ = nullptr;
     HWND list_ = nullptr;
     HWND uninstall_ = nullptr;
     HWND details_ = nullptr;
+    HWND found_ = nullptr;
     HWND status_ = nullptr;
     HWND clock_ = nullptr;
     HWND tooltip_ = nullptr;
-    HFONT font_ = nullptr;
-    HIMAGELIST smallImages_ = nullptr;
-    HIMAGELIST largeImages_ = nullptr;
-    int dpi_ = 96;
+    win32::UniqueFont font_;
+    // The list view shares them (LVS_SHAREIMAGELISTS): they are this window's to free.
+    win32::UniqueImageList smallImages_;
+    win32::UniqueImageList largeImages_;
+    int dpi_ = platform::kBaseDpi;
+    int clockWidth_ = 0;  // the widest text the clock shows, in pixels at dpi_
+    int depth_ = 0;
+    bool orphaned_ = false;  // the window is gone; the object waits for its handlers to return
+    bool closed_ = false;    // the close steps ran
     bool filling_ = false;
     skin::Skin skin_;
     app::Services services_;
@@ -152,6 +204,7 @@ bool RegisterListClass() {
     wc.hInstance = GetModuleHandleA(nullptr);
     wc.hIcon = LoadIconA(wc.hInstance, MAKEINTRESOURCEA(1));
     wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+    // The class keeps its brush for as long as the program runs.
     wc.hbrBackground = CreateSolidBrush(kBackground);
     wc.lpszClassName = kListWindowClass;
     registered = RegisterClassExA(&wc) != 0;
@@ -162,58 +215,78 @@ bool ListWindow::Create() {
     if (!RegisterListClass())
         return false;
     skin::RegisterSkinLabelClass();
-    dpi_ = ScreenDpi();
+    dpi_ = win32::WindowDpi(nullptr);
     const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
     // The designed size, given to the client area: the places of the controls are inside it,
     // and the skin's title band, which replaces the caption, keeps the client's size.
-    RECT outer{0, 0, TwipsToPixels(kWindowWidth, dpi_), TwipsToPixels(kWindowHeight, dpi_)};
+    RECT outer{0, 0, platform::TwipsToPixels(kWindowWidth, dpi_),
+               platform::TwipsToPixels(kWindowHeight, dpi_)};
     AdjustWindowRectEx(&outer, style, FALSE, WS_EX_APPWINDOW);
     const int width = outer.right - outer.left;
     const int height = outer.bottom - outer.top;
     const int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
     const int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
     const std::string title(kListWindowTitle);
+    // Creation counts as a handler: a window that fails half way is freed by the caller.
+    const HandlerDepth creating(depth_);
     window_ = CreateWindowExA(WS_EX_APPWINDOW, kListWindowClass, title.c_str(), style, x, y, width,
                               height, nullptr, nullptr, GetModuleHandleA(nullptr), this);
-    return window_ != nullptr;
+    return window_ != nullptr && !orphaned_;
+}
+
+void ListWindow::MakeFonts() {
+    win32::UniqueFont font(win32::CreateDialogFont(dpi_));
+    for (HWND control : {list_, uninstall_, details_, found_, status_, clock_}) {
+        if (control != nullptr)
+            SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
+    }
+    font_ = std::move(font);  // the old font goes only now that no control uses it
+}
+
+void ListWindow::MakeImageLists() {
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    // Picture 1 of both image lists: the program's own icon.
+    const int small = platform::ScaleToDpi(kSmallPicture, dpi_);
+    const int large = platform::ScaleToDpi(kLargePicture, dpi_);
+    win32::UniqueImageList smallImages(
+        ImageList_Create(small, small, ILC_COLOR32 | ILC_MASK, 1, 1));
+    win32::UniqueImageList largeImages(
+        ImageList_Create(large, large, ILC_COLOR32 | ILC_MASK, 1, 1));
+    for (auto [images, size] :
+         {std::pair{smallImages.get(), small}, std::pair{largeImages.get(), large}}) {
+        if (!images)
+            continue;
+        const win32::UniqueIcon icon(static_cast<HICON>(
+            LoadImageA(instance, MAKEINTRESOURCEA(1), IMAGE_ICON, size, size, 0)));
+        if (icon)
+            ImageList_AddIcon(images, icon.get());
+    }
+    SendMessageA(list_, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(smallImages.get()));
+    SendMessageA(list_, LVM_SETIMAGELIST, LVSIL_NORMAL,
+                 reinterpret_cast<LPARAM>(largeImages.get()));
+    // The old lists go only now that the control no longer uses them.
+    smallImages_ = std::move(smallImages);
+    largeImages_ = std::move(largeImages);
 }
 
 void ListWindow::CreateControls() {
     HINSTANCE instance = GetModuleHandleA(nullptr);
-    font_ = win32::CreateDialogFont(dpi_);
-    const RECT lp = PlaceAt(kListPlace, dpi_);
-    list_ = CreateWindowExA(
-        WS_EX_CLIENTEDGE, WC_LISTVIEWA, "",
-        WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS,
-        lp.left, lp.top, lp.right - lp.left, lp.bottom - lp.top, window_,
-        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kIdList)), instance, nullptr);
-    SendMessageA(list_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    // The list view leaves its image lists alone when it goes: they are the window's.
+    list_ =
+        CreateWindowExA(WS_EX_CLIENTEDGE, WC_LISTVIEWA, "",
+                        WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL |
+                            LVS_SHOWSELALWAYS | LVS_SHAREIMAGELISTS,
+                        0, 0, 0, 0, window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kIdList)),
+                        instance, nullptr);
     SendMessageA(list_, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
-
-    // Picture 1 of both image lists: the program's own icon.
-    const int small = MulDiv(16, dpi_, 96);
-    const int large = MulDiv(32, dpi_, 96);
-    smallImages_ = ImageList_Create(small, small, ILC_COLOR32 | ILC_MASK, 1, 1);
-    largeImages_ = ImageList_Create(large, large, ILC_COLOR32 | ILC_MASK, 1, 1);
-    for (auto [images, size] : {std::pair{smallImages_, small}, std::pair{largeImages_, large}}) {
-        if (!images)
-            continue;
-        HICON icon = static_cast<HICON>(
-            LoadImageA(instance, MAKEINTRESOURCEA(1), IMAGE_ICON, size, size, 0));
-        if (icon) {
-            ImageList_AddIcon(images, icon);
-            DestroyIcon(icon);
-        }
-    }
-    SendMessageA(list_, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(smallImages_));
-    SendMessageA(list_, LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(largeImages_));
+    MakeImageLists();
 
     for (std::size_t i = 0; i < UninstallEntry::kColumnCount; ++i) {
         std::string caption(kColumnCaptions[i]);
         LVCOLUMNA column{};
         column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
         column.pszText = caption.data();
-        column.cx = MulDiv(kColumnWidths[i], dpi_, 96);
+        column.cx = platform::ScaleToDpi(kColumnWidths[i], dpi_);
         column.iSubItem = static_cast<int>(i);
         SendMessageA(list_, LVM_INSERTCOLUMNA, i, reinterpret_cast<LPARAM>(&column));
     }
@@ -230,39 +303,107 @@ void ListWindow::CreateControls() {
         tool.uId = reinterpret_cast<UINT_PTR>(list_);
         tool.lpszText = tip.data();
         SendMessageA(tooltip_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
-        SendMessageA(tooltip_, TTM_SETMAXTIPWIDTH, 0, MulDiv(400, dpi_, 96));
+        SendMessageA(tooltip_, TTM_SETMAXTIPWIDTH, 0, platform::ScaleToDpi(400, dpi_));
     }
 
-    auto button = [&](const Twips& t, std::string_view text, int id) {
-        const RECT r = PlaceAt(t, dpi_);
-        HWND b =
-            CreateWindowExA(0, "BUTTON", std::string(text).c_str(),
-                            WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, r.left, r.top,
-                            r.right - r.left, r.bottom - r.top, window_,
-                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
-        SendMessageA(b, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-        return b;
+    auto button = [&](std::string_view text, int id) {
+        return CreateWindowExA(0, "BUTTON", std::string(text).c_str(),
+                               WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 0, 0,
+                               window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance,
+                               nullptr);
     };
-    uninstall_ = button(kUninstallPlace, kUninstallCaption, kIdUninstall);
-    details_ = button(kDetailsPlace, kDetailsCaption, kIdDetails);
+    uninstall_ = button(kUninstallCaption, kIdUninstall);
+    details_ = button(kDetailsCaption, kIdDetails);
 
-    auto label = [&](const Twips& t, std::string_view text, int id) {
-        HWND l = skin::CreateSkinLabel(window_, id, text, PlaceAt(t, dpi_));
-        if (l)
-            SendMessageA(l, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-        return l;
-    };
-    label(kFoundPlace, kFoundCaption, kIdFoundLabel);
-    status_ = label(kStatusPlace, "", kIdStatus);
-    clock_ = label(kClockPlace, "", kIdClock);
+    found_ = skin::CreateSkinLabel(window_, kIdFoundLabel, kFoundCaption, RECT{0, 0, 0, 0});
+    status_ = skin::CreateSkinLabel(window_, kIdStatus, "", RECT{0, 0, 0, 0});
+    clock_ = skin::CreateSkinLabel(window_, kIdClock, "", RECT{0, 0, 0, 0});
+    MakeFonts();
+    Layout();
+}
+
+void ListWindow::MeasureClock() {
+    if (!controller_)
+        return;
+    const CaptionMeasure measure(font_.get(), nullptr, dpi_);
+    clockWidth_ = 0;
+    for (const std::string& text : controller_->ClockTextSamples())
+        clockWidth_ = std::max(clockWidth_, static_cast<int>(measure.Label(text).cx));
+}
+
+// Every control at its designed place for dpi_, each label and button made large enough for
+// its caption in every font it may be drawn in.
+void ListWindow::Layout() {
+    const CaptionMeasure measure(font_.get(), nullptr, dpi_);
+    const RECT list = PlaceAt(kListPlace, dpi_);
+    win32::MoveControl(list_, list);
+    win32::MoveControl(uninstall_, CaptionMeasure::Grown(PlaceAt(kUninstallPlace, dpi_),
+                                                         measure.Button(kUninstallCaption, false)));
+    win32::MoveControl(details_, CaptionMeasure::Grown(PlaceAt(kDetailsPlace, dpi_),
+                                                       measure.Button(kDetailsCaption, false)));
+
+    const RECT found =
+        CaptionMeasure::Grown(PlaceAt(kFoundPlace, dpi_), measure.Label(kFoundCaption));
+    win32::MoveControl(found_, found);
+
+    RECT status = PlaceAt(kStatusPlace, dpi_);
+    if (status.left < found.right)
+        OffsetRect(&status, found.right - status.left, 0);
+    SIZE statusNeeds = measure.Label(StatusTextFor(kWidestCount));
+    const SIZE current = measure.Label(WindowText(status_));
+    statusNeeds.cx = std::max(statusNeeds.cx, current.cx);
+    status = CaptionMeasure::Grown(status, statusNeeds);
+    win32::MoveControl(status_, status);
+
+    const RECT designedClock = PlaceAt(kClockPlace, dpi_);
+    const SIZE clockText = measure.Label(WindowText(clock_));
+    const int width = std::max(clockWidth_, static_cast<int>(clockText.cx));
+    const int height = std::max(static_cast<int>(designedClock.bottom - designedClock.top),
+                                static_cast<int>(clockText.cy));
+    const int left =
+        std::max(static_cast<int>(list.right) - width,
+                 static_cast<int>(status.right) + platform::ScaleToDpi(kClockGap, dpi_));
+    win32::MoveControl(clock_,
+                       RECT{left, designedClock.top, left + width, designedClock.top + height});
+}
+
+void ListWindow::SetLabelText(HWND label, std::string_view text) {
+    SetWindowTextA(label, std::string(text).c_str());
+    RECT r{};
+    GetClientRect(label, &r);
+    const CaptionMeasure measure(font_.get(), nullptr, dpi_);
+    const SIZE needs = measure.Label(text);
+    if (needs.cx > r.right - r.left || needs.cy > r.bottom - r.top)
+        Layout();
+}
+
+void ListWindow::OnDpiChanged(int dpi, const RECT& suggested) {
+    const int old = dpi_;
+    dpi_ = dpi > 0 ? dpi : platform::kBaseDpi;
+    MakeFonts();
+    MakeImageLists();
+    // The columns keep the widths the user gave them, at the new scale.
+    for (int i = 0; i < static_cast<int>(UninstallEntry::kColumnCount); ++i) {
+        const auto width = static_cast<int>(SendMessageA(list_, LVM_GETCOLUMNWIDTH, i, 0));
+        SendMessageA(list_, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(i),
+                     platform::ScaleRounded(width, dpi_, old));
+    }
+    if (tooltip_)
+        SendMessageA(tooltip_, TTM_SETMAXTIPWIDTH, 0, platform::ScaleToDpi(400, dpi_));
+    MeasureClock();
+    SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    win32::SetClientSize(window_, platform::TwipsToPixels(kWindowWidth, dpi_),
+                         platform::TwipsToPixels(kWindowHeight, dpi_), false);
+    Layout();
+    // The skin's look of the buttons and labels, with its fonts at the new DPI.
+    skin::SkinForm(window_);
 }
 
 void ListWindow::Load() {
     controller_ = std::make_unique<UninstallListController>(
-        *this,
-        ListPorts{services_.registry, services_.processes, services_.shell, services_.clock},
-        services_.files.ProgramFolder(),
-        CompareInLocale);
+        *this, ListPorts{services_.registry, services_.processes, services_.shell, services_.clock},
+        services_.files.ProgramFolder(), CompareInLocale);
     skin_.SetElementHandler([this](const std::string& element) {
         if (controller_)
             controller_->OnSkinElement(element);
@@ -270,6 +411,9 @@ void ListWindow::Load() {
     // The skin object first: SkinForm, which asks for it, runs inside this very call.
     skin::SkinWindowAtLoad(window_, skin_, skin::SkinnedWindow::UninstallList, services_.files,
                            services_.files.ProgramFolder());
+    // The skin's fonts are known now: the captions are measured in them too.
+    MeasureClock();
+    Layout();
     controller_->OnLoad();
     SetTimer(window_, kClockTimer, kClockIntervalMs, nullptr);
 }
@@ -330,6 +474,45 @@ void ListWindow::SetSortMark(int column, bool ascending) {
     }
 }
 
+// The dialogs this window owns, and what they own in turn (a message box of the details
+// dialog), with how far down the chain of owners each is.
+struct OwnedDialogs {
+    HWND owner;
+    std::vector<std::pair<int, HWND>> found;
+};
+
+BOOL CALLBACK CollectOwnedDialog(HWND window, LPARAM param) {
+    auto* search = reinterpret_cast<OwnedDialogs*>(param);
+    char cls[64] = {};
+    GetClassNameA(window, cls, sizeof cls);
+    if (lstrcmpA(cls, kConfirmWindowClass) != 0 && lstrcmpA(cls, kDetailsWindowClass) != 0 &&
+        lstrcmpA(cls, "#32770") != 0) {
+        return TRUE;
+    }
+    int depth = 0;
+    for (HWND owner = GetWindow(window, GW_OWNER); owner != nullptr;
+         owner = GetWindow(owner, GW_OWNER)) {
+        ++depth;
+        if (owner == search->owner) {
+            search->found.emplace_back(depth, window);
+            break;
+        }
+    }
+    return TRUE;
+}
+
+void ListWindow::CloseDialogs() {
+    OwnedDialogs search{window_, {}};
+    EnumThreadWindows(GetCurrentThreadId(), CollectOwnedDialog, reinterpret_cast<LPARAM>(&search));
+    // The innermost first: a dialog's loop ends only once what it opened has closed.
+    std::stable_sort(search.found.begin(), search.found.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& [depth, dialog] : search.found) {
+        if (IsWindow(dialog))
+            SendMessageA(dialog, WM_CLOSE, 0, 0);
+    }
+}
+
 bool ListWindow::PumpMessages() {
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -371,13 +554,10 @@ LRESULT ListWindow::OnNotify(const NMHDR& header) {
             break;
         case NM_DBLCLK:
             controller_->OnUninstallCommand();
-            UnloadIfClosed();
             break;
         case LVN_KEYDOWN:
-            if (reinterpret_cast<const NMLVKEYDOWN&>(header).wVKey == VK_RETURN) {
+            if (reinterpret_cast<const NMLVKEYDOWN&>(header).wVKey == VK_RETURN)
                 controller_->OnUninstallCommand();
-                UnloadIfClosed();
-            }
             break;
         default:
             break;
@@ -386,16 +566,45 @@ LRESULT ListWindow::OnNotify(const NMHDR& header) {
 }
 
 LRESULT ListWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    LRESULT result = 0;
+    {
+        const HandlerDepth handling(depth_);
+        try {
+            result = Dispatch(message, wParam, lParam);
+        } catch (...) {
+            result = DefWindowProcA(window_, message, wParam, lParam);
+        }
+        // A close asked for while a dialog or a wait ran inside one of this window's handlers
+        // unloads the window once the outermost of them has returned.
+        if (depth_ == 1 && !orphaned_ && controller_ && controller_->closePending())
+            DestroyWindow(window_);
+    }
+    if (depth_ == 0 && orphaned_)
+        Forget(this);  // frees this object: nothing of it is used after
+    return result;
+}
+
+LRESULT ListWindow::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_NCDESTROY: {
             const LRESULT result = DefWindowProcA(window_, message, wParam, lParam);
-            // Unloaded: the next opening loads it anew. This deletes the window's object.
-            if (Loaded().get() == this)
-                Loaded().reset();
+            // Unloaded: the next opening loads it anew, while this object waits for the
+            // handlers still on the stack to return.
+            orphaned_ = true;
+            if (Loaded().get() == this) {
+                try {
+                    Retired().push_back(std::move(Loaded()));
+                } catch (...) {
+                    // Out of memory: it stays loaded (and is freed) until its handlers return.
+                }
+            }
             return result;
         }
         case WM_CREATE:
             CreateControls();
+            return 0;
+        case WM_DPICHANGED:
+            OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
             return 0;
         case WM_TIMER:
             if (wParam == kClockTimer && controller_)
@@ -410,12 +619,10 @@ LRESULT ListWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
                 break;
             if (LOWORD(wParam) == kIdUninstall) {
                 controller_->OnUninstallCommand();
-                UnloadIfClosed();
                 return 0;
             }
             if (LOWORD(wParam) == kIdDetails) {
                 controller_->OnDetailsCommand();
-                UnloadIfClosed();
                 return 0;
             }
             break;
@@ -429,14 +636,23 @@ LRESULT ListWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             return static_cast<LRESULT>(GetClassLongPtrA(window_, GCLP_HBRBACKGROUND));
         }
         case WM_CLOSE:
+            closed_ = true;
             if (!controller_ || controller_->OnClose()) {
                 DestroyWindow(window_);
             } else {
+                // A dialog or a wait runs in one of this window's handlers: the dialogs were
+                // closed, and the window goes once that handler has returned.
                 ShowWindow(window_, SW_HIDE);
             }
             return 0;
         case WM_DESTROY:
             KillTimer(window_, kClockTimer);
+            // Destroyed without being closed (by whatever else): it still unloads as a close
+            // does, and the menu comes back.
+            if (!closed_ && controller_) {
+                closed_ = true;
+                controller_->OnClose();
+            }
             return 0;
         default:
             break;
@@ -447,19 +663,29 @@ LRESULT ListWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 // The loaded window, creating it hidden and loading it when there is none.
 ListWindow* EnsureLoaded(const app::Services& services) {
     if (Loaded())
-        return Loaded().get();
+        return Loaded()->orphaned() ? nullptr : Loaded().get();
+    ListWindow* window = nullptr;
     try {
         Loaded() = std::make_unique<ListWindow>(services);
-        if (!Loaded()->Create()) {
-            Loaded().reset();
+        window = Loaded().get();
+        if (!window->Create()) {
+            if (window->hwnd() != nullptr && IsWindow(window->hwnd()))
+                DestroyWindow(window->hwnd());
+            Forget(window);
             return nullptr;
         }
-        Loaded()->Load();
+        window->Load();
     } catch (...) {
-        if (Loaded() && Loaded()->hwnd()) {
-            DestroyWindow(Loaded()->hwnd());
+        if (window != nullptr) {
+            HWND hwnd = window->hwnd();
+            // Destroying it frees the object once its handlers have returned; one that never
+            // got a window is freed here.
+            if (hwnd != nullptr && IsWindow(hwnd)) {
+                DestroyWindow(hwnd);
+            } else {
+                Forget(window);
+            }
         }
-        Loaded().reset();
         return nullptr;
     }
     return Loaded().get();
@@ -472,7 +698,7 @@ bool OpenUninstallManager(const app::Services& services, std::function<void()> s
     ListWindow* window = EnsureLoaded(services);
     if (window == nullptr)
         return false;
-    window->controller().Reopen();
+    window->Reopen();
     ShowWindow(window->hwnd(), SW_SHOWNORMAL);
     SetForegroundWindow(window->hwnd());
     return true;
@@ -490,7 +716,9 @@ void SetAboutBoxOpener(std::function<void()> open) {
 }
 
 platform::WindowRef UninstallListWindow() {
-    return Loaded() ? reinterpret_cast<platform::WindowRef>(Loaded()->hwnd()) : 0;
+    return Loaded() && !Loaded()->orphaned()
+               ? reinterpret_cast<platform::WindowRef>(Loaded()->hwnd())
+               : 0;
 }
 
 }  // namespace vorlane::uninstall

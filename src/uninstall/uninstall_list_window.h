@@ -54,11 +54,13 @@ platform::WindowRef UninstallListWindow();
 
 class UninstallListController;
 
-// The confirmation dialog, modal and owned by `owner`; returns once it has closed.
-void RunConfirmUninstall(platform::WindowRef owner, UninstallListController& list,
-                         const std::string& displayName, const std::string& registryName);
+// The confirmation dialog, modal and owned by `owner`; returns once it has closed, or once its
+// window is gone with its owner.
+void RunConfirmUninstall(const app::Services& services, platform::WindowRef owner,
+                         UninstallListController& list, const std::string& displayName,
+                         const std::string& registryName);
 // The details dialog, modal and owned by `owner`.
-void RunProgramDetails(platform::WindowRef owner, UninstallListController& list,
-                       const std::string& registryName);
+void RunProgramDetails(const app::Services& services, platform::WindowRef owner,
+                       UninstallListController& list, const std::string& registryName);
 
 }  // namespace vorlane::uninstall

@@ -8,8 +8,6 @@ using platform::WatchEvent;
 
 namespace {
 
-constexpr std::uint32_t kFirstStartError = 32;
-
 // Ends the watch however the wait leaves the loop.
 class WatchGuard {
 public:
@@ -30,8 +28,14 @@ RunReport RunUninstaller(platform::Processes& processes, std::string_view comman
                          const MessagePump& pump, const KeyGoneCheck& keyGone) {
     RunReport report;
     platform::WatchId watch = 0;
-    report.startResult = processes.StartWatched(commandLine, platform::kShowNormal, watch);
-    if (report.startResult < kFirstStartError) {
+    report.start = processes.StartWatched(commandLine, platform::kShowNormal, watch);
+    if (report.start.outcome == platform::StartOutcome::NeedsElevation) {
+        // Under UAC CreateProcess refuses such a program; the shell starts it after the
+        // consent prompt. A user who declines has started nothing.
+        report.elevated = true;
+        report.start = processes.StartElevatedWatched(commandLine, platform::kShowNormal, watch);
+    }
+    if (!report.start.started()) {
         report.outcome = RunOutcome::NotStarted;
         return report;
     }

@@ -1,6 +1,8 @@
 // Running a program's uninstaller and waiting for it while the window keeps working: the start
 // is WinExec's (the command line unchanged, shown normally), the wait is on the process that
-// this start created and, where the platform allows, on every process it starts in turn.
+// this start created and, where the platform allows, on every process it starts in turn. An
+// uninstaller that asks for elevation is started again through the shell, which asks the user's
+// consent; only its own process can then be waited for.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +20,7 @@ using MessagePump = std::function<bool()>;
 using KeyGoneCheck = std::function<bool()>;
 
 enum class RunOutcome {
-    NotStarted,    // the start failed (WinExec's result below 32): nothing runs
+    NotStarted,    // the start failed, or the user declined the elevation: nothing runs
     Ended,         // the uninstaller and whatever it started have ended
     EndedKeyGone,  // the uninstaller ended and its program's key is gone; helpers may still run
     StartedEnded,  // the uninstaller ended; what it started could not be watched
@@ -28,9 +30,10 @@ enum class RunOutcome {
 
 struct RunReport {
     RunOutcome outcome = RunOutcome::NotStarted;
-    std::uint32_t startResult = 0;  // WinExec's result
-    int pumps = 0;                  // times the messages were handed to the pump
-    int waits = 0;                  // times the port was asked to wait
+    platform::StartResult start;  // the last start's result: the elevated one where it was tried
+    bool elevated = false;        // the plain start asked for elevation; the shell was asked
+    int pumps = 0;                // times the messages were handed to the pump
+    int waits = 0;                // times the port was asked to wait
 };
 
 // How often, once the uninstaller itself has ended, the wait looks at the key while helpers

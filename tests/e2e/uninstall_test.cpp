@@ -1,7 +1,8 @@
 // The uninstall manager as a user meets it: opened from the main menu, its rows read from the
 // list control, a program uninstalled by its own (stand-in) uninstaller after a double-click
-// and a confirmation, its details shown, and the menu back when the window closes. At 96 and at
-// 144 dots per inch, with a screenshot of each window.
+// and a confirmation, its details shown, and the menu back when the window closes, at 96 and at
+// 144 dots per inch with a screenshot of each window; then, once, the behaviours that do not
+// depend on the screen: "Cancel" during a wait, and a program folder without the skin file.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -141,10 +142,13 @@ bool Visible(HWND window) {
     return IsWindow(window) && IsWindowVisible(window);
 }
 
-class UninstallManager : public ::testing::TestWithParam<int> {
+class UninstallManager : public ::testing::Test {
 protected:
+    // The screen's dots per inch for the run.
+    virtual int Dpi() const { return 96; }
+
     void SetUp() override {
-        dpi_ = GetParam();
+        dpi_ = Dpi();
         SetLogPixels(static_cast<DWORD>(dpi_));
         Seed("VorlaneE2E_Editor", "Quill Editor 2",
              Program("self_copier") + " 300 VorlaneE2E_Editor", "  Quill Works  ",
@@ -211,7 +215,13 @@ protected:
     HWND list_ = nullptr;
 };
 
-TEST_P(UninstallManager, ListUninstallDetailsAndBackToTheMenu) {
+// The whole path, at each screen DPI, with pictures of every window.
+class UninstallManagerAtDpi : public UninstallManager, public ::testing::WithParamInterface<int> {
+protected:
+    int Dpi() const override { return GetParam(); }
+};
+
+TEST_P(UninstallManagerAtDpi, ListUninstallDetailsAndBackToTheMenu) {
     OpenFromMenu();
     if (HasFatalFailure())
         return;
@@ -292,9 +302,7 @@ TEST_P(UninstallManager, ListUninstallDetailsAndBackToTheMenu) {
 // Enter opens the confirmation. While an uninstaller runs, "Uninstall" stays disabled, the clock
 // ticks, and "Cancel" closes the dialog at once; the list is usable again while the uninstaller
 // goes on.
-TEST_P(UninstallManager, CancelWhileTheUninstallerRunsClosesAtOnce) {
-    if (dpi_ != 96)
-        GTEST_SKIP() << "behaviour, not looks: one dpi is enough";
+TEST_F(UninstallManager, CancelWhileTheUninstallerRunsClosesAtOnce) {
     OpenFromMenu();
     if (HasFatalFailure())
         return;
@@ -330,9 +338,7 @@ TEST_P(UninstallManager, CancelWhileTheUninstallerRunsClosesAtOnce) {
 
 // A program folder without the skin file: the details dialog refuses to open with "Can't
 // load skin file"; the confirmation still opens, plain.
-TEST_P(UninstallManager, WithoutTheSkinFileDetailsRefuseAndConfirmationOpens) {
-    if (dpi_ != 96)
-        GTEST_SKIP() << "behaviour, not looks: one dpi is enough";
+TEST_F(UninstallManager, WithoutTheSkinFileDetailsRefuseAndConfirmationOpens) {
     char temp[MAX_PATH] = {};
     GetTempPathA(MAX_PATH, temp);
     const std::string folder =
@@ -384,7 +390,7 @@ TEST_P(UninstallManager, WithoutTheSkinFileDetailsRefuseAndConfirmationOpens) {
     RemoveDirectoryA(folder.c_str());
 }
 
-INSTANTIATE_TEST_SUITE_P(Dpi, UninstallManager, ::testing::Values(96, 144),
+INSTANTIATE_TEST_SUITE_P(Dpi, UninstallManagerAtDpi, ::testing::Values(96, 144),
                          [](const ::testing::TestParamInfo<int>& param) {
                              return "At" + std::to_string(param.param);
                          });

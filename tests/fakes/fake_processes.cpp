@@ -1,30 +1,52 @@
 #include "fakes/fake_processes.h"
 
+#include <new>
+
 namespace vorlane::fakes {
 
+using platform::StartResult;
 using platform::WatchEvent;
 
 void FakeProcesses::Script(std::vector<WatchEvent> events) {
     script_.assign(events.begin(), events.end());
 }
 
-std::uint32_t FakeProcesses::StartWatched(std::string_view commandLine, int show,
-                                          platform::WatchId& watch) noexcept {
-    starts_.push_back(StartCall{std::string(commandLine), show});
-    if (startResult_ < 32)
-        return startResult_;
+StartResult FakeProcesses::Start(std::string_view commandLine, int show, bool elevated,
+                                 StartResult result, platform::WatchId& watch) noexcept {
+    try {
+        starts_.push_back(StartCall{std::string(commandLine), show, elevated});
+    } catch (const std::bad_alloc&) {
+        return platform::StartFailed(0);  // WinExec's "out of memory"
+    }
+    if (!result.started())
+        return result;
     current_ = next_++;
     watch = current_;
+    currentElevated_ = elevated;
     startedEnded_ = false;
     ++openWatches_;
-    return startResult_;
+    return result;
+}
+
+StartResult FakeProcesses::StartWatched(std::string_view commandLine, int show,
+                                        platform::WatchId& watch) noexcept {
+    return Start(commandLine, show, false, startResult_, watch);
+}
+
+StartResult FakeProcesses::StartElevatedWatched(std::string_view commandLine, int show,
+                                                platform::WatchId& watch) noexcept {
+    return Start(commandLine, show, true, elevatedResult_, watch);
 }
 
 WatchEvent FakeProcesses::Wait(platform::WatchId watch, std::uint32_t timeoutMs) noexcept {
     if (!Known(watch))
         return WatchEvent::Failed;
     const int number = static_cast<int>(waitTimeouts_.size());
-    waitTimeouts_.push_back(timeoutMs);
+    try {
+        waitTimeouts_.push_back(timeoutMs);
+    } catch (const std::bad_alloc&) {
+        return WatchEvent::Failed;
+    }
     if (beforeWait_)
         beforeWait_(number);
     WatchEvent event = WatchEvent::AllEnded;
@@ -44,7 +66,7 @@ bool FakeProcesses::StartedRunning(platform::WatchId watch) noexcept {
 }
 
 bool FakeProcesses::WatchesDescendants(platform::WatchId watch) noexcept {
-    return Known(watch) && watchesDescendants_;
+    return Known(watch) && watchesDescendants_ && !currentElevated_;
 }
 
 void FakeProcesses::EndWatch(platform::WatchId watch) noexcept {

@@ -17,13 +17,19 @@ namespace vorlane::fakes {
 struct StartCall {
     std::string commandLine;
     int show = 0;
+    bool elevated = false;
 };
 
 class FakeProcesses : public platform::Processes {
 public:
-    // WinExec's result for the next starts (33 unless set: started).
-    void SetStartResult(std::uint32_t result) { startResult_ = result; }
-    // False: as where the platform refuses the job object.
+    // The answer to the next plain starts (kStarted unless set). kNeedsElevation plays a
+    // program whose manifest asks for elevation.
+    void SetStartResult(platform::StartResult result) { startResult_ = result; }
+    // The answer to the next elevated starts (kStarted unless set); kDeclined plays a user who
+    // says no to the consent prompt.
+    void SetElevatedStartResult(platform::StartResult result) { elevatedResult_ = result; }
+    // False: as where the platform refuses the job object. An elevated start never watches
+    // what it starts, whatever is set here.
     void SetWatchesDescendants(bool watches) { watchesDescendants_ = watches; }
     // The answers of the next waits, in order. Once the script has run out, every wait answers
     // AllEnded, so that a test that scripts too little ends instead of hanging.
@@ -31,14 +37,17 @@ public:
     // Runs before each wait answers, with the wait's number counted from 0.
     void BeforeWait(std::function<void(int)> action) { beforeWait_ = std::move(action); }
 
+    // Plain and elevated starts, in the order they were asked for.
     const std::vector<StartCall>& starts() const { return starts_; }
     const std::vector<std::uint32_t>& waitTimeouts() const { return waitTimeouts_; }
     int endedWatches() const { return endedWatches_; }
     int openWatches() const { return openWatches_; }
     bool scriptRanOut() const { return ranOut_; }
 
-    std::uint32_t StartWatched(std::string_view commandLine, int show,
-                               platform::WatchId& watch) noexcept override;
+    platform::StartResult StartWatched(std::string_view commandLine, int show,
+                                       platform::WatchId& watch) noexcept override;
+    platform::StartResult StartElevatedWatched(std::string_view commandLine, int show,
+                                               platform::WatchId& watch) noexcept override;
     platform::WatchEvent Wait(platform::WatchId watch, std::uint32_t timeoutMs) noexcept override;
     bool StartedRunning(platform::WatchId watch) noexcept override;
     bool WatchesDescendants(platform::WatchId watch) noexcept override;
@@ -46,9 +55,13 @@ public:
 
 private:
     bool Known(platform::WatchId watch) const { return watch != 0 && watch == current_; }
+    platform::StartResult Start(std::string_view commandLine, int show, bool elevated,
+                                platform::StartResult result, platform::WatchId& watch) noexcept;
 
-    std::uint32_t startResult_ = 33;
+    platform::StartResult startResult_ = platform::kStarted;
+    platform::StartResult elevatedResult_ = platform::kStarted;
     bool watchesDescendants_ = true;
+    bool currentElevated_ = false;
     std::deque<platform::WatchEvent> script_;
     std::function<void(int)> beforeWait_;
     std::vector<StartCall> starts_;

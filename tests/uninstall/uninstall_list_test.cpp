@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 #include "fakes/fake_processes.h"
 #include "fakes/fake_registry.h"
 #include "fakes/fake_shell.h"
+#include "uninstall/confirm_uninstall.h"
 
 namespace vorlane::uninstall {
 namespace {
@@ -50,12 +52,19 @@ public:
         log.push_back("confirm " + displayName + " / " + registryName);
         dialog = std::make_unique<ConfirmUninstall>(
             *this, [this, registryName] { report = controller->Get_Uninstall(registryName); },
-            [this] { controller->ShowUninstallList(); });
+            [this] { controller->OnConfirmationClosed(); });
         if (onConfirm)
             onConfirm(*dialog);
     }
     void ShowDetails(const std::string& registryName) override {
         log.push_back("details " + registryName);
+        if (onDetails)
+            onDetails();
+    }
+    void CloseDialogs() override {
+        log.push_back("close dialogs");
+        if (dialog)
+            dialog->OnCloseBox();
     }
     void ShowAboutBox() override { log.push_back("about"); }
     void ShowMainMenu() override { log.push_back("menu"); }
@@ -71,6 +80,7 @@ public:
 
     UninstallListController* controller = nullptr;
     std::function<void(ConfirmUninstall&)> onConfirm;
+    std::function<void()> onDetails;
     std::function<void()> onPump;
     std::unique_ptr<ConfirmUninstall> dialog;
     RunReport report;
@@ -304,7 +314,7 @@ TEST_F(UninstallListTest, CancelDuringTheWaitClosesAtOnceAndTheEndRebuildsAgain)
 TEST_F(UninstallListTest, UninstallerThatCannotStartRebuildsOnlyWhenTheDialogCloses) {
     Load();
     reg.SeedString(kHkeyLocalMachine, ProgramKey("A"), "UninstallString", "");
-    processes.SetStartResult(2);
+    processes.SetStartResult(platform::StartFailed(2));
     view.onConfirm = [](ConfirmUninstall& d) {
         d.OnUninstallClick();
         d.OnUninstallClick();  // disabled: nothing more
@@ -328,13 +338,70 @@ TEST_F(UninstallListTest, ClosingTheListDuringAWaitDefersItsUnload) {
     };
     controller.OnUninstallCommand();
     EXPECT_TRUE(controller.closePending());
-    // No rebuild for a window that has gone: the log ends with the menu shown.
-    EXPECT_EQ(view.log.back(), "menu");
+    // No rebuild for a window that has gone: after the menu came back, only the (already
+    // closed) dialog is asked to close.
+    const auto menu = std::find(view.log.begin(), view.log.end(), "menu");
+    ASSERT_NE(menu, view.log.end());
+    EXPECT_EQ(std::vector<std::string>(menu, view.log.end()),
+              (std::vector<std::string>{"menu", "close dialogs"}));
     // Shown again before it unloaded: it loads anew.
     view.log.clear();
     controller.Reopen();
     EXPECT_FALSE(controller.closePending());
     EXPECT_EQ(view.log.front(), "repaint");
+}
+
+// A close that reaches the list while one of its dialogs runs (from the taskbar, or another
+// program) must not free the window under the dialog's loop: the dialogs close, the menu comes
+// back, and the unload waits for the handler; nothing is rebuilt for a closing window.
+TEST_F(UninstallListTest, ClosingTheListWhileADialogIsOpenClosesItAndDefersTheUnload) {
+    Load();
+    bool closeResult = true;
+    view.onConfirm = [&](ConfirmUninstall&) { closeResult = controller.OnClose(); };
+    controller.OnUninstallCommand();
+    EXPECT_FALSE(closeResult);
+    EXPECT_TRUE(controller.closePending());
+    EXPECT_EQ(view.log, (std::vector<std::string>{"confirm Zeta Player / A", "menu",
+                                                  "close dialogs", "close dialog"}));
+    EXPECT_EQ(controller.openDialogs(), 0);
+
+    view.log.clear();
+    controller.Reopen();
+    view.onDetails = [&] { closeResult = controller.OnClose(); };
+    controller.OnDetailsCommand();
+    EXPECT_FALSE(closeResult);
+    EXPECT_TRUE(controller.closePending());
+    EXPECT_EQ(view.log.back(), "close dialogs");
+    // With every dialog gone, a close unloads at once.
+    EXPECT_EQ(controller.openDialogs(), 0);
+    EXPECT_TRUE(controller.OnClose());
+}
+
+// The user declines the consent prompt of an uninstaller that asks for elevation: nothing ran,
+// so only the dialog's close rebuilds the list.
+TEST_F(UninstallListTest, DeclinedElevationClosesTheDialogAndRebuildsOnce) {
+    Load();
+    processes.SetStartResult(platform::kNeedsElevation);
+    processes.SetElevatedStartResult(platform::kDeclined);
+    view.onConfirm = [](ConfirmUninstall& d) { d.OnUninstallClick(); };
+    controller.OnUninstallCommand();
+    const std::vector<std::string> expected = {"confirm Zeta Player / A", "disable", "close dialog",
+                                               "rows 3 sel 0", "status 3 Installed Programs"};
+    EXPECT_EQ(view.log, expected);
+    EXPECT_EQ(view.report.outcome, RunOutcome::NotStarted);
+    EXPECT_TRUE(view.report.elevated);
+    ASSERT_EQ(processes.starts().size(), 2u);
+    EXPECT_TRUE(processes.starts()[1].elevated);
+    EXPECT_EQ(processes.starts()[1].commandLine, "\"C:\\A\\uninst.exe\" /S");
+}
+
+TEST_F(UninstallListTest, ClockSamplesCoverEveryMonthAndHour) {
+    Load();
+    // The fake formats as dd/mm/yyyy and 24-hour time.
+    const std::vector<std::string> samples = controller.ClockTextSamples();
+    ASSERT_EQ(samples.size(), 12u * 24u);
+    EXPECT_EQ(samples.front(), "28/01/2026 00:58:58");
+    EXPECT_EQ(samples.back(), "28/12/2026 23:58:58");
 }
 
 }  // namespace

@@ -11,13 +11,16 @@ namespace vorlane::uninstall {
 namespace {
 
 using fakes::FakeProcesses;
+using platform::kStarted;
+using platform::StartFailed;
+using platform::StartResult;
 using platform::WatchEvent;
 
 TEST(RunUninstaller, EndsAsTheWatchReports) {
     using E = WatchEvent;
     struct Case {
         const char* name;
-        std::uint32_t startResult;
+        StartResult start;
         bool descendants;
         std::vector<E> script;
         int keyGoneFromCheck;  // the key is gone from this check on (-1: never)
@@ -25,9 +28,9 @@ TEST(RunUninstaller, EndsAsTheWatchReports) {
         RunOutcome outcome;
         int pumps;
     } const kCases[] = {
-        {"start fails", 2, true, {}, -1, false, RunOutcome::NotStarted, 0},
+        {"start fails", StartFailed(2), true, {}, -1, false, RunOutcome::NotStarted, 0},
         {"messages, then all ended",
-         33,
+         kStarted,
          true,
          {E::Messages, E::Messages, E::AllEnded},
          -1,
@@ -35,7 +38,7 @@ TEST(RunUninstaller, EndsAsTheWatchReports) {
          RunOutcome::Ended,
          2},
         {"no job object: the started one ends it",
-         33,
+         kStarted,
          false,
          {E::TimedOut, E::StartedEnded},
          -1,
@@ -43,7 +46,7 @@ TEST(RunUninstaller, EndsAsTheWatchReports) {
          RunOutcome::StartedEnded,
          0},
         {"helpers run on, then the key goes",
-         33,
+         kStarted,
          true,
          {E::StartedEnded, E::TimedOut, E::TimedOut, E::TimedOut},
          2,
@@ -51,7 +54,7 @@ TEST(RunUninstaller, EndsAsTheWatchReports) {
          RunOutcome::EndedKeyGone,
          0},
         {"helpers run on, key stays until they end",
-         33,
+         kStarted,
          true,
          {E::StartedEnded, E::TimedOut, E::Messages, E::AllEnded},
          -1,
@@ -59,7 +62,7 @@ TEST(RunUninstaller, EndsAsTheWatchReports) {
          RunOutcome::Ended,
          1},
         {"key gone while the uninstaller still runs",
-         33,
+         kStarted,
          true,
          {E::TimedOut, E::TimedOut, E::AllEnded},
          0,
@@ -67,19 +70,19 @@ TEST(RunUninstaller, EndsAsTheWatchReports) {
          RunOutcome::Ended,
          0},
         {"the program is asked to end",
-         33,
+         kStarted,
          true,
          {E::Messages, E::AllEnded},
          -1,
          true,
          RunOutcome::Quit,
          1},
-        {"the watch fails", 33, true, {E::Failed}, -1, false, RunOutcome::WatchFailed, 0},
+        {"the watch fails", kStarted, true, {E::Failed}, -1, false, RunOutcome::WatchFailed, 0},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         FakeProcesses processes;
-        processes.SetStartResult(c.startResult);
+        processes.SetStartResult(c.start);
         processes.SetWatchesDescendants(c.descendants);
         processes.Script(c.script);
         int checks = 0;
@@ -89,13 +92,78 @@ TEST(RunUninstaller, EndsAsTheWatchReports) {
             [&] { return c.keyGoneFromCheck >= 0 && checks++ >= c.keyGoneFromCheck; });
         EXPECT_EQ(report.outcome, c.outcome);
         EXPECT_EQ(report.pumps, c.pumps);
-        EXPECT_EQ(report.startResult, c.startResult);
+        EXPECT_EQ(report.start, c.start);
+        EXPECT_FALSE(report.elevated);
         EXPECT_FALSE(processes.scriptRanOut());
         // Started once, exactly as stored, shown normally; the watch is always given back.
         ASSERT_EQ(processes.starts().size(), 1u);
         EXPECT_EQ(processes.starts()[0].commandLine,
                   "\"C:\\Program Files\\App\\unins000.exe\" /x %TEMP%");
         EXPECT_EQ(processes.starts()[0].show, 1);
+        EXPECT_FALSE(processes.starts()[0].elevated);
+        EXPECT_EQ(processes.openWatches(), 0);
+    }
+}
+
+// Under UAC an uninstaller whose manifest asks for elevation cannot be started plainly (740):
+// the same command line goes to the shell, which asks the user. Its process is waited for like
+// any other, but alone: an elevated process cannot join our job.
+TEST(RunUninstaller, UninstallerAskingForElevationStartsThroughTheConsentPrompt) {
+    using E = WatchEvent;
+    struct Case {
+        const char* name;
+        StartResult elevatedStart;
+        std::vector<E> script;
+        bool pumpQuits;
+        RunOutcome outcome;
+        int pumps;
+        int waits;
+    } const kCases[] = {
+        {"consent given: waited for, messages pumped",
+         kStarted,
+         {E::Messages, E::TimedOut, E::Messages, E::StartedEnded},
+         false,
+         RunOutcome::StartedEnded,
+         2,
+         4},
+        {"consent given, the program is asked to end",
+         kStarted,
+         {E::Messages},
+         true,
+         RunOutcome::Quit,
+         1,
+         1},
+        {"the user declines", platform::kDeclined, {}, false, RunOutcome::NotStarted, 0, 0},
+        {"the shell cannot find it either",
+         StartFailed(2),
+         {},
+         false,
+         RunOutcome::NotStarted,
+         0,
+         0},
+    };
+    const std::string line = "\"C:\\Program Files\\App\\unins000.exe\" /x";
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        FakeProcesses processes;
+        processes.SetStartResult(platform::kNeedsElevation);
+        processes.SetElevatedStartResult(c.elevatedStart);
+        processes.Script(c.script);
+        const RunReport report = RunUninstaller(
+            processes, line, [&] { return !c.pumpQuits; }, [] { return false; });
+        EXPECT_EQ(report.outcome, c.outcome);
+        EXPECT_EQ(report.pumps, c.pumps);
+        EXPECT_EQ(report.waits, c.waits);
+        EXPECT_TRUE(report.elevated);
+        EXPECT_EQ(report.start, c.elevatedStart);
+        EXPECT_FALSE(processes.scriptRanOut());
+        // The plain start, then the same command line elevated, both shown normally.
+        ASSERT_EQ(processes.starts().size(), 2u);
+        for (std::size_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(processes.starts()[i].commandLine, line);
+            EXPECT_EQ(processes.starts()[i].show, 1);
+            EXPECT_EQ(processes.starts()[i].elevated, i == 1);
+        }
         EXPECT_EQ(processes.openWatches(), 0);
     }
 }

@@ -137,7 +137,8 @@ TEST_F(CatalogueWin32, ScansSeededProgramsFromTheRealRegistry) {
         {longValue, "Long Value", longCommand, longValue, "?", "?", "?", "?", "?"},
     };
     EXPECT_EQ(OwnRows(list), expected);
-    EXPECT_EQ(catalogue.StatusText(), StatusTextFor(list.Count()));
+    // The count of every listed row (other tests' programs too), then " Installed Programs".
+    EXPECT_EQ(catalogue.StatusText(), std::to_string(list.Count()) + " Installed Programs");
     for (const UninstallRow& row : list.rows) {
         EXPECT_EQ(row.picture, kProgramPicture);
     }
@@ -170,7 +171,7 @@ TEST_F(CatalogueWin32, RemovedProgramLeavesTheListOnTheNextScan) {
     const auto rows = OwnRows(list);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0][0], second);
-    EXPECT_EQ(catalogue.StatusText(), StatusTextFor(list.Count()));
+    EXPECT_EQ(catalogue.StatusText(), std::to_string(list.Count()) + " Installed Programs");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The process port against Wine: a start as WinExec makes it, and a watch that follows what
-// the started program starts.
+// The process port against Wine: a start as WinExec makes it, a watch that follows what the
+// started program starts, and the start through the shell for a program that asks for elevation
+// (Wine never asks: the calls are replaced where it must answer as Windows under UAC does).
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -35,10 +36,13 @@ WaitLog WaitUntilAllEnded(Processes& processes, WatchId watch, DWORD limitMs) {
         log.last = processes.Wait(watch, 100);
         if (log.last == WatchEvent::Messages) {
             MSG msg;
-            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+                DispatchMessageA(&msg);
         }
-        if (log.last == WatchEvent::StartedEnded) log.sawStartedEnded = true;
-        if (log.last == WatchEvent::AllEnded || log.last == WatchEvent::Failed) break;
+        if (log.last == WatchEvent::StartedEnded)
+            log.sawStartedEnded = true;
+        if (log.last == WatchEvent::AllEnded || log.last == WatchEvent::Failed)
+            break;
     }
     return log;
 }
@@ -56,9 +60,9 @@ TEST(ProcessesWin32, StartFailuresGiveWinExecCodes) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         WatchId watch = 0;
-        const std::uint32_t r = processes.StartWatched(c.line, SW_SHOWNORMAL, watch);
-        EXPECT_LT(r, 32u);
-        EXPECT_EQ(r, WinExec(c.line.c_str(), SW_SHOWNORMAL)) << "differs from WinExec";
+        const StartResult r = processes.StartWatched(c.line, SW_SHOWNORMAL, watch);
+        EXPECT_EQ(r.outcome, StartOutcome::Failed);
+        EXPECT_EQ(r.code, WinExec(c.line.c_str(), SW_SHOWNORMAL)) << "differs from WinExec";
         EXPECT_EQ(watch, 0u);
     }
 }
@@ -68,9 +72,9 @@ TEST(ProcessesWin32, WaitEndsWhenTheProgramEndsWhateverItsExitCode) {
     for (const char* exitCode : {"0", "1602"}) {
         SCOPED_TRACE(exitCode);
         WatchId watch = 0;
-        ASSERT_EQ(processes.StartWatched(Program("sleeper") + " 600 " + exitCode, SW_SHOWNORMAL,
-                                         watch),
-                  33u);
+        ASSERT_EQ(
+            processes.StartWatched(Program("sleeper") + " 600 " + exitCode, SW_SHOWNORMAL, watch),
+            kStarted);
         EXPECT_TRUE(processes.StartedRunning(watch));
         const WaitLog log = WaitUntilAllEnded(processes, watch, 20000);
         EXPECT_EQ(log.last, WatchEvent::AllEnded);
@@ -84,7 +88,8 @@ TEST(ProcessesWin32, WaitEndsWhenTheProgramEndsWhateverItsExitCode) {
 TEST(ProcessesWin32, WaitFollowsTheCopyThatAnUninstallerStarts) {
     ProcessesWin32 processes;
     WatchId watch = 0;
-    ASSERT_EQ(processes.StartWatched(Program("self_copier") + " 1500", SW_SHOWNORMAL, watch), 33u);
+    ASSERT_EQ(processes.StartWatched(Program("self_copier") + " 1500", SW_SHOWNORMAL, watch),
+              kStarted);
     const DWORD start = GetTickCount();
     const WaitLog log = WaitUntilAllEnded(processes, watch, 20000);
     EXPECT_EQ(log.last, WatchEvent::AllEnded);
@@ -100,7 +105,7 @@ TEST(ProcessesWin32, WaitFollowsTheCopyThatAnUninstallerStarts) {
 TEST(ProcessesWin32, WaitHandsOverForWindowMessages) {
     ProcessesWin32 processes;
     WatchId watch = 0;
-    ASSERT_EQ(processes.StartWatched(Program("sleeper") + " 3000", SW_SHOWNORMAL, watch), 33u);
+    ASSERT_EQ(processes.StartWatched(Program("sleeper") + " 3000", SW_SHOWNORMAL, watch), kStarted);
     PostThreadMessageA(GetCurrentThreadId(), WM_APP, 0, 0);
     EXPECT_EQ(processes.Wait(watch, 2000), WatchEvent::Messages);
     MSG msg;
@@ -108,6 +113,167 @@ TEST(ProcessesWin32, WaitHandsOverForWindowMessages) {
     EXPECT_EQ(processes.Wait(watch, 50), WatchEvent::TimedOut);
     processes.EndWatch(watch);
     EXPECT_EQ(processes.Wait(watch, 0), WatchEvent::Failed);
+}
+
+// ---- elevation and a start that goes wrong half way ------------------------------------------
+
+BOOL WINAPI CreateProcessNeedsElevation(LPCSTR, LPSTR, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES,
+                                        BOOL, DWORD, LPVOID, LPCSTR, LPSTARTUPINFOA,
+                                        LPPROCESS_INFORMATION) {
+    SetLastError(kErrorElevationRequired);
+    return FALSE;
+}
+
+// What the shell was asked, and then the real ShellExecuteExA (under Wine it asks no consent).
+struct ShellCall {
+    int calls = 0;
+    ULONG mask = 0;
+    bool verbGiven = true;
+    std::string file;
+    std::string parameters;
+    int show = -1;
+};
+ShellCall g_shell;
+
+BOOL WINAPI RecordingShellExecuteEx(SHELLEXECUTEINFOA* info) {
+    ++g_shell.calls;
+    g_shell.mask = info->fMask;
+    g_shell.verbGiven = info->lpVerb != nullptr;
+    g_shell.file = info->lpFile ? info->lpFile : "";
+    g_shell.parameters = info->lpParameters ? info->lpParameters : "";
+    g_shell.show = info->nShow;
+    return ShellExecuteExA(info);
+}
+
+BOOL WINAPI ConsentDeclined(SHELLEXECUTEINFOA*) {
+    SetLastError(kErrorCancelled);
+    return FALSE;
+}
+
+// The folder of the test programs with a blank in its name, and a copy of the sleeper in it
+// named with a blank too: an uninstall string written without quotes.
+class BlankFolder {
+public:
+    BlankFolder() {
+        char temp[MAX_PATH] = {};
+        GetTempPathA(MAX_PATH, temp);
+        folder_ = std::string(temp) + "vorlane elevated " + std::to_string(GetCurrentProcessId());
+        CreateDirectoryA(folder_.c_str(), nullptr);
+        std::string sleeper = Program("sleeper");
+        sleeper = sleeper.substr(1, sleeper.size() - 2);  // unquoted
+        program_ = folder_ + "\\sleeper copy.exe";
+        copied_ = CopyFileA(sleeper.c_str(), program_.c_str(), FALSE) != FALSE;
+    }
+    ~BlankFolder() {
+        DeleteFileA(program_.c_str());
+        RemoveDirectoryA(folder_.c_str());
+    }
+    bool copied() const { return copied_; }
+    const std::string& program() const { return program_; }
+
+private:
+    std::string folder_;
+    std::string program_;
+    bool copied_ = false;
+};
+
+TEST(ProcessesWin32, ProgramAskingForElevationIsReportedNotStarted) {
+    StartCalls calls;
+    calls.createProcess = CreateProcessNeedsElevation;
+    ProcessesWin32 processes(calls);
+    WatchId watch = 0;
+    EXPECT_EQ(processes.StartWatched(Program("sleeper") + " 100", SW_SHOWNORMAL, watch),
+              kNeedsElevation);
+    EXPECT_EQ(watch, 0u);
+}
+
+TEST(ProcessesWin32, ElevatedStartGoesThroughTheShellAndWaitsOnItsProcessAlone) {
+    BlankFolder blank;
+    ASSERT_TRUE(blank.copied());
+    StartCalls calls;
+    calls.shellExecuteEx = RecordingShellExecuteEx;
+    ProcessesWin32 processes(calls);
+    struct Case {
+        const char* name;
+        std::string line;
+        std::string file;
+        std::string parameters;
+    } const kCases[] = {
+        {"quoted", "\"" + blank.program() + "\" 700 0", blank.program(), "700 0"},
+        {"unquoted, blanks in the path", blank.program() + "  700 3", blank.program(), "700 3"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        g_shell = {};
+        WatchId watch = 0;
+        const DWORD start = GetTickCount();
+        ASSERT_EQ(processes.StartElevatedWatched(c.line, SW_SHOWNORMAL, watch), kStarted);
+        EXPECT_EQ(g_shell.calls, 1);
+        EXPECT_TRUE(g_shell.mask & SEE_MASK_NOCLOSEPROCESS);
+        EXPECT_FALSE(g_shell.verbGiven) << "no verb: the system decides about the consent prompt";
+        EXPECT_EQ(lstrcmpiA(g_shell.file.c_str(), c.file.c_str()), 0) << g_shell.file;
+        EXPECT_EQ(g_shell.parameters, c.parameters);
+        EXPECT_EQ(g_shell.show, SW_SHOWNORMAL);
+        EXPECT_FALSE(processes.WatchesDescendants(watch));
+        EXPECT_TRUE(processes.StartedRunning(watch));
+        const WaitLog log = WaitUntilAllEnded(processes, watch, 20000);
+        EXPECT_TRUE(log.sawStartedEnded) << "without a job, only the process's end is known";
+        EXPECT_EQ(log.last, WatchEvent::AllEnded);
+        EXPECT_GE(GetTickCount() - start, 600u) << "the wait did not follow the process";
+        EXPECT_LT(log.waits, 60) << "a spin, not a wait";
+        processes.EndWatch(watch);
+    }
+}
+
+TEST(ProcessesWin32, DeclinedConsentOrMissingProgramStartsNothing) {
+    {
+        StartCalls calls;
+        calls.shellExecuteEx = ConsentDeclined;
+        ProcessesWin32 processes(calls);
+        WatchId watch = 0;
+        EXPECT_EQ(processes.StartElevatedWatched(Program("sleeper") + " 100", SW_SHOWNORMAL, watch),
+                  kDeclined);
+        EXPECT_EQ(watch, 0u);
+    }
+    ProcessesWin32 processes;
+    for (const std::string& line : {std::string("\"C:\\no such folder\\u.exe\" /x"),
+                                    std::string(" "), std::string("u.exe\0 /x", 10)}) {
+        SCOPED_TRACE(line);
+        WatchId watch = 0;
+        const StartResult r = processes.StartElevatedWatched(line, SW_SHOWNORMAL, watch);
+        EXPECT_EQ(r.outcome, StartOutcome::Failed);
+        EXPECT_LT(r.code, 32u);
+        EXPECT_EQ(watch, 0u);
+    }
+}
+
+DWORD g_suspendedPid = 0;
+DWORD WINAPI ResumeFails(HANDLE thread) {
+    g_suspendedPid = GetProcessIdOfThread(thread);
+    SetLastError(ERROR_ACCESS_DENIED);
+    return static_cast<DWORD>(-1);
+}
+
+// A program that cannot be resumed would stay suspended for ever, and the wait with it.
+TEST(ProcessesWin32, ThreadThatCannotBeResumedEndsTheProgramAndReportsNotStarted) {
+    StartCalls calls;
+    calls.resumeThread = ResumeFails;
+    ProcessesWin32 processes(calls);
+    g_suspendedPid = 0;
+    WatchId watch = 0;
+    const StartResult r =
+        processes.StartWatched(Program("sleeper") + " 60000", SW_SHOWNORMAL, watch);
+    EXPECT_EQ(r, StartFailed(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(watch, 0u);
+    ASSERT_NE(g_suspendedPid, 0u) << "the start did not resume the program at all";
+    HANDLE left = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, g_suspendedPid);
+    if (left != nullptr) {
+        if (WaitForSingleObject(left, 0) != WAIT_OBJECT_0) {
+            ADD_FAILURE() << "the program was left behind, suspended";
+            TerminateProcess(left, 1);
+        }
+        CloseHandle(left);
+    }
 }
 
 }  // namespace

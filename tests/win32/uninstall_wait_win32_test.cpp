@@ -52,6 +52,7 @@ public:
     void SetSortMark(int, bool) override {}
     void ShowConfirmation(const std::string&, const std::string&) override {}
     void ShowDetails(const std::string&) override {}
+    void CloseDialogs() override {}
     void ShowAboutBox() override {}
     void ShowMainMenu() override {}
     bool PumpMessages() override {
@@ -116,15 +117,16 @@ protected:
         int rebuilds = 0;
     };
     // Scans, runs the entry's uninstaller with a 100 ms clock ticking, and measures.
-    Run RunEntry(const std::string& name) {
-        list.ShowUninstallList();
+    Run RunEntry(const std::string& name) { return RunEntry(list, name); }
+    Run RunEntry(UninstallListController& controller, const std::string& name) {
+        controller.ShowUninstallList();
         const int before = view.rebuilds;
         g_ticks = 0;
         const UINT_PTR timer = SetTimer(nullptr, 0, 100, CountTick);
         const std::uint64_t cpu = ProcessorTime100ns();
         const DWORD start = GetTickCount();
         Run run;
-        run.report = list.Get_Uninstall(name);
+        run.report = controller.Get_Uninstall(name);
         run.elapsedMs = GetTickCount() - start;
         run.processor100ns = ProcessorTime100ns() - cpu;
         KillTimer(nullptr, timer);
@@ -190,10 +192,36 @@ TEST_F(UninstallWaitWin32, UninstallerThatCannotStartWaitsForNothing) {
         SCOPED_TRACE(name);
         const Run run = RunEntry(name);
         EXPECT_EQ(run.report.outcome, RunOutcome::NotStarted);
-        EXPECT_LT(run.report.startResult, 32u);
+        EXPECT_EQ(run.report.start.outcome, platform::StartOutcome::Failed);
+        EXPECT_LT(run.report.start.code, 32u);
         EXPECT_EQ(run.rebuilds, 0) << "only the dialog's close rebuilds then";
         EXPECT_LT(run.elapsedMs, 3000u);
     }
+}
+
+BOOL WINAPI CreateProcessNeedsElevation(LPCSTR, LPSTR, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES,
+                                        BOOL, DWORD, LPVOID, LPCSTR, LPSTARTUPINFOA,
+                                        LPPROCESS_INFORMATION) {
+    SetLastError(platform::kErrorElevationRequired);
+    return FALSE;
+}
+
+// Under UAC an uninstaller that asks for elevation fails to start plainly (740): it is started
+// through the shell (Wine asks no consent) and its process is waited for with the clock ticking.
+TEST_F(UninstallWaitWin32, UninstallerAskingForElevationIsStartedThroughTheShellAndWaitedFor) {
+    Seed("VorlaneElevated", Program("sleeper") + " 1500 0");
+    platform::StartCalls calls;
+    calls.createProcess = CreateProcessNeedsElevation;
+    platform::ProcessesWin32 elevating(calls);
+    UninstallListController elevated{view, ListPorts{registry, elevating, shell, clock}, "C:\\"};
+    const Run run = RunEntry(elevated, "VorlaneElevated");
+    EXPECT_TRUE(run.report.elevated);
+    EXPECT_EQ(run.report.start, platform::kStarted);
+    // Only the process itself can be watched: an elevated one joins no job of ours.
+    EXPECT_EQ(run.report.outcome, RunOutcome::StartedEnded);
+    EXPECT_GE(run.elapsedMs, 1400u) << "the wait did not follow the uninstaller";
+    EXPECT_GE(run.ticks, 8) << "the clock stood still during the wait";
+    EXPECT_EQ(run.rebuilds, 1);
 }
 
 }  // namespace

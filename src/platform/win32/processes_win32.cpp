@@ -1,14 +1,45 @@
 #include "platform/win32/processes_win32.h"
 
+#include <new>
 #include <string>
+#include <utility>
 
 namespace vorlane::platform {
 
-ProcessesWin32::~ProcessesWin32() {
-    for (auto& [id, w] : watches_) {
-        if (w.job != nullptr) CloseHandle(w.job);
-        if (w.process != nullptr) CloseHandle(w.process);
+namespace {
+
+// WinExec's mapping of a failed start: the error itself below 32, else "bad format".
+std::uint32_t WinExecReason(DWORD error) noexcept {
+    return error < 32 ? error : 11;
+}
+
+constexpr std::uint32_t kOutOfMemory = 0;  // WinExec's own "out of memory or resources"
+
+bool HasNul(std::string_view text) noexcept {
+    return text.find('\0') != std::string_view::npos;
+}
+
+}  // namespace
+
+std::optional<std::string> FindProgram(const std::string& candidate) {
+    if (candidate.empty())
+        return std::nullopt;
+    std::string path(MAX_PATH, '\0');
+    for (;;) {
+        const DWORD length = SearchPathA(nullptr, candidate.c_str(), ".exe",
+                                         static_cast<DWORD>(path.size()), path.data(), nullptr);
+        if (length == 0)
+            return std::nullopt;
+        if (length < path.size()) {
+            path.resize(length);
+            break;
+        }
+        path.assign(length, '\0');  // too short: `length` counts the NUL as well
     }
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return std::nullopt;
+    return path;
 }
 
 // WinExec's own start: CreateProcessA with the command line unchanged and the show command in
@@ -17,40 +48,109 @@ ProcessesWin32::~ProcessesWin32() {
 // the caller pumps messages while it watches. Where it can, the program starts suspended inside
 // a job object, so that what it starts belongs to the job as well. Breakaway stays allowed: an
 // uninstaller that asks to leave the job must still start its helpers.
-std::uint32_t ProcessesWin32::StartWatched(std::string_view commandLine, int show,
-                                           WatchId& watch) noexcept {
-    std::string line(commandLine);
+StartResult ProcessesWin32::StartWatched(std::string_view commandLine, int show,
+                                         WatchId& watch) noexcept {
+    if (HasNul(commandLine))
+        return StartFailed(ERROR_FILE_NOT_FOUND);
+    // Everything that allocates happens before the program starts: once it runs, nothing may
+    // fail for want of memory and leave it unwatched (or suspended).
+    std::map<WatchId, Watch>::iterator entry;
+    std::string line;
+    try {
+        line.assign(commandLine);
+        entry = watches_.try_emplace(next_).first;
+    } catch (const std::bad_alloc&) {
+        return StartFailed(kOutOfMemory);
+    }
+    const WatchId id = next_++;
+    Watch& w = entry->second;
+
     STARTUPINFOA si{};
     si.cb = sizeof si;
     si.dwFlags = STARTF_USESHOWWINDOW;
     si.wShowWindow = static_cast<WORD>(show);
 
-    HANDLE job = CreateJobObjectA(nullptr, nullptr);
-    if (job != nullptr) {
+    w.job.reset(CreateJobObjectA(nullptr, nullptr));
+    if (w.job) {
         JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
         limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_BREAKAWAY_OK;
-        SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+        SetInformationJobObject(w.job.get(), JobObjectExtendedLimitInformation, &limits,
+                                sizeof limits);
     }
 
     PROCESS_INFORMATION pi{};
-    const DWORD flags = job != nullptr ? CREATE_SUSPENDED : 0;
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, flags, nullptr, nullptr,
-                        &si, &pi)) {
+    const DWORD flags = w.job ? CREATE_SUSPENDED : 0;
+    if (!calls_.createProcess(nullptr, line.data(), nullptr, nullptr, FALSE, flags, nullptr,
+                              nullptr, &si, &pi)) {
         const DWORD error = GetLastError();
-        if (job != nullptr) CloseHandle(job);
-        return error < 32 ? error : 11;
+        watches_.erase(entry);
+        if (error == kErrorElevationRequired)
+            return kNeedsElevation;
+        return StartFailed(WinExecReason(error));
     }
-    if (job != nullptr && !AssignProcessToJobObject(job, pi.hProcess)) {
+    w.process.reset(pi.hProcess);
+    const win32::UniqueHandle thread(pi.hThread);
+    if (w.job && !AssignProcessToJobObject(w.job.get(), w.process.get())) {
         // Older systems refuse a job for a process that already runs in one.
-        CloseHandle(job);
-        job = nullptr;
+        w.job.reset();
     }
-    if (flags & CREATE_SUSPENDED) ResumeThread(pi.hThread);
-    CloseHandle(pi.hThread);
+    if ((flags & CREATE_SUSPENDED) && calls_.resumeThread(thread.get()) == static_cast<DWORD>(-1)) {
+        // A program left suspended would never run nor end: it goes, and nothing has started.
+        const DWORD error = GetLastError();
+        TerminateProcess(w.process.get(), ERROR_PROCESS_ABORTED);
+        WaitForSingleObject(w.process.get(), 5000);
+        watches_.erase(entry);
+        return StartFailed(WinExecReason(error));
+    }
+    watch = id;
+    return kStarted;
+}
 
-    watch = next_++;
-    watches_[watch] = Watch{pi.hProcess, job, false};
-    return 33;
+// The shell's start of the same command line: with no verb, Windows shows its consent prompt
+// for a program that asks for elevation and starts it elevated. The command line is taken
+// apart as CreateProcess would have read it, so the same program gets the same parameters.
+StartResult ProcessesWin32::StartElevatedWatched(std::string_view commandLine, int show,
+                                                 WatchId& watch) noexcept {
+    if (HasNul(commandLine))
+        return StartFailed(ERROR_FILE_NOT_FOUND);
+    std::map<WatchId, Watch>::iterator entry;
+    CommandLineParts parts;
+    try {
+        parts = SplitCommandLine(commandLine, FindProgram);
+        entry = watches_.try_emplace(next_).first;
+    } catch (const std::bad_alloc&) {
+        return StartFailed(kOutOfMemory);
+    }
+    if (parts.file.empty()) {
+        watches_.erase(entry);
+        return StartFailed(ERROR_FILE_NOT_FOUND);
+    }
+    const WatchId id = next_++;
+
+    SHELLEXECUTEINFOA info{};
+    info.cbSize = sizeof info;
+    // The process handle to wait on; no message box of the shell's own (a failed start is not
+    // reported, as for a plain start); done before the call returns.
+    info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
+    info.hwnd = GetActiveWindow();  // the consent prompt comes up for the dialog that asked
+    info.lpVerb = nullptr;
+    info.lpFile = parts.file.c_str();
+    info.lpParameters = parts.parameters.empty() ? nullptr : parts.parameters.c_str();
+    info.nShow = show;
+    if (!calls_.shellExecuteEx(&info)) {
+        const DWORD error = GetLastError();
+        watches_.erase(entry);
+        if (error == kErrorCancelled)
+            return kDeclined;
+        return StartFailed(WinExecReason(error));
+    }
+    Watch& w = entry->second;
+    w.process.reset(info.hProcess);
+    // Handed to a program that was already running (or opened without a process of its own):
+    // there is nothing to wait for.
+    w.startedEnded = !w.process;
+    watch = id;
+    return kStarted;
 }
 
 ProcessesWin32::Watch* ProcessesWin32::Find(WatchId id) noexcept {
@@ -59,9 +159,10 @@ ProcessesWin32::Watch* ProcessesWin32::Find(WatchId id) noexcept {
 }
 
 bool ProcessesWin32::JobEmpty(const Watch& w) noexcept {
-    if (w.job == nullptr) return true;
+    if (!w.job)
+        return true;
     JOBOBJECT_BASIC_ACCOUNTING_INFORMATION info{};
-    if (!QueryInformationJobObject(w.job, JobObjectBasicAccountingInformation, &info,
+    if (!QueryInformationJobObject(w.job.get(), JobObjectBasicAccountingInformation, &info,
                                    sizeof info, nullptr)) {
         return true;
     }
@@ -70,27 +171,37 @@ bool ProcessesWin32::JobEmpty(const Watch& w) noexcept {
 
 WatchEvent ProcessesWin32::Wait(WatchId id, std::uint32_t timeoutMs) noexcept {
     Watch* w = Find(id);
-    if (w == nullptr) return WatchEvent::Failed;
-    if (w->startedEnded && JobEmpty(*w)) return WatchEvent::AllEnded;
+    if (w == nullptr)
+        return WatchEvent::Failed;
+    if (w->startedEnded && JobEmpty(*w))
+        return WatchEvent::AllEnded;
 
     // Messages already in the queue count too (MWMO_INPUTAVAILABLE), not only new ones.
     const DWORD handles = w->startedEnded ? 0 : 1;
-    const DWORD r = MsgWaitForMultipleObjectsEx(handles, &w->process, timeoutMs, QS_ALLINPUT,
-                                                MWMO_INPUTAVAILABLE);
+    HANDLE process = w->process.get();
+    const DWORD r =
+        MsgWaitForMultipleObjectsEx(handles, &process, timeoutMs, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     if (handles == 1 && r == WAIT_OBJECT_0) {
         w->startedEnded = true;
+        // Without a job nothing tells whether what it started still runs.
+        if (!w->job)
+            return WatchEvent::StartedEnded;
         return JobEmpty(*w) ? WatchEvent::AllEnded : WatchEvent::StartedEnded;
     }
-    if (r == WAIT_OBJECT_0 + handles) return WatchEvent::Messages;
-    if (r == WAIT_FAILED) return WatchEvent::Failed;
-    if (w->startedEnded && JobEmpty(*w)) return WatchEvent::AllEnded;
+    if (r == WAIT_OBJECT_0 + handles)
+        return WatchEvent::Messages;
+    if (r == WAIT_FAILED)
+        return WatchEvent::Failed;
+    if (w->startedEnded && JobEmpty(*w))
+        return WatchEvent::AllEnded;
     return WatchEvent::TimedOut;
 }
 
 bool ProcessesWin32::StartedRunning(WatchId id) noexcept {
     Watch* w = Find(id);
-    if (w == nullptr) return false;
-    if (!w->startedEnded && WaitForSingleObject(w->process, 0) == WAIT_OBJECT_0) {
+    if (w == nullptr)
+        return false;
+    if (!w->startedEnded && WaitForSingleObject(w->process.get(), 0) == WAIT_OBJECT_0) {
         w->startedEnded = true;
     }
     return !w->startedEnded;
@@ -98,15 +209,11 @@ bool ProcessesWin32::StartedRunning(WatchId id) noexcept {
 
 bool ProcessesWin32::WatchesDescendants(WatchId id) noexcept {
     Watch* w = Find(id);
-    return w != nullptr && w->job != nullptr;
+    return w != nullptr && static_cast<bool>(w->job);
 }
 
 void ProcessesWin32::EndWatch(WatchId id) noexcept {
-    auto it = watches_.find(id);
-    if (it == watches_.end()) return;
-    if (it->second.job != nullptr) CloseHandle(it->second.job);
-    CloseHandle(it->second.process);
-    watches_.erase(it);
+    watches_.erase(id);
 }
 
 }  // namespace vorlane::platform

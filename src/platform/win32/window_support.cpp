@@ -1,23 +1,48 @@
 #include "platform/win32/window_support.h"
 
+#include "platform/win32/dpi.h"
+#include "platform/win32/handles.h"
+
 namespace vorlane::win32 {
 
-RECT PlaceAt(const Twips& place, int dpi) noexcept {
-    return RECT{TwipsToPixels(place.left, dpi), TwipsToPixels(place.top, dpi),
-                TwipsToPixels(place.left + place.width, dpi),
-                TwipsToPixels(place.top + place.height, dpi)};
+namespace {
+
+constexpr int kDialogFontPoints = 8;
+
+// Looked up at run time: it exists from Windows 10 version 1607 on.
+using SystemParametersInfoForDpiFn = BOOL(WINAPI*)(UINT, UINT, PVOID, UINT, UINT);
+SystemParametersInfoForDpiFn ForDpi() noexcept {
+    HMODULE user32 = GetModuleHandleA("user32.dll");
+    if (user32 == nullptr)
+        return nullptr;
+    return reinterpret_cast<SystemParametersInfoForDpiFn>(
+        reinterpret_cast<void*>(GetProcAddress(user32, "SystemParametersInfoForDpi")));
 }
 
-int ScreenDpi() noexcept {
-    HDC dc = GetDC(nullptr);
-    if (dc == nullptr)
-        return 96;
-    const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
-    ReleaseDC(nullptr, dc);
-    return dpi > 0 ? dpi : 96;
+}  // namespace
+
+RECT PlaceAt(const platform::Rect& twips, int dpi) noexcept {
+    const platform::Rect r = platform::TwipsToPixels(twips, dpi);
+    return RECT{r.left, r.top, r.right(), r.bottom()};
 }
 
-HFONT CreateDialogFont(int dpi) noexcept {
+HFONT CreateDialogFont(int dpi, bool bold) noexcept {
+    const int height =
+        -platform::ScaleRounded(kDialogFontPoints, dpi > 0 ? dpi : platform::kBaseDpi, 72);
+    const LONG weight = bold ? FW_BOLD : FW_NORMAL;
+    // The wide call only exists for a given DPI; the face name needs no conversion there.
+    static const SystemParametersInfoForDpiFn forDpi = ForDpi();
+    if (forDpi != nullptr && dpi > 0) {
+        NONCLIENTMETRICSW metrics{};
+        metrics.cbSize = sizeof metrics;
+        if (forDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, static_cast<UINT>(dpi))) {
+            LOGFONTW font = metrics.lfMessageFont;
+            font.lfHeight = height;
+            font.lfWidth = 0;
+            font.lfWeight = weight;
+            return CreateFontIndirectW(&font);
+        }
+    }
     NONCLIENTMETRICSA metrics{};
     metrics.cbSize = sizeof metrics;
     LOGFONTA font{};
@@ -26,20 +51,67 @@ HFONT CreateDialogFont(int dpi) noexcept {
     } else {
         lstrcpynA(font.lfFaceName, "Tahoma", LF_FACESIZE);
     }
-    font.lfHeight = -MulDiv(8, dpi, 72);
+    font.lfHeight = height;
+    font.lfWidth = 0;
+    font.lfWeight = weight;
     return CreateFontIndirectA(&font);
+}
+
+SIZE TextExtent(HFONT font, std::string_view text, bool keyPrefix) noexcept {
+    const WindowDc screen(nullptr, GetDC(nullptr));
+    if (!screen)
+        return SIZE{0, 0};
+    const Selected selected(screen.get(), font != nullptr ? static_cast<HGDIOBJ>(font)
+                                                          : GetStockObject(DEFAULT_GUI_FONT));
+    RECT r{0, 0, 0, 0};
+    UINT flags = DT_CALCRECT | DT_SINGLELINE | DT_EXPANDTABS;
+    if (!keyPrefix)
+        flags |= DT_NOPREFIX;
+    if (text.empty()) {
+        // The height of a line all the same.
+        DrawTextA(screen.get(), " ", 1, &r, flags);
+        return SIZE{0, r.bottom - r.top};
+    }
+    DrawTextA(screen.get(), text.data(), static_cast<int>(text.size()), &r, flags);
+    return SIZE{r.right - r.left, r.bottom - r.top};
+}
+
+void SetClientSize(HWND window, int width, int height, bool keepCentre) noexcept {
+    RECT outer{};
+    RECT client{};
+    if (!GetWindowRect(window, &outer) || !GetClientRect(window, &client))
+        return;
+    const int frameWidth = (outer.right - outer.left) - (client.right - client.left);
+    const int frameHeight = (outer.bottom - outer.top) - (client.bottom - client.top);
+    const int newWidth = width + frameWidth;
+    const int newHeight = height + frameHeight;
+    if (newWidth == outer.right - outer.left && newHeight == outer.bottom - outer.top)
+        return;
+    int x = outer.left;
+    int y = outer.top;
+    if (keepCentre) {
+        x = (outer.left + outer.right - newWidth) / 2;
+        y = (outer.top + outer.bottom - newHeight) / 2;
+    }
+    // Window coordinates of an owned or top-level window are screen coordinates.
+    SetWindowPos(window, nullptr, x, y, newWidth, newHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void MoveControl(HWND control, const RECT& place) noexcept {
+    if (control == nullptr)
+        return;
+    SetWindowPos(control, nullptr, place.left, place.top, place.right - place.left,
+                 place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 HWND CreateOwnedDialog(HWND owner, const char* windowClass, const char* title, int widthTwips,
                        int heightTwips, void* object, int& dpi) noexcept {
-    HDC dc = GetDC(owner);
-    dpi = dc != nullptr ? GetDeviceCaps(dc, LOGPIXELSX) : 96;
-    if (dc != nullptr)
-        ReleaseDC(owner, dc);
+    dpi = WindowDpi(owner);
 
     constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
     constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME;
-    RECT outer{0, 0, TwipsToPixels(widthTwips, dpi), TwipsToPixels(heightTwips, dpi)};
+    RECT outer{0, 0, platform::TwipsToPixels(widthTwips, dpi),
+               platform::TwipsToPixels(heightTwips, dpi)};
     AdjustWindowRectEx(&outer, kStyle, FALSE, kExStyle);
     const int width = outer.right - outer.left;
     const int height = outer.bottom - outer.top;

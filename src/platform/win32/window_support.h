@@ -1,32 +1,35 @@
 // What every window of the program needs from Win32 alike: designed places in twips turned into
-// pixels for the screen's DPI, the dialogs' font, and a window procedure that hands each message
-// to the window's own object.
+// pixels for a DPI, the dialogs' font, text measured as the controls draw it, the modal loop of a
+// dialog, and a window procedure that hands each message to the window's own object.
 #pragma once
 
 #include <windows.h>
 
+#include <string_view>
+
+#include "platform/geometry.h"
+
 namespace vorlane::win32 {
 
-// A place as the window designs give it, in twips (1440 per inch).
-struct Twips {
-    int left;
-    int top;
-    int width;
-    int height;
-};
+// A place designed in twips (left, top, width, height), in pixels at `dpi`. The edges are
+// scaled, not the size, so that controls designed side by side stay side by side.
+RECT PlaceAt(const platform::Rect& twips, int dpi) noexcept;
 
-inline int TwipsToPixels(int twips, int dpi) noexcept {
-    return MulDiv(twips, dpi, 1440);
-}
+// The system's dialog font: its message font (SystemParametersInfoForDpi where the system has
+// it, so the face is the one it uses at that DPI) at 8 points for `dpi`, bold or not. The
+// caller owns it (UniqueFont).
+HFONT CreateDialogFont(int dpi, bool bold = false) noexcept;
 
-// The edges are scaled, not the size, so that controls designed side by side stay side by side.
-RECT PlaceAt(const Twips& place, int dpi) noexcept;
+// The size `text` takes on one line in `font`. With `keyPrefix`, "&" marks the next character
+// as the keyboard key, as buttons draw it; without, "&" is drawn as itself, as our labels do.
+SIZE TextExtent(HFONT font, std::string_view text, bool keyPrefix) noexcept;
 
-// The screen's dots per inch (96 when it cannot be read).
-int ScreenDpi() noexcept;
+// Gives the window's client area this size, keeping the window's centre where it was, or its
+// top-left corner. Whatever frame the window wears (the system's or a skin's) keeps its size.
+void SetClientSize(HWND window, int width, int height, bool keepCentre) noexcept;
 
-// The system's message font at 8 points for `dpi`; the caller deletes it.
-HFONT CreateDialogFont(int dpi) noexcept;
+// Moves a control to `place`, in its parent's client coordinates.
+void MoveControl(HWND control, const RECT& place) noexcept;
 
 // A dialog's window, owned by `owner` (so not in the taskbar) and centred on it, with the designed
 // size in twips given to its client area: the controls' places are inside it, and a skin's title
@@ -35,12 +38,13 @@ HFONT CreateDialogFont(int dpi) noexcept;
 HWND CreateOwnedDialog(HWND owner, const char* windowClass, const char* title, int widthTwips,
                        int heightTwips, void* object, int& dpi) noexcept;
 
-// The message loop of a modal dialog: runs until `closed` holds, giving the dialog its keyboard
-// (Tab, Enter, Esc). A WM_QUIT ends the loop and is posted again for the main loop.
+// The message loop of a modal dialog: runs until `closed` holds or the dialog's window is gone,
+// whatever destroyed it (its owner going takes it along), giving the dialog its keyboard (Tab,
+// Enter, Esc). A WM_QUIT ends the loop and is posted again for the main loop.
 template <typename Closed>
 void RunModalLoop(HWND dialog, Closed closed) {
     MSG msg;
-    while (!closed()) {
+    while (!closed() && IsWindow(dialog)) {
         const BOOL got = GetMessageA(&msg, nullptr, 0, 0);
         if (got <= 0) {
             if (got == 0)
