@@ -33,6 +33,8 @@ constexpr char kSampleKey[] =
 constexpr char kSampleName[] = "Text Fit Sample Program";
 
 std::vector<std::string> g_misfits;
+int g_windowsMeasured = 0;
+int g_textsMeasured = 0;
 std::string g_situation;  // "<dpi> dpi, <language>"
 
 std::string ClassOf(HWND window) {
@@ -126,6 +128,7 @@ void MeasureControl(HWND control, const std::string& windowName) {
     SelectObject(dc, old);
     ReleaseDC(control, dc);
 
+    ++g_textsMeasured;
     const int needWidth = need.right - need.left;
     const int needHeight = need.bottom - need.top;
     if (needWidth <= roomWidth && needHeight <= roomHeight)
@@ -143,6 +146,7 @@ void MeasureWindow(HWND window, const std::string& windowName) {
         g_misfits.push_back(windowName + " [" + g_situation + "]: the window did not open");
         return;
     }
+    ++g_windowsMeasured;
     struct Context {
         const std::string* name;
     } context{&windowName};
@@ -320,6 +324,7 @@ int main() {
 
     for (const std::string& misfit : g_misfits)
         std::printf("%s\n", misfit.c_str());
+    std::printf("measured %d texts in %d windows\n", g_textsMeasured, g_windowsMeasured);
     std::printf("%zu texts do not fit\n", g_misfits.size());
     std::fflush(stdout);
     return static_cast<int>(g_misfits.size() < 99 ? g_misfits.size() : 99);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -111,7 +112,17 @@ TEST_P(TextFit, EveryLabelAndButtonHoldsItsText) {
 
     const std::string text = ReadFileText(report);
     ASSERT_EQ(waited, WAIT_OBJECT_0) << "the probe did not finish:\n" << text;
-    EXPECT_NE(text.find("texts do not fit"), std::string::npos) << "the probe did not report";
+    // Four windows (the list, its two dialogs, the about box) with the design texts and with
+    // each of the three shipped packs.
+    int texts = 0;
+    int windows = 0;
+    const std::size_t summary = text.find("measured ");
+    ASSERT_NE(summary, std::string::npos) << "the probe did not report:\n" << text;
+    ASSERT_EQ(std::sscanf(text.c_str() + summary, "measured %d texts in %d windows", &texts,
+                          &windows),
+              2);
+    EXPECT_EQ(windows, 16) << text;
+    EXPECT_GE(texts, 16 * 2) << text;
     EXPECT_EQ(code, 0u) << text;
 }
 
