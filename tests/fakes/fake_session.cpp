@@ -18,6 +18,9 @@ platform::Status FakeSession::EndSession(std::uint32_t flags, std::uint32_t reas
         ends_.push_back(EndCall{flags, reason});
     } catch (const std::bad_alloc&) {
     }
+    if (onEnd_) {
+        onEnd_();
+    }
     return endStatus_;
 }
 

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/session.h"
@@ -19,6 +21,8 @@ public:
 
     void FailPrivilege(platform::Status status) { privilegeStatus_ = status; }
     void FailEnd(platform::Status status) { endStatus_ = status; }
+    // Runs as a session end is asked for, to look at the machine at that moment.
+    void OnEnd(std::function<void()> action) { onEnd_ = std::move(action); }
 
     // Every call in order: "privilege" or "end".
     const std::vector<std::string>& calls() const { return calls_; }
@@ -30,6 +34,7 @@ public:
 private:
     platform::Status privilegeStatus_ = platform::kOk;
     platform::Status endStatus_ = platform::kOk;
+    std::function<void()> onEnd_;
     std::vector<std::string> calls_;
     std::vector<EndCall> ends_;
 };
