@@ -47,7 +47,7 @@ public:
     virtual Status ReadShortcutTarget(std::string_view linkPath, std::string& target) noexcept = 0;
     // Creates or replaces the Shell Link file `linkPath` holding only this target path
     // (IShellLinkA::SetPath, then IPersistFile::Save). The target need not exist. A folder that
-    // does not exist fails (3), and so does a read-only link (5).
+    // does not exist fails (3), and on Windows so does a read-only link (Wine replaces it).
     virtual Status WriteShortcut(std::string_view linkPath, std::string_view target) noexcept = 0;
 };
 

@@ -289,6 +289,10 @@ Status FilesWin32::WriteFileAtomic(std::string_view path, std::string_view bytes
     }
     try {
         const std::string folder = FolderForNewFile(target);
+        const DWORD attributes = GetFileAttributesA(folder.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            return kErrorPathNotFound;
+        }
         char temp[MAX_PATH + 1];
         // Makes an empty file of a fresh name in the target's folder, so the final move is a
         // rename on one volume.
