@@ -55,14 +55,18 @@ struct RegistryPlace {
 
 std::optional<RegistryPlace> RegistryPlaceOf(Source source) noexcept {
     switch (source) {
-        case Source::kUserRun: return RegistryPlace{platform::kHkeyCurrentUser, "Run"};
-        case Source::kMachineRun: return RegistryPlace{platform::kHkeyLocalMachine, "Run"};
-        case Source::kMachineRunOnce: return RegistryPlace{platform::kHkeyLocalMachine, "RunOnce"};
+        case Source::kUserRun:
+            return RegistryPlace{platform::kHkeyCurrentUser, "Run"};
+        case Source::kMachineRun:
+            return RegistryPlace{platform::kHkeyLocalMachine, "Run"};
+        case Source::kMachineRunOnce:
+            return RegistryPlace{platform::kHkeyLocalMachine, "RunOnce"};
         case Source::kMachineRunOnceEx:
             return RegistryPlace{platform::kHkeyLocalMachine, "RunOnceEx"};
         case Source::kMachineRunServices:
             return RegistryPlace{platform::kHkeyLocalMachine, "RunServices"};
-        default: return std::nullopt;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -100,15 +104,24 @@ struct Step {
 }  // namespace
 
 Source FindSource(std::string_view loadFrom, const SourceLabels& labels) noexcept {
-    if (loadFrom == labels.userRun) return Source::kUserRun;
-    if (loadFrom == "Registry(Machine Run)") return Source::kMachineRun;
-    if (loadFrom == "Registry(Machine RunOnce)") return Source::kMachineRunOnce;
-    if (loadFrom == "Registry(Machine RunOnceEx)") return Source::kMachineRunOnceEx;
-    if (loadFrom == "Registry(Machine RunServices)") return Source::kMachineRunServices;
-    if (loadFrom == labels.startupCurrentUser) return Source::kStartupCurrentUser;
-    if (loadFrom == labels.startupAllUsers) return Source::kStartupAllUsers;
-    if (loadFrom == labels.winIniLoad) return Source::kWinIniLoad;
-    if (loadFrom == labels.winIniRun) return Source::kWinIniRun;
+    if (loadFrom == labels.userRun)
+        return Source::kUserRun;
+    if (loadFrom == "Registry(Machine Run)")
+        return Source::kMachineRun;
+    if (loadFrom == "Registry(Machine RunOnce)")
+        return Source::kMachineRunOnce;
+    if (loadFrom == "Registry(Machine RunOnceEx)")
+        return Source::kMachineRunOnceEx;
+    if (loadFrom == "Registry(Machine RunServices)")
+        return Source::kMachineRunServices;
+    if (loadFrom == labels.startupCurrentUser)
+        return Source::kStartupCurrentUser;
+    if (loadFrom == labels.startupAllUsers)
+        return Source::kStartupAllUsers;
+    if (loadFrom == labels.winIniLoad)
+        return Source::kWinIniLoad;
+    if (loadFrom == labels.winIniRun)
+        return Source::kWinIniRun;
     return Source::kNone;
 }
 
@@ -189,8 +202,8 @@ SourceResult ApplyEngine::DisableItem(const StartupItem& item) {
         }
         // Not forced: a read-only shortcut stays, and says so.
         const Status status = ports_.files.RemoveFile(folder + "\\" + item.TaskName + ".lnk");
-        const bool gone = status == platform::kErrorFileNotFound ||
-                          status == platform::kErrorPathNotFound;
+        const bool gone =
+            status == platform::kErrorFileNotFound || status == platform::kErrorPathNotFound;
         return FromStatus(gone ? kOk : status);
     }
     if (IsWinIni(source)) {
@@ -198,10 +211,9 @@ SourceResult ApplyEngine::DisableItem(const StartupItem& item) {
         if (file.empty()) {
             return Refused(Problem::kNoFolder);
         }
-        return FromStatus(ClearIniText(ports_.ini, kWinIniSection,
-                                       source == Source::kWinIniLoad ? kWinIniLoadKey
-                                                                     : kWinIniRunKey,
-                                       file));
+        return FromStatus(
+            ClearIniText(ports_.ini, kWinIniSection,
+                         source == Source::kWinIniLoad ? kWinIniLoadKey : kWinIniRunKey, file));
     }
     return Refused(Problem::kUnknownSource);
 }
@@ -233,10 +245,9 @@ SourceResult ApplyEngine::RestoreItem(const StartupItem& item) {
         if (file.empty()) {
             return Refused(Problem::kNoFolder);
         }
-        return FromStatus(WriteIniText(ports_.ini, kWinIniSection,
-                                       source == Source::kWinIniLoad ? kWinIniLoadKey
-                                                                     : kWinIniRunKey,
-                                       file, item.Location));
+        return FromStatus(WriteIniText(
+            ports_.ini, kWinIniSection,
+            source == Source::kWinIniLoad ? kWinIniLoadKey : kWinIniRunKey, file, item.Location));
     }
     return Refused(Problem::kUnknownSource);
 }

@@ -61,7 +61,7 @@ struct SourceResult {
 };
 
 struct EntryFailure {
-    StartupItem item;  // as the row stood when the apply began
+    StartupItem item;       // as the row stood when the apply began
     bool takingOut = true;  // false: putting it back failed
     SourceResult result;
 };

@@ -5,12 +5,17 @@ namespace vorlane::startup {
 std::optional<std::uint32_t> ExitWindowsFlags(std::uint32_t option) noexcept {
     using namespace platform;
     switch (option) {
-        case kExitLogOff: return kEwxLogOff | kEwxForceIfHung;
-        case kExitShutDown: return kEwxShutdown | kEwxForceIfHung;
+        case kExitLogOff:
+            return kEwxLogOff | kEwxForceIfHung;
+        case kExitShutDown:
+            return kEwxShutdown | kEwxForceIfHung;
         // Shutdown and reboot together, as Windows has always been asked for a restart here.
-        case kExitRestart: return kEwxShutdown | kEwxReboot | kEwxForceIfHung;
-        case kExitPowerOff: return kEwxPowerOff | kEwxForceIfHung;
-        default: return std::nullopt;
+        case kExitRestart:
+            return kEwxShutdown | kEwxReboot | kEwxForceIfHung;
+        case kExitPowerOff:
+            return kEwxPowerOff | kEwxForceIfHung;
+        default:
+            return std::nullopt;
     }
 }
 

@@ -25,28 +25,44 @@ void Guarded(Step&& step) noexcept {
 
 std::string DescribeStatus(platform::Status status) {
     switch (status) {
-        case platform::kErrorFileNotFound: return "the file was not found";
-        case platform::kErrorPathNotFound: return "the folder was not found";
-        case platform::kErrorAccessDenied: return "access is denied";
-        case platform::kErrorSharingViolation: return "another program is using the file";
-        case platform::kErrorInvalidParameter: return "the name is not valid";
+        case platform::kErrorFileNotFound:
+            return "the file was not found";
+        case platform::kErrorPathNotFound:
+            return "the folder was not found";
+        case platform::kErrorAccessDenied:
+            return "access is denied";
+        case platform::kErrorSharingViolation:
+            return "another program is using the file";
+        case platform::kErrorInvalidParameter:
+            return "the name is not valid";
         case 8:
-        case 14: return "there is not enough memory";
-        case 19: return "the disk is write-protected";
-        case 112: return "the disk is full";
-        default: return "Windows error " + std::to_string(status);
+        case 14:
+            return "there is not enough memory";
+        case 19:
+            return "the disk is write-protected";
+        case 112:
+            return "the disk is full";
+        default:
+            return "Windows error " + std::to_string(status);
     }
 }
 
 std::string DescribeProblem(const SourceResult& result) {
     switch (result.problem) {
-        case Problem::kNone: return {};
-        case Problem::kPlatform: return DescribeStatus(result.status);
-        case Problem::kUnknownSource: return "its Load From text names no place this language knows";
-        case Problem::kUnsafeName: return "its name cannot be used as a file name";
-        case Problem::kNotAShortcut: return "the file is no shortcut (.lnk)";
-        case Problem::kNoFolder: return "its folder was not found";
-        case Problem::kNoRecordForm: return "its text holds a line break, which cannot be recorded";
+        case Problem::kNone:
+            return {};
+        case Problem::kPlatform:
+            return DescribeStatus(result.status);
+        case Problem::kUnknownSource:
+            return "its Load From text names no place this language knows";
+        case Problem::kUnsafeName:
+            return "its name cannot be used as a file name";
+        case Problem::kNotAShortcut:
+            return "the file is no shortcut (.lnk)";
+        case Problem::kNoFolder:
+            return "its folder was not found";
+        case Problem::kNoRecordForm:
+            return "its text holds a line break, which cannot be recorded";
     }
     return {};
 }
@@ -323,8 +339,8 @@ std::string ManagerController::DescribeReport(const ApplyReport& report) {
         if (!message.empty()) {
             message += "\r\n\r\n";
         }
-        message += language.SetCaptionfromINI(kRecordNotUpdatedText) + "\r\n\r\n" + where +
-                   ": " + DescribeStatus(report.recordStatus) + ".";
+        message += language.SetCaptionfromINI(kRecordNotUpdatedText) + "\r\n\r\n" + where + ": " +
+                   DescribeStatus(report.recordStatus) + ".";
     }
     return message;
 }

@@ -10,13 +10,20 @@ namespace keys = language::keys;
 
 std::string& StartupItem::Field(std::size_t index) {
     switch (index) {
-        case 0: return TaskName;
-        case 1: return Status;
-        case 2: return LoadFrom;
-        case 3: return User;
-        case 4: return When;
-        case 5: return Location;
-        default: throw std::out_of_range("StartupItem field");
+        case 0:
+            return TaskName;
+        case 1:
+            return Status;
+        case 2:
+            return LoadFrom;
+        case 3:
+            return User;
+        case 4:
+            return When;
+        case 5:
+            return Location;
+        default:
+            throw std::out_of_range("StartupItem field");
     }
 }
 

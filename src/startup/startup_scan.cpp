@@ -90,8 +90,7 @@ void StartupScan::SetWinIniIntoList() {
     }
     if (!run.empty()) {
         list_.Append(StartupItem{std::string(kWinIniRunTaskName), enabled, labels_.winIniRun,
-                                 language.SetCaptionfromINI(keys::kUserAllWinIniRun), when,
-                                 run});
+                                 language.SetCaptionfromINI(keys::kUserAllWinIniRun), when, run});
     }
 }
 
@@ -124,8 +123,8 @@ void StartupScan::AddFolder(int csidl, const std::string& label, const language:
         if (name != file) {
             ports_.shell.ReadShortcutTarget(folder + "\\" + name + ".lnk", target);
         }
-        list_.Append(StartupItem{std::move(name), enabled, label, userText, whenText,
-                                 std::move(target)});
+        list_.Append(
+            StartupItem{std::move(name), enabled, label, userText, whenText, std::move(target)});
     }
 }
 

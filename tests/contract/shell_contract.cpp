@@ -46,8 +46,8 @@ TEST_P(ShellContract, ShortcutsKeepTheirTargetAndAreReplacedWhole) {
 TEST_P(ShellContract, WhatIsNoShortcutGivesNoTarget) {
     ASSERT_EQ(files().WriteFile(At("notes.txt"), "just text\r\n"), kOk);
     ASSERT_EQ(files().CreateFolder(At("folder.lnk")), kOk);
-    for (const std::string& path : {At("missing.lnk"), At("notes.txt"), At("folder.lnk"),
-                                    At("no-folder\\x.lnk")}) {
+    for (const std::string& path :
+         {At("missing.lnk"), At("notes.txt"), At("folder.lnk"), At("no-folder\\x.lnk")}) {
         SCOPED_TRACE(path);
         std::string target = "untouched";
         EXPECT_NE(shell().ReadShortcutTarget(path, target), kOk);

@@ -33,7 +33,9 @@ protected:
     void Mark(std::string_view taskName, std::string status) {
         RowOf(taskName).item.Status = std::move(status);
     }
-    ApplyReport Apply() { return ApplyEngine(world_.ports(), list_, snapshot_, profile_).ApplyNow(); }
+    ApplyReport Apply() {
+        return ApplyEngine(world_.ports(), list_, snapshot_, profile_).ApplyNow();
+    }
     // The records of SaveProf.pro; nothing when there is no such file.
     std::optional<std::vector<StartupItem>> Records() {
         const auto bytes = world_.files.Contents(kRecordFile);
@@ -278,15 +280,32 @@ TEST(TaskNames, OnlyANameThatStaysInItsFolderIsSafe) {
         bool safe;
     };
     const Case cases[] = {
-        {"Tool", true},         {"My Tool 2.0", true},   {"\xe9t\xe9", true},
-        {".lnk", true},         {"CONSOLE", true},       {"COM0", true},
-        {"", false},            {".", false},            {"..", false},
-        {"..\\..\\evil", false}, {"sub/evil", false},    {"C:evil", false},
-        {"C:\\evil", false},    {"a<b", false},          {"a>b", false},
-        {"a\"b", false},        {"a|b", false},          {"a?b", false},
-        {"a*b", false},         {"tab\there", false},    {std::string("nul\0x", 5), false},
-        {"CON", false},         {"nul", false},          {"Aux.txt", false},
-        {"com1", false},        {"LPT9 ", false},
+        {"Tool", true},
+        {"My Tool 2.0", true},
+        {"\xe9t\xe9", true},
+        {".lnk", true},
+        {"CONSOLE", true},
+        {"COM0", true},
+        {"", false},
+        {".", false},
+        {"..", false},
+        {"..\\..\\evil", false},
+        {"sub/evil", false},
+        {"C:evil", false},
+        {"C:\\evil", false},
+        {"a<b", false},
+        {"a>b", false},
+        {"a\"b", false},
+        {"a|b", false},
+        {"a?b", false},
+        {"a*b", false},
+        {"tab\there", false},
+        {std::string("nul\0x", 5), false},
+        {"CON", false},
+        {"nul", false},
+        {"Aux.txt", false},
+        {"com1", false},
+        {"LPT9 ", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -330,8 +349,8 @@ TEST_F(ApplyTest, AnUnsafeRecordedNameIsNeverUsedAsAPath) {
 TEST_F(ApplyTest, RecordsOfAnotherLanguageAreKept) {
     const StartupItem german =
         Item("Alt", "Deaktiviert", "Registrierung(Benutzer)", "Benutzer", "Anmeldung", "alt.exe");
-    const StartupItem germanAgain = Item("Zwei", "Deaktiviert", "Registrierung(Benutzer)",
-                                         "Benutzer", "Anmeldung", "zwei.exe");
+    const StartupItem germanAgain =
+        Item("Zwei", "Deaktiviert", "Registrierung(Benutzer)", "Benutzer", "Anmeldung", "zwei.exe");
     SeedRecords({german, germanAgain});
     Scan();
     Mark("Zwei", "Enabled");

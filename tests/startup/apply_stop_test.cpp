@@ -55,8 +55,8 @@ public:
     Status CreateKey(RegHandle parent, std::string_view path, RegHandle& out) noexcept override {
         return stop_.Allow() ? inner_.CreateKey(parent, path, out) : kStopped;
     }
-    Status QueryValue(RegHandle key, std::string_view name, std::uint32_t* type,
-                      std::uint8_t* data, std::uint32_t* length) noexcept override {
+    Status QueryValue(RegHandle key, std::string_view name, std::uint32_t* type, std::uint8_t* data,
+                      std::uint32_t* length) noexcept override {
         return inner_.QueryValue(key, name, type, data, length);
     }
     Status EnumKey(RegHandle key, std::uint32_t index, char* name,
@@ -98,17 +98,14 @@ public:
         return stop_.Allow() ? inner_.SetAttributes(path, attributes) : kStopped;
     }
     bool FileExists(std::string_view path) noexcept override { return inner_.FileExists(path); }
-    bool FolderExists(std::string_view path) noexcept override {
-        return inner_.FolderExists(path);
-    }
+    bool FolderExists(std::string_view path) noexcept override { return inner_.FolderExists(path); }
     Status RemoveFile(std::string_view path) noexcept override {
         return stop_.Allow() ? inner_.RemoveFile(path) : kStopped;
     }
     Status ListFiles(std::string_view folder, std::vector<std::string>& names) noexcept override {
         return inner_.ListFiles(folder, names);
     }
-    Status ListFolders(std::string_view folder,
-                       std::vector<std::string>& names) noexcept override {
+    Status ListFolders(std::string_view folder, std::vector<std::string>& names) noexcept override {
         return inner_.ListFolders(folder, names);
     }
     Status CreateFolder(std::string_view path) noexcept override {
@@ -159,9 +156,9 @@ private:
 class StoppingShell final : public platform::Shell {
 public:
     StoppingShell(platform::Shell& inner, StopAfter& stop) : inner_(inner), stop_(stop) {}
-    std::intptr_t Execute(platform::WindowRef owner, std::string_view verb,
-                          std::string_view file, std::string_view parameters,
-                          std::string_view folder, int show) noexcept override {
+    std::intptr_t Execute(platform::WindowRef owner, std::string_view verb, std::string_view file,
+                          std::string_view parameters, std::string_view folder,
+                          int show) noexcept override {
         return inner_.Execute(owner, verb, file, parameters, folder, show);
     }
     std::uint32_t RunCommandLine(std::string_view commandLine, int show) noexcept override {
@@ -198,13 +195,22 @@ void Seed(World& world) {
 }
 
 const std::pair<const char*, const char*> kMarks[] = {
-    {"A", "Disabled"}, {"B", "Removed"},      {"C", "Disabled"}, {"S", "Disabled"},
-    {"Win.ini Load", "Disabled"}, {"D", "Enabled"}, {"F", "Removed"},
+    {"A", "Disabled"},
+    {"B", "Removed"},
+    {"C", "Disabled"},
+    {"S", "Disabled"},
+    {"Win.ini Load", "Disabled"},
+    {"D", "Enabled"},
+    {"F", "Removed"},
 };
 // Entries disabled before or by this apply, and the one being put back: each must be found.
 const std::pair<const char*, const char*> kMustSurvive[] = {
-    {"A", kUserRun},    {"C", kMachineRun},          {"S", kStartupUser},
-    {"D", kUserRun},    {"Win.ini Load", kWinIniLoad}, {"E", kStartupAll},
+    {"A", kUserRun},
+    {"C", kMachineRun},
+    {"S", kStartupUser},
+    {"D", kUserRun},
+    {"Win.ini Load", kWinIniLoad},
+    {"E", kStartupAll},
 };
 
 struct StopRun {
@@ -234,8 +240,7 @@ StopRun ApplyStoppingAfter(std::size_t limit) {
     StoppingIni ini(world.ini, stop);
     StoppingShell shell(world.shell, stop);
     std::vector<StartupItem> profile;
-    ApplyEngine(StartupPorts{registry, files, ini, shell, world.language}, list, snapshot,
-                profile)
+    ApplyEngine(StartupPorts{registry, files, ini, shell, world.language}, list, snapshot, profile)
         .ApplyNow();
 
     StartupList after;

@@ -94,8 +94,8 @@ protected:
 
 TEST_F(ManagerTest, StartUpScansShowsTheRowsAndRunsTheButtonRule) {
     world_.SeedRun(kHkeyCurrentUser, "Tool", "tool.exe");
-    world_.files.AddFile(kRecordFile, FormatRecords(std::vector<StartupItem>{
-                                          Disabled("Old", kUserRun, "old.exe")}));
+    world_.files.AddFile(
+        kRecordFile, FormatRecords(std::vector<StartupItem>{Disabled("Old", kUserRun, "old.exe")}));
     ManagerController& manager = Open();
     EXPECT_EQ(packs_.passes, 1);
     EXPECT_EQ(world_.language.LanguageFile(), "English.ini");
@@ -163,8 +163,8 @@ TEST_F(ManagerTest, ACaptionThatIsNeitherTextLeavesARemovedRowAlone) {
 }
 
 TEST_F(ManagerTest, AStatusOfAnotherLanguageDisablesRemove) {
-    world_.files.AddFile(kRecordFile, FormatRecords(std::vector<StartupItem>{Item(
-                                          "Alt", "Deaktiviert", "x", "y", "z", "alt.exe")}));
+    world_.files.AddFile(kRecordFile, FormatRecords(std::vector<StartupItem>{
+                                          Item("Alt", "Deaktiviert", "x", "y", "z", "alt.exe")}));
     Open();
     EXPECT_FALSE(view_.removeEnabled);
     EXPECT_EQ(view_.toggleCaption, "Enable");  // the caption pass's, unchanged by the rule
@@ -185,14 +185,13 @@ TEST_F(ManagerTest, ResetAllDropsTheMarksAndListsEveryDisabledEntryOnce) {
     const bool removeBefore = view_.removeEnabled;
 
     manager.OnResetAllClick();
-    EXPECT_EQ(view_.rows, (std::vector<StartupItem>{
-                              Item("A", "Enabled", kUserRun, "Current User",
-                                   "Current User logs On", "a.exe"),
-                              Item("B", "Enabled", kUserRun, "Current User",
-                                   "Current User logs On", "b.exe"),
-                              Disabled("Old", kUserRun, "old.exe"),
-                              Item("Alt", "Deaktiviert", "x", "y", "z", "alt.exe"),
-                          }));
+    EXPECT_EQ(view_.rows,
+              (std::vector<StartupItem>{
+                  Item("A", "Enabled", kUserRun, "Current User", "Current User logs On", "a.exe"),
+                  Item("B", "Enabled", kUserRun, "Current User", "Current User logs On", "b.exe"),
+                  Disabled("Old", kUserRun, "old.exe"),
+                  Item("Alt", "Deaktiviert", "x", "y", "z", "alt.exe"),
+              }));
     EXPECT_EQ(view_.selected, 0u);
     // No button rule: the buttons stay as they were.
     EXPECT_EQ(view_.calls.size(), callsBefore.size() + 1);
@@ -303,8 +302,8 @@ TEST_F(ManagerTest, ApplyMenuCommandsApplyThenDoWhatTheyName) {
         // The session ends only once the entry is out and the record file holds it.
         bool appliedAtEnd = false;
         session.OnEnd([&] {
-            appliedAtEnd = !world.RunValue(kHkeyCurrentUser, "A") &&
-                           world.files.FileExists(kRecordFile);
+            appliedAtEnd =
+                !world.RunValue(kHkeyCurrentUser, "A") && world.files.FileExists(kRecordFile);
         });
         (manager.*c.command)();
         EXPECT_EQ(appliedAtEnd, !c.flags.empty());
@@ -338,9 +337,8 @@ TEST_F(ManagerTest, AnUnwritableRecordFileKeepsTheMarksAndSaysWhyOnce) {
         view_.messages.clear();
         (manager.*command)();
         ASSERT_EQ(view_.messages.size(), 1u);
-        EXPECT_EQ(view_.messages[0],
-                  std::string(kRecordNotWrittenText.fallback) +
-                      "\r\n\r\nC:\\WINDOWS\\SaveProf.pro: access is denied.");
+        EXPECT_EQ(view_.messages[0], std::string(kRecordNotWrittenText.fallback) +
+                                         "\r\n\r\nC:\\WINDOWS\\SaveProf.pro: access is denied.");
     }
     EXPECT_TRUE(session_.calls().empty());
     EXPECT_EQ(view_.closes, 0);
@@ -377,7 +375,7 @@ TEST(ExitWindows, FlagTableAskProgramsToCloseAndEndOnlyHungOnes) {
         {1, {0x11}},  // shut down
         {2, {0x13}},  // restart: shutdown and reboot
         {8, {0x18}},  // power off
-        {3, {}},      {4, {}}, {0xFFFFFFFF, {}},
+        {3, {}},     {4, {}}, {0xFFFFFFFF, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.option);

@@ -40,8 +40,11 @@ TEST(RecordForm, ReadingKeepsWhatADamagedFileHolds) {
          {{"a", "1", "2", "3", "4", "5"}, {"b", "1"}}},
         {"last line without its line end", "a\r\n1\r\n2", {{"a", "1", "2"}}},
         {"empty first line, then the next record",
-         "\r\n1\r\n2\r\n3\r\n4\r\n5\r\nb\r\n", {{"", "1", "2", "3", "4", "5"}, {"b"}}},
-        {"lines ended by LF alone or CR alone", "a\n1\r2\r\n3\n4\n5\n", {{"a", "1", "2", "3", "4", "5"}}},
+         "\r\n1\r\n2\r\n3\r\n4\r\n5\r\nb\r\n",
+         {{"", "1", "2", "3", "4", "5"}, {"b"}}},
+        {"lines ended by LF alone or CR alone",
+         "a\n1\r2\r\n3\n4\n5\n",
+         {{"a", "1", "2", "3", "4", "5"}}},
         {"one empty line", "\r\n", {{""}}},
     };
     for (const Case& c : cases) {

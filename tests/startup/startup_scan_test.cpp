@@ -51,18 +51,17 @@ TEST(StartupScan, NineSourcesInOrderThenTheDisabledOnesWithTheirLabels) {
         Item("Number", "Enabled", kMachineRun, "All Users", "Any User Logs On", ""),
         Item("Once", "Enabled", "Registry(Machine RunOnce)", "All Users", "Any User Logs On",
              "o.exe"),
-        Item("OnceEx", "Enabled", "Registry(Machine RunOnceEx)", "All Users",
-             "Any User Logs On", "x.exe"),
-        Item("Service", "Enabled", "Registry(Machine RunServices)", "All Users",
-             "Any User Logs On", "s.exe"),
+        Item("OnceEx", "Enabled", "Registry(Machine RunOnceEx)", "All Users", "Any User Logs On",
+             "x.exe"),
+        Item("Service", "Enabled", "Registry(Machine RunServices)", "All Users", "Any User Logs On",
+             "s.exe"),
         Item("Win.ini Load", "Enabled", kWinIniLoad, "All Users", "Any User Logs On", "l.exe"),
         Item("Win.ini Run", "Enabled", kWinIniRun, "All users", "Any User Logs On", "r.exe"),
         Item("App", "Enabled", kStartupUser, "Current User", "Current User Logs On",
              "C:\\App\\app.exe"),
         Item("readme.txt", "Enabled", kStartupUser, "Current User", "Current User Logs On", ""),
         Item("Other.LNK", "Enabled", kStartupUser, "Current User", "Current User Logs On", ""),
-        Item("Common", "Enabled", kStartupAll, "All Users", "Any User Logs On",
-             "C:\\common.exe"),
+        Item("Common", "Enabled", kStartupAll, "All Users", "Any User Logs On", "C:\\common.exe"),
         Disabled("Old", kUserRun, "old.exe"),
         Item("Alt", "Deaktiviert", "StartUp (Alle)", "x", "y", "alt.exe"),
     };
@@ -90,8 +89,8 @@ TEST(StartupScan, TextsComeFromTheCurrentPack) {
     Snapshot snapshot;
     StartupScan(world.ports(), list).FullScan(snapshot);
     ASSERT_EQ(list.Count(), 3u);
-    EXPECT_EQ(list.Row(0).item, Item("u", "Aktiv", "Registrierung(Benutzer)", "Benutzer",
-                                     "Anmeldung", "u.exe"));
+    EXPECT_EQ(list.Row(0).item,
+              Item("u", "Aktiv", "Registrierung(Benutzer)", "Benutzer", "Anmeldung", "u.exe"));
     EXPECT_EQ(list.Row(1).item, Item("o", "Aktiv", "Registrierung(Machine RunOnce)", "Alle",
                                      "Jede Anmeldung", "o.exe"));
     // The TaskName of a win.ini row is fixed; its label is not.
@@ -123,7 +122,9 @@ TEST(StartupScan, WinIniValuesOfTwoCharactersAndMoreAreListedWhole) {
     const Case cases[] = {
         {"one character counts as empty, two do not", "a", "ab", {"ab"}},
         {"a long value is not cut", longValue, "", {longValue}},
-        {"several programs on one line give one row", "a.exe b.exe", "c.exe",
+        {"several programs on one line give one row",
+         "a.exe b.exe",
+         "c.exe",
          {"a.exe b.exe", "c.exe"}},
     };
     for (const Case& c : cases) {
@@ -149,9 +150,9 @@ TEST(StartupScan, ShortcutNamesLoseLnkOnlyAfterTheFirstCharacterCaseSensitively)
         const char* taskName;
     };
     const Case cases[] = {
-        {"Tool.lnk", "Tool"},     {"Tool.LNK", "Tool.LNK"}, {"notes.txt", "notes.txt"},
-        {".lnk", ".lnk"},         {"a.lnk", "a"},           {"a.lnk.txt", "a.lnk"},
-        {"x.lnkfoo", "x.ln"},    {"lnk", "lnk"},
+        {"Tool.lnk", "Tool"}, {"Tool.LNK", "Tool.LNK"}, {"notes.txt", "notes.txt"},
+        {".lnk", ".lnk"},     {"a.lnk", "a"},           {"a.lnk.txt", "a.lnk"},
+        {"x.lnkfoo", "x.ln"}, {"lnk", "lnk"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

@@ -98,7 +98,7 @@ struct World {
 inline StartupItem Item(std::string task, std::string status, std::string loadFrom,
                         std::string user, std::string when, std::string location) {
     return StartupItem{std::move(task), std::move(status), std::move(loadFrom),
-                       std::move(user), std::move(when), std::move(location)};
+                       std::move(user), std::move(when),   std::move(location)};
 }
 
 // A record of the English kind, as SaveProf.pro holds it.

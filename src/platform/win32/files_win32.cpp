@@ -102,9 +102,9 @@ Status OpenAndWrite(std::string_view path, std::string_view bytes, bool append) 
     if (!ToPath(path, p)) {
         return kErrorInvalidParameter;
     }
-    win32::UniqueFile file(CreateFileA(p.c_str(), append ? FILE_APPEND_DATA : GENERIC_WRITE,
-                                FILE_SHARE_READ, nullptr, append ? OPEN_ALWAYS : CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    win32::UniqueFile file(
+        CreateFileA(p.c_str(), append ? FILE_APPEND_DATA : GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                    append ? OPEN_ALWAYS : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) {
         return LastError();
     }
@@ -192,7 +192,7 @@ Status FilesWin32::ReadFile(std::string_view path, std::string& bytes) noexcept 
         return kErrorInvalidParameter;
     }
     win32::UniqueFile file(CreateFileA(p.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) {
         return LastError();
     }
@@ -302,7 +302,7 @@ Status FilesWin32::WriteFileAtomic(std::string_view path, std::string_view bytes
         Status status = kOk;
         {
             win32::UniqueFile file(CreateFileA(temp, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+                                               FILE_ATTRIBUTE_NORMAL, nullptr));
             if (!file) {
                 status = LastError();
             } else if ((status = WriteAll(file.get(), bytes)) == kOk &&
@@ -310,9 +310,8 @@ Status FilesWin32::WriteFileAtomic(std::string_view path, std::string_view bytes
                 status = LastError();
             }
         }
-        if (status == kOk &&
-            !MoveFileExA(temp, target.c_str(),
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        if (status == kOk && !MoveFileExA(temp, target.c_str(),
+                                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
             status = LastError();
         }
         if (status != kOk) {

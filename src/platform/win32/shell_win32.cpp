@@ -102,8 +102,8 @@ bool ToWide(std::string_view text, std::wstring& wide) noexcept {
             wide.clear();
             return true;
         }
-        const int length = MultiByteToWideChar(CP_ACP, 0, text.data(),
-                                               static_cast<int>(text.size()), nullptr, 0);
+        const int length =
+            MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
         if (length <= 0) {
             return false;
         }
@@ -130,8 +130,7 @@ Status NewShellLink(ComPtr<IShellLinkA>& link, ComPtr<IPersistFile>& file) noexc
 
 Status ShellWin32::SpecialFolderPath(int csidl, std::string& path) noexcept {
     char buffer[MAX_PATH + 1] = {};
-    const HRESULT result =
-        SHGetFolderPathA(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, buffer);
+    const HRESULT result = SHGetFolderPathA(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, buffer);
     if (result != S_OK) {
         // S_FALSE: the folder does not exist and was not to be made.
         return result == S_FALSE ? kErrorFileNotFound : FromHresult(result);
