@@ -303,6 +303,9 @@ Status ApplyEngine::WriteRecords(const std::vector<StartupItem>& records) {
 }
 
 Status ApplyEngine::SaveDisabledItems() {
+    if (unreadRecords_ != kOk) {
+        return unreadRecords_;
+    }
     try {
         const StatusTexts texts = LoadStatusTexts(ports_.language);
         std::vector<StartupItem> records = RecordsToKeep(texts);
@@ -316,9 +319,14 @@ Status ApplyEngine::SaveDisabledItems() {
 
 ApplyReport ApplyEngine::ApplyNow() {
     ApplyReport report;
+    report.recordPath = RecordFilePath(ports_.files);
+    if (unreadRecords_ != kOk) {
+        report.applied = false;
+        report.recordStatus = unreadRecords_;
+        return report;
+    }
     const StatusTexts texts = LoadStatusTexts(ports_.language);
     startup::LoadSourceLabels(ports_.language, labels_);
-    report.recordPath = RecordFilePath(ports_.files);
 
     // 1. What each row needs, against its own entry's last applied status; refusals known
     //    before anything is touched.

@@ -89,6 +89,11 @@ public:
                 std::vector<StartupItem>& profileItems) noexcept
         : ports_(ports), list_(list), snapshot_(snapshot), profileItems_(profileItems) {}
 
+    // The record file was there but could not be read when the list was scanned: its entries
+    // are in no row, so replacing the file would lose them. Every apply and SaveDisabledItems
+    // then changes nothing and gives this status, until `why` is kOk again.
+    void RefuseRecordWrites(platform::Status why) noexcept { unreadRecords_ = why; }
+
     // Carries the whole list out: changed rows (each against its own entry's last applied
     // status), new Enabled rows, removal of Removed rows, then SaveDisabledItems.
     ApplyReport ApplyNow();
@@ -118,6 +123,7 @@ private:
     Snapshot& snapshot_;
     std::vector<StartupItem>& profileItems_;
     SourceLabels labels_;
+    platform::Status unreadRecords_ = platform::kOk;
 };
 
 // WriteShortcut: creates or replaces the Shell Link file `path` holding only the target path.

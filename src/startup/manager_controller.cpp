@@ -207,8 +207,7 @@ void ManagerController::OnTimer() {
 }
 
 bool ManagerController::ApplyNow() {
-    ApplyEngine engine(ports_, list_, snapshot_, profileItems_);
-    const ApplyReport report = engine.ApplyNow();
+    const ApplyReport report = Engine().ApplyNow();
     if (report.applied) {
         // The selection stays on its row, or moves to the row that took the place of a
         // removed one.
@@ -251,7 +250,7 @@ void ManagerController::OnApplyAndLogOff() {
         if (!ApplyNow()) {
             return;
         }
-        ApplyEngine(ports_, list_, snapshot_, profileItems_).SaveDisabledItems();
+        Engine().SaveDisabledItems();
         ClsExitWindows(session_).ExitWindows(kExitLogOff);
     });
 }
@@ -261,7 +260,7 @@ void ManagerController::OnApplyAndRestart() {
         if (!ApplyNow()) {
             return;
         }
-        ApplyEngine(ports_, list_, snapshot_, profileItems_).SaveDisabledItems();
+        Engine().SaveDisabledItems();
         ClsExitWindows(session_).ExitWindows(kExitRestart);
     });
 }
@@ -293,7 +292,13 @@ void ManagerController::RestLang() {
 }
 
 void ManagerController::FullScan() {
-    StartupScan(ports_, list_).FullScan(snapshot_);
+    recordReadStatus_ = StartupScan(ports_, list_).FullScan(snapshot_);
+}
+
+ApplyEngine ManagerController::Engine() {
+    ApplyEngine engine(ports_, list_, snapshot_, profileItems_);
+    engine.RefuseRecordWrites(recordReadStatus_);
+    return engine;
 }
 
 void ManagerController::ShowRows() {

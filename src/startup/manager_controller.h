@@ -128,6 +128,7 @@ public:
 
 private:
     void FullScan();
+    ApplyEngine Engine();
     void ShowRows();
     void SetToggleCaption(std::string caption);
     void EnableRemove(bool enabled);
@@ -152,6 +153,8 @@ private:
     bool languageFilesFound_ = false;
     // Set once the load has read the stored language: only then is it stored on closing.
     bool languageLoaded_ = false;
+    // Why the last full scan could not read SaveProf.pro (kOk: read, or not there).
+    platform::Status recordReadStatus_ = platform::kOk;
 };
 
 // Why an entry was left as it was, in words (English).

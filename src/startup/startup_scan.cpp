@@ -29,7 +29,7 @@ std::string TaskNameForFile(std::string_view fileName) {
     return std::string(fileName);
 }
 
-void StartupScan::FullScan(Snapshot& snapshot) {
+platform::Status StartupScan::FullScan(Snapshot& snapshot) {
     LoadSourceLabels();
     SetRegRunIntoList(platform::kHkeyCurrentUser, "Run");
     SetRegRunIntoList(platform::kHkeyLocalMachine, "Run");
@@ -38,8 +38,9 @@ void StartupScan::FullScan(Snapshot& snapshot) {
     SetRegRunIntoList(platform::kHkeyLocalMachine, "RunServices");
     SetWinIniIntoList();
     SetStartupFolderIntoList();
-    LoadDisabledItems();
+    const platform::Status records = LoadDisabledItems();
     snapshot.Take(list_);
+    return records;
 }
 
 void StartupScan::LoadSourceLabels() {
@@ -128,18 +129,19 @@ void StartupScan::AddFolder(int csidl, const std::string& label, const language:
     }
 }
 
-void StartupScan::LoadDisabledItems() {
+platform::Status StartupScan::LoadDisabledItems() {
     const std::string path = RecordFilePath(ports_.files);
     if (path.empty() || !ports_.files.FileExists(path)) {
-        return;
+        return kOk;
     }
     std::vector<StartupItem> items;
-    if (ReadProfile(ports_.files, path, items) != kOk) {
-        return;
+    if (const platform::Status status = ReadProfile(ports_.files, path, items); status != kOk) {
+        return status;
     }
     for (StartupItem& item : items) {
         list_.Append(std::move(item));
     }
+    return kOk;
 }
 
 }  // namespace vorlane::startup

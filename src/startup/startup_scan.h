@@ -33,8 +33,9 @@ public:
     StartupScan(const StartupPorts& ports, StartupList& list) noexcept
         : ports_(ports), list_(list) {}
 
-    // Steps 1 to 10: source labels, the nine sources, the disabled entries, the snapshot.
-    void FullScan(Snapshot& snapshot);
+    // Steps 1 to 10: source labels, the nine sources, the disabled entries, the snapshot. Gives
+    // what LoadDisabledItems gave.
+    platform::Status FullScan(Snapshot& snapshot);
 
     void LoadSourceLabels();
     // Every value of <root>\Software\Microsoft\Windows\CurrentVersion\<keyName>.
@@ -43,8 +44,9 @@ public:
     void SetWinIniIntoList();
     // The current user's Startup folder, then the all-users one.
     void SetStartupFolderIntoList();
-    // The records of SaveProf.pro, when it is there, with the status stored in them.
-    void LoadDisabledItems();
+    // The records of SaveProf.pro, when it is there, with the status stored in them. Gives kOk
+    // when they were read or there is no such file, else why the file could not be read.
+    platform::Status LoadDisabledItems();
 
     const SourceLabels& labels() const noexcept { return labels_; }
 

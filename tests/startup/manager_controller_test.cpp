@@ -347,6 +347,33 @@ TEST_F(ManagerTest, AnUnwritableRecordFileKeepsTheMarksAndSaysWhyOnce) {
     EXPECT_EQ(world_.RunValue(kHkeyCurrentUser, "B"), "b.exe");
 }
 
+// A record file that is there but cannot be read leaves its entries out of the list: replacing
+// it then would lose them, so nothing is applied until a scan has read it.
+TEST_F(ManagerTest, ARecordFileThatCouldNotBeReadIsNeverReplaced) {
+    world_.SeedRun(kHkeyCurrentUser, "A", "a.exe");
+    const std::string records =
+        FormatRecords(std::vector<StartupItem>{Disabled("Old", kUserRun, "old.exe")});
+    world_.files.AddFile(kRecordFile, records);
+    world_.files.HoldOpen(kRecordFile);
+    ManagerController& manager = Open();
+    world_.files.Release(kRecordFile);
+    ASSERT_EQ(view_.rows.size(), 1u);
+    manager.OnToggleClick();
+    manager.OnApplyAndLogOff();
+    ASSERT_EQ(view_.messages.size(), 1u);
+    EXPECT_NE(view_.messages[0].find("another program is using the file"), std::string::npos);
+    EXPECT_EQ(world_.files.Contents(kRecordFile), records);
+    EXPECT_EQ(world_.RunValue(kHkeyCurrentUser, "A"), "a.exe");
+    EXPECT_TRUE(session_.calls().empty());
+
+    manager.RestLang();
+    ASSERT_EQ(view_.rows.size(), 2u);
+    manager.OnToggleClick();
+    manager.OnJustApply();
+    EXPECT_FALSE(world_.RunValue(kHkeyCurrentUser, "A"));
+    EXPECT_EQ(ParseRecords(*world_.files.Contents(kRecordFile)).size(), 2u);
+}
+
 TEST_F(ManagerTest, EntriesLeftAsTheyWereAreNamedInOneMessage) {
     world_.SeedRun(kHkeyLocalMachine, "Locked", "locked.exe");
     world_.files.AddFile(std::string(kUserStartup) + "\\notes.txt", "x");
