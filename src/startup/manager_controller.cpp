@@ -292,6 +292,9 @@ void ManagerController::RestLang() {
 }
 
 void ManagerController::FullScan() {
+    // A scan that fails part-way may not have listed the recorded entries: until one ends,
+    // the record file is not to be replaced.
+    recordReadStatus_ = 8;  // ERROR_NOT_ENOUGH_MEMORY, the one way a scan fails part-way
     recordReadStatus_ = StartupScan(ports_, list_).FullScan(snapshot_);
 }
 
