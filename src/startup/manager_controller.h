@@ -1,7 +1,15 @@
 // The startup manager window `frmmanager` apart from any window: its start-up, the row commands
 // (toggle, Remove, Reset All), the blinking note, the Apply menu and closing. The Win32 view
 // creates the controls, forwards each event to one call here and shows what it is told through
-// ManagerView.
+// ManagerView:
+//   window created and skinned        OnLoad (may call Close: close once it has returned)
+//   the user selects a row            OnRowSelected(row)  (not for selections made by ShowRows)
+//   cmdDisable / cmdRemove / cmdReset OnToggleClick / OnRemoveClick / OnResetAllClick
+//   Timer1, every kNoteBlinkMs        OnTimer
+//   the four Apply menu items         OnApplyAndRestart / OnApplyAndLogOff / OnApplyAndExit /
+//                                     OnJustApply
+//   the window unloads                OnClose (after the last message box has closed)
+// No exception leaves these calls.
 #pragma once
 
 #include <cstddef>
