@@ -65,6 +65,15 @@ public:
     virtual std::string WindowsFolder() noexcept = 0;
     // The folder of the running executable, without a closing backslash.
     virtual std::string ProgramFolder() noexcept = 0;
+
+    // ---- atomic replace (the startup manager's record file) ----
+    // Creates or replaces the file with these bytes in one step: the bytes go to a new file in
+    // the same folder, are flushed, and that file then takes the place of the old one
+    // (MoveFileExA with MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH). Whatever fails,
+    // the old file stays whole (or absent) and no other file is left behind. A file that
+    // another program holds open is not replaced (32 or 5), nor on Windows a read-only one (5:
+    // Wine, running as root here, replaces it); a missing folder gives 3.
+    virtual Status WriteFileAtomic(std::string_view path, std::string_view bytes) noexcept = 0;
 };
 
 }  // namespace vorlane::platform

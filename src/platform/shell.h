@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/status.h"
@@ -28,6 +29,26 @@ public:
     // a WinExec-style result: greater than 31 when the program was started, else an error such
     // as 2 (file not found); a command line holding a NUL byte is refused with 2.
     virtual std::uint32_t RunCommandLine(std::string_view commandLine, int show) noexcept = 0;
+
+    // ---- special folders and shell links (the startup manager) ----
+    // Special folders (CSIDL numbers) and the flag that has a missing one made.
+    static constexpr int kCsidlStartup = 0x0007;
+    static constexpr int kCsidlCommonStartup = 0x0018;
+    static constexpr int kCsidlFlagCreate = 0x8000;
+
+    // SHGetFolderPathA with no window and no token, SHGFP_TYPE_CURRENT, `csidl` as given (add
+    // kCsidlFlagCreate to have a missing folder made). The path as the shell gives it (a drive
+    // root keeps its backslash). On failure a Win32 code (2 for a folder that does not exist
+    // and was not to be made) and `path` untouched.
+    virtual Status SpecialFolderPath(int csidl, std::string& path) noexcept = 0;
+    // The target path of a Shell Link file: IShellLinkA::GetPath after IPersistFile::Load. A
+    // missing file, or one that is no shell link, fails and leaves `target` untouched. A link
+    // without a target path gives the empty text.
+    virtual Status ReadShortcutTarget(std::string_view linkPath, std::string& target) noexcept = 0;
+    // Creates or replaces the Shell Link file `linkPath` holding only this target path
+    // (IShellLinkA::SetPath, then IPersistFile::Save). The target need not exist. A folder that
+    // does not exist fails (3), and on Windows so does a read-only link (Wine replaces it).
+    virtual Status WriteShortcut(std::string_view linkPath, std::string_view target) noexcept = 0;
 };
 
 }  // namespace vorlane::platform

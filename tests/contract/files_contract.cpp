@@ -195,3 +195,55 @@ TEST_P(FilesContract, SystemFoldersAreThereInTheirForms) {
 
 }  // namespace
 }  // namespace vorlane::contract
+
+// ---- atomic replace (the startup manager's record file) ---------------------------------------
+
+namespace vorlane::contract {
+namespace {
+
+using namespace vorlane::platform;
+
+TEST_P(FilesContract, AtomicWriteCreatesOrReplacesTheWholeFileAndLeavesNothingElse) {
+    const std::string path = At("SaveProf.pro");
+    const std::string first("one\r\n\0two\xff\r\n", 11);
+    ASSERT_EQ(files().WriteFileAtomic(path, first), kOk);
+    std::string read;
+    ASSERT_EQ(files().ReadFile(path, read), kOk);
+    EXPECT_EQ(read, first);
+
+    ASSERT_EQ(files().SetAttributes(path, kFileAttributeHidden), kOk);
+    ASSERT_EQ(files().WriteFileAtomic(path, "second"), kOk);
+    ASSERT_EQ(files().ReadFile(path, read), kOk);
+    EXPECT_EQ(read, "second");
+    ASSERT_EQ(files().WriteFileAtomic(path, ""), kOk);
+    ASSERT_EQ(files().ReadFile(path, read), kOk);
+    EXPECT_EQ(read, "");
+
+    // A new file took the place of the hidden one: it is listed, and nothing else is.
+    std::vector<std::string> names;
+    ASSERT_EQ(files().ListFiles(world_->root(), names), kOk);
+    EXPECT_EQ(names, std::vector<std::string>{"SaveProf.pro"});
+}
+
+TEST_P(FilesContract, AtomicWriteThatFailsKeepsTheOldFileWhole) {
+    const std::string path = At("kept.pro");
+    ASSERT_EQ(files().WriteFile(path, "old records"), kOk);
+
+    world_->HoldOpen(path);
+    EXPECT_NE(files().WriteFileAtomic(path, "new records"), kOk);
+    world_->Release(path);
+    EXPECT_EQ(files().WriteFileAtomic(At("no-folder\\x.pro"), "x"), kErrorPathNotFound);
+    EXPECT_EQ(files().WriteFileAtomic(At("kept.pro") + std::string("\0x", 2), "x"),
+              kErrorInvalidParameter);
+
+    std::string read;
+    ASSERT_EQ(files().ReadFile(path, read), kOk);
+    EXPECT_EQ(read, "old records");
+    std::vector<std::string> names;
+    ASSERT_EQ(files().ListFiles(world_->root(), names), kOk);
+    EXPECT_EQ(names, std::vector<std::string>{"kept.pro"});
+    EXPECT_FALSE(files().FolderExists(At("no-folder")));
+}
+
+}  // namespace
+}  // namespace vorlane::contract

@@ -466,4 +466,39 @@ Status FakeFiles::AppendFile(std::string_view path, std::string_view bytes) noex
     return Write(path, bytes, true);
 }
 
+// ---- atomic replace (the startup manager's record file) ------------------------------------
+
+Status FakeFiles::WriteFileAtomic(std::string_view path, std::string_view bytes) noexcept {
+    if (const Status injected = Injected(Op::kWriteAtomic); injected != kOk) {
+        return injected;
+    }
+    const Path parsed = Parse(path);
+    if (parsed.status != kOk) {
+        return parsed.status;
+    }
+    if (IsFolder(parsed.key)) {
+        return kErrorAccessDenied;
+    }
+    if (!IsFolder(ParentKey(parsed.key))) {
+        return kErrorPathNotFound;
+    }
+    Entry* entry = Find(parsed.key);
+    if (entry != nullptr) {
+        if (entry->heldOpen) {
+            return kErrorSharingViolation;
+        }
+        if (entry->attributes & kFileAttributeReadOnly) {
+            return kErrorAccessDenied;
+        }
+    }
+    try {
+        Entry fresh{parsed.parts.back(), kFileAttributeArchive, std::string(bytes),
+                    entry != nullptr ? entry->order : nextOrder_++, false};
+        entries_[parsed.key] = std::move(fresh);
+    } catch (const std::bad_alloc&) {
+        return kErrorNotEnoughMemory;
+    }
+    return kOk;
+}
+
 }  // namespace vorlane::fakes

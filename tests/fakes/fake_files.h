@@ -25,7 +25,8 @@ public:
         kRemoveFolder,
         kRead,
         kWrite,
-        kAppend
+        kAppend,
+        kWriteAtomic
     };
 
     struct Places {
@@ -70,6 +71,13 @@ public:
     std::string TempPath() noexcept override { return places_.tempPath; }
     std::string WindowsFolder() noexcept override { return places_.windowsFolder; }
     std::string ProgramFolder() noexcept override { return places_.programFolder; }
+
+    // ---- atomic replace (the startup manager's record file) ----
+    // The new bytes take the old file's place in one step, as a fresh archive file (the old
+    // one's attributes go with it); refused like the platform's move: 5 onto a read-only file,
+    // 32 onto one held open, 3 into a missing folder. Failures change nothing.
+    platform::Status WriteFileAtomic(std::string_view path,
+                                     std::string_view bytes) noexcept override;
 
 private:
     struct Entry {

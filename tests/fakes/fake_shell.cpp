@@ -1,6 +1,7 @@
 #include "fakes/fake_shell.h"
 
 #include <new>
+#include <utility>
 
 namespace vorlane::fakes {
 
@@ -13,6 +14,10 @@ bool HasNul(std::string_view text) {
 }
 
 }  // namespace
+
+FakeShell::FakeShell() : own_(std::make_unique<FakeFiles>()), files_(own_.get()) {}
+
+FakeShell::FakeShell(FakeFiles& files) : files_(&files) {}
 
 void FakeShell::SetExecuteResult(const std::string& file, std::intptr_t result) {
     executeResults_[file] = result;
@@ -49,6 +54,71 @@ std::uint32_t FakeShell::RunCommandLine(std::string_view commandLine, int show) 
     }
     const auto it = runResults_.find(commandLine);
     return it == runResults_.end() ? runResult_ : it->second;
+}
+
+// ---- special folders and shell links (the startup manager) ----------------------------------
+
+void FakeShell::SetSpecialFolder(int csidl, std::string path) {
+    specialFolders_[csidl] = std::move(path);
+}
+
+void FakeShell::AddShortcut(std::string_view linkPath, std::string_view target) {
+    files_->AddFile(linkPath, std::string(kShortcutMagic) + std::string(target));
+}
+
+platform::Status FakeShell::SpecialFolderPath(int csidl, std::string& path) noexcept {
+    if (folderFailure_ != platform::kOk) {
+        return folderFailure_;
+    }
+    const auto it = specialFolders_.find(csidl & ~platform::Shell::kCsidlFlagCreate);
+    if (it == specialFolders_.end()) {
+        return platform::kErrorInvalidParameter;
+    }
+    try {
+        if (!files_->FolderExists(it->second)) {
+            if (!(csidl & platform::Shell::kCsidlFlagCreate)) {
+                return platform::kErrorFileNotFound;
+            }
+            files_->AddFolder(it->second);
+        }
+        path = it->second;
+    } catch (const std::bad_alloc&) {
+        return 8;
+    }
+    return platform::kOk;
+}
+
+platform::Status FakeShell::ReadShortcutTarget(std::string_view linkPath,
+                                               std::string& target) noexcept {
+    try {
+        std::string bytes;
+        if (const platform::Status status = files_->ReadFile(linkPath, bytes);
+            status != platform::kOk) {
+            return status;
+        }
+        if (bytes.compare(0, kShortcutMagic.size(), kShortcutMagic) != 0) {
+            return 31;  // ERROR_GEN_FAILURE, as E_FAIL from IPersistFile::Load
+        }
+        target = bytes.substr(kShortcutMagic.size());
+    } catch (const std::bad_alloc&) {
+        return 8;
+    }
+    return platform::kOk;
+}
+
+platform::Status FakeShell::WriteShortcut(std::string_view linkPath,
+                                          std::string_view target) noexcept {
+    if (shortcutWriteFailure_ != platform::kOk) {
+        return shortcutWriteFailure_;
+    }
+    if (HasNul(target)) {
+        return platform::kErrorInvalidParameter;
+    }
+    try {
+        return files_->WriteFile(linkPath, std::string(kShortcutMagic) + std::string(target));
+    } catch (const std::bad_alloc&) {
+        return 8;
+    }
 }
 
 }  // namespace vorlane::fakes

@@ -7,6 +7,8 @@
 #include <new>
 #include <utility>
 
+#include "platform/win32/handles.h"
+
 namespace vorlane::platform {
 namespace {
 
@@ -27,45 +29,6 @@ Status LastError() noexcept {
     const DWORD error = GetLastError();
     return error == 0 ? static_cast<Status>(ERROR_GEN_FAILURE) : static_cast<Status>(error);
 }
-
-class FileHandle {
-public:
-    explicit FileHandle(HANDLE handle) noexcept : handle_(handle) {}
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    FileHandle(FileHandle&& other) noexcept
-        : handle_(std::exchange(other.handle_, INVALID_HANDLE_VALUE)) {}
-    FileHandle& operator=(FileHandle&&) = delete;
-    ~FileHandle() {
-        if (handle_ != INVALID_HANDLE_VALUE) {
-            CloseHandle(handle_);
-        }
-    }
-    bool valid() const noexcept { return handle_ != INVALID_HANDLE_VALUE; }
-    HANDLE get() const noexcept { return handle_; }
-
-private:
-    HANDLE handle_;
-};
-
-class FindHandle {
-public:
-    explicit FindHandle(HANDLE handle) noexcept : handle_(handle) {}
-    FindHandle(const FindHandle&) = delete;
-    FindHandle& operator=(const FindHandle&) = delete;
-    FindHandle(FindHandle&&) = delete;
-    FindHandle& operator=(FindHandle&&) = delete;
-    ~FindHandle() {
-        if (handle_ != INVALID_HANDLE_VALUE) {
-            FindClose(handle_);
-        }
-    }
-    bool valid() const noexcept { return handle_ != INVALID_HANDLE_VALUE; }
-    HANDLE get() const noexcept { return handle_; }
-
-private:
-    HANDLE handle_;
-};
 
 Status WriteAll(HANDLE file, std::string_view bytes) noexcept {
     while (!bytes.empty()) {
@@ -96,8 +59,8 @@ Status List(std::string_view folder, EntryKind kind, std::vector<std::string>& n
         pattern += "*.*";
         std::vector<std::string> found;
         WIN32_FIND_DATAA data;
-        FindHandle find(FindFirstFileA(pattern.c_str(), &data));
-        if (!find.valid()) {
+        win32::UniqueFind find(FindFirstFileA(pattern.c_str(), &data));
+        if (!find) {
             const DWORD error = GetLastError();
             if (error != ERROR_FILE_NOT_FOUND && error != ERROR_NO_MORE_FILES) {
                 return static_cast<Status>(error);
@@ -139,10 +102,10 @@ Status OpenAndWrite(std::string_view path, std::string_view bytes, bool append) 
     if (!ToPath(path, p)) {
         return kErrorInvalidParameter;
     }
-    FileHandle file(CreateFileA(p.c_str(), append ? FILE_APPEND_DATA : GENERIC_WRITE,
-                                FILE_SHARE_READ, nullptr, append ? OPEN_ALWAYS : CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.valid()) {
+    win32::UniqueFile file(
+        CreateFileA(p.c_str(), append ? FILE_APPEND_DATA : GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                    append ? OPEN_ALWAYS : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
         return LastError();
     }
     return WriteAll(file.get(), bytes);
@@ -228,9 +191,9 @@ Status FilesWin32::ReadFile(std::string_view path, std::string& bytes) noexcept 
     if (!ToPath(path, p)) {
         return kErrorInvalidParameter;
     }
-    FileHandle file(CreateFileA(p.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.valid()) {
+    win32::UniqueFile file(CreateFileA(p.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
         return LastError();
     }
     try {
@@ -291,6 +254,73 @@ std::string FilesWin32::ProgramFolder() noexcept {
         return {};
     }
     return FolderOf(buffer);
+}
+
+// ---- atomic replace (the startup manager's record file) ------------------------------------
+
+namespace {
+
+// The folder part of a path for a new file beside it: everything before the last separator
+// ("\" or "/"), "." when there is none. Walked with CharNextA, as FolderOf.
+std::string FolderForNewFile(const std::string& path) {
+    const char* lastSeparator = nullptr;
+    for (const char* p = path.c_str(); *p != '\0'; p = CharNextA(p)) {
+        if (*p == '\\' || *p == '/') {
+            lastSeparator = p;
+        }
+    }
+    if (lastSeparator == nullptr) {
+        return ".";
+    }
+    std::string folder(path.c_str(), static_cast<std::size_t>(lastSeparator - path.c_str()));
+    // "C:\name": the folder is the root "C:\", not the drive's current folder "C:".
+    if (folder.size() == 2 && folder[1] == ':') {
+        folder += '\\';
+    }
+    return folder;
+}
+
+}  // namespace
+
+Status FilesWin32::WriteFileAtomic(std::string_view path, std::string_view bytes) noexcept {
+    std::string target;
+    if (!ToPath(path, target) || target.empty()) {
+        return target.empty() && path.empty() ? kErrorPathNotFound : kErrorInvalidParameter;
+    }
+    try {
+        const std::string folder = FolderForNewFile(target);
+        const DWORD attributes = GetFileAttributesA(folder.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            return kErrorPathNotFound;
+        }
+        char temp[MAX_PATH + 1];
+        // Makes an empty file of a fresh name in the target's folder, so the final move is a
+        // rename on one volume.
+        if (GetTempFileNameA(folder.c_str(), "vor", 0, temp) == 0) {
+            return LastError();
+        }
+        Status status = kOk;
+        {
+            win32::UniqueFile file(CreateFileA(temp, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
+                                               FILE_ATTRIBUTE_NORMAL, nullptr));
+            if (!file) {
+                status = LastError();
+            } else if ((status = WriteAll(file.get(), bytes)) == kOk &&
+                       !FlushFileBuffers(file.get())) {
+                status = LastError();
+            }
+        }
+        if (status == kOk && !MoveFileExA(temp, target.c_str(),
+                                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            status = LastError();
+        }
+        if (status != kOk) {
+            DeleteFileA(temp);
+        }
+        return status;
+    } catch (const std::bad_alloc&) {
+        return ERROR_NOT_ENOUGH_MEMORY;
+    }
 }
 
 }  // namespace vorlane::platform

@@ -22,6 +22,9 @@ public:
     std::string TempPath() noexcept override;
     std::string WindowsFolder() noexcept override;
     std::string ProgramFolder() noexcept override;
+
+    // ---- atomic replace (the startup manager's record file) ----
+    Status WriteFileAtomic(std::string_view path, std::string_view bytes) noexcept override;
 };
 
 }  // namespace vorlane::platform

@@ -11,6 +11,12 @@ public:
                           std::string_view parameters, std::string_view folder,
                           int show) noexcept override;
     std::uint32_t RunCommandLine(std::string_view commandLine, int show) noexcept override;
+
+    // ---- special folders and shell links (the startup manager) ----
+    // The shell-link calls need COM on the calling thread (WinMain initialises it).
+    Status SpecialFolderPath(int csidl, std::string& path) noexcept override;
+    Status ReadShortcutTarget(std::string_view linkPath, std::string& target) noexcept override;
+    Status WriteShortcut(std::string_view linkPath, std::string_view target) noexcept override;
 };
 
 }  // namespace vorlane::platform

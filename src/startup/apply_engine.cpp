@@ -1,0 +1,436 @@
+#include "startup/apply_engine.h"
+
+#include <array>
+#include <new>
+#include <optional>
+
+#include "startup/startup_routines.h"
+#include "startup/startup_scan.h"
+
+namespace vorlane::startup {
+
+using platform::kOk;
+using platform::Status;
+
+namespace {
+
+char FoldAscii(char c) noexcept {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) noexcept {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (FoldAscii(a[i]) != FoldAscii(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool IsDeviceName(std::string_view name) noexcept {
+    // Windows takes the part before the first dot, less trailing spaces, for the device.
+    name = name.substr(0, name.find('.'));
+    while (!name.empty() && name.back() == ' ') {
+        name.remove_suffix(1);
+    }
+    for (std::string_view device : {"CON", "PRN", "AUX", "NUL"}) {
+        if (EqualIgnoringAsciiCase(name, device)) {
+            return true;
+        }
+    }
+    if (name.size() == 4 && (EqualIgnoringAsciiCase(name.substr(0, 3), "COM") ||
+                             EqualIgnoringAsciiCase(name.substr(0, 3), "LPT"))) {
+        return name[3] >= '1' && name[3] <= '9';
+    }
+    return false;
+}
+
+struct RegistryPlace {
+    platform::RegHandle root;
+    std::string_view keyName;
+};
+
+std::optional<RegistryPlace> RegistryPlaceOf(Source source) noexcept {
+    switch (source) {
+        case Source::kUserRun:
+            return RegistryPlace{platform::kHkeyCurrentUser, "Run"};
+        case Source::kMachineRun:
+            return RegistryPlace{platform::kHkeyLocalMachine, "Run"};
+        case Source::kMachineRunOnce:
+            return RegistryPlace{platform::kHkeyLocalMachine, "RunOnce"};
+        case Source::kMachineRunOnceEx:
+            return RegistryPlace{platform::kHkeyLocalMachine, "RunOnceEx"};
+        case Source::kMachineRunServices:
+            return RegistryPlace{platform::kHkeyLocalMachine, "RunServices"};
+        default:
+            return std::nullopt;
+    }
+}
+
+bool IsStartupFolder(Source source) noexcept {
+    return source == Source::kStartupCurrentUser || source == Source::kStartupAllUsers;
+}
+
+bool IsWinIni(Source source) noexcept {
+    return source == Source::kWinIniLoad || source == Source::kWinIniRun;
+}
+
+SourceResult Refused(Problem problem, Status status = kOk) noexcept {
+    return SourceResult{problem, status};
+}
+
+SourceResult FromStatus(Status status) noexcept {
+    return status == kOk ? SourceResult{} : SourceResult{Problem::kPlatform, status};
+}
+
+// What an apply does for one row.
+enum class Action {
+    kNone,
+    kTakeOut,     // out of its source (Enabled before, Disabled or Removed now)
+    kPutBack,     // back into its source (Enabled now)
+    kRecordOnly,  // only the snapshot learns the new status: the entry is in no source
+};
+
+struct Step {
+    Action action = Action::kNone;
+    bool hasEntry = false;
+    std::string last;  // the entry's last applied status
+    SourceResult refusal;
+};
+
+}  // namespace
+
+Source FindSource(std::string_view loadFrom, const SourceLabels& labels) noexcept {
+    if (loadFrom == labels.userRun)
+        return Source::kUserRun;
+    if (loadFrom == "Registry(Machine Run)")
+        return Source::kMachineRun;
+    if (loadFrom == "Registry(Machine RunOnce)")
+        return Source::kMachineRunOnce;
+    if (loadFrom == "Registry(Machine RunOnceEx)")
+        return Source::kMachineRunOnceEx;
+    if (loadFrom == "Registry(Machine RunServices)")
+        return Source::kMachineRunServices;
+    if (loadFrom == labels.startupCurrentUser)
+        return Source::kStartupCurrentUser;
+    if (loadFrom == labels.startupAllUsers)
+        return Source::kStartupAllUsers;
+    if (loadFrom == labels.winIniLoad)
+        return Source::kWinIniLoad;
+    if (loadFrom == labels.winIniRun)
+        return Source::kWinIniRun;
+    return Source::kNone;
+}
+
+bool IsSafeTaskName(std::string_view name) noexcept {
+    if (name.empty() || name == "." || name == "..") {
+        return false;
+    }
+    for (const char c : name) {
+        if (static_cast<unsigned char>(c) < 0x20 ||
+            std::string_view("<>:\"/\\|?*").find(c) != std::string_view::npos) {
+            return false;
+        }
+    }
+    return !IsDeviceName(name);
+}
+
+bool IsRecordedStatus(std::string_view status, const StatusTexts& texts) noexcept {
+    return status != texts.enabled && status != texts.removed;
+}
+
+Status WriteShortcut(platform::Shell& shell, std::string_view path, std::string_view target) {
+    return shell.WriteShortcut(path, target);
+}
+
+std::string ApplyEngine::StartupFolder(Source source) {
+    return GetShellFolder(ports_.shell, source == Source::kStartupCurrentUser
+                                            ? platform::Shell::kCsidlStartup
+                                            : platform::Shell::kCsidlCommonStartup);
+}
+
+SourceResult ApplyEngine::Check(const StartupItem& item, bool takingOut) {
+    const Source source = FindSource(item.LoadFrom, labels_);
+    if (source == Source::kNone) {
+        return Refused(Problem::kUnknownSource);
+    }
+    if (!IsStartupFolder(source)) {
+        return {};
+    }
+    if (!IsSafeTaskName(item.TaskName)) {
+        return Refused(Problem::kUnsafeName);
+    }
+    const std::string folder = StartupFolder(source);
+    if (folder.empty()) {
+        return Refused(Problem::kNoFolder);
+    }
+    if (takingOut && !ports_.files.FileExists(folder + "\\" + item.TaskName + ".lnk")) {
+        // The file the row stands for may be no shortcut (readme.txt, Tool.LNK): deleting
+        // "<name>.lnk" would leave it where it is while the entry was recorded as disabled.
+        std::vector<std::string> names;
+        if (ports_.files.ListFiles(folder, names) == kOk) {
+            for (const std::string& name : names) {
+                if (EqualIgnoringAsciiCase(TaskNameForFile(name), item.TaskName)) {
+                    return Refused(Problem::kNotAShortcut);
+                }
+            }
+        }
+    }
+    return {};
+}
+
+SourceResult ApplyEngine::DisableItem(const StartupItem& item) {
+    startup::LoadSourceLabels(ports_.language, labels_);
+    const Source source = FindSource(item.LoadFrom, labels_);
+    if (const auto place = RegistryPlaceOf(source)) {
+        Reg1 reg1(ports_.registry);
+        reg1.SetRoot(place->root);
+        reg1.SetKeyPath(std::string(kRunKeyParent) + std::string(place->keyName));
+        reg1.SetValueName(item.TaskName);
+        return FromStatus(reg1.DeleteValue());
+    }
+    if (IsStartupFolder(source)) {
+        if (!IsSafeTaskName(item.TaskName)) {
+            return Refused(Problem::kUnsafeName);
+        }
+        const std::string folder = StartupFolder(source);
+        if (folder.empty()) {
+            return Refused(Problem::kNoFolder);
+        }
+        // Not forced: a read-only shortcut stays, and says so.
+        const Status status = ports_.files.RemoveFile(folder + "\\" + item.TaskName + ".lnk");
+        const bool gone =
+            status == platform::kErrorFileNotFound || status == platform::kErrorPathNotFound;
+        return FromStatus(gone ? kOk : status);
+    }
+    if (IsWinIni(source)) {
+        const std::string file = WinIniPath(ports_.files);
+        if (file.empty()) {
+            return Refused(Problem::kNoFolder);
+        }
+        return FromStatus(
+            ClearIniText(ports_.ini, kWinIniSection,
+                         source == Source::kWinIniLoad ? kWinIniLoadKey : kWinIniRunKey, file));
+    }
+    return Refused(Problem::kUnknownSource);
+}
+
+SourceResult ApplyEngine::RestoreItem(const StartupItem& item) {
+    startup::LoadSourceLabels(ports_.language, labels_);
+    const Source source = FindSource(item.LoadFrom, labels_);
+    if (const auto place = RegistryPlaceOf(source)) {
+        Reg1 reg1(ports_.registry);
+        reg1.SetRoot(place->root);
+        reg1.SetKeyPath(std::string(kRunKeyParent) + std::string(place->keyName));
+        reg1.SetValueName(item.TaskName);
+        reg1.SetValueData(item.Location);
+        return FromStatus(reg1.WriteValue());
+    }
+    if (IsStartupFolder(source)) {
+        if (!IsSafeTaskName(item.TaskName)) {
+            return Refused(Problem::kUnsafeName);
+        }
+        const std::string folder = StartupFolder(source);
+        if (folder.empty()) {
+            return Refused(Problem::kNoFolder);
+        }
+        return FromStatus(
+            WriteShortcut(ports_.shell, folder + "\\" + item.TaskName + ".lnk", item.Location));
+    }
+    if (IsWinIni(source)) {
+        const std::string file = WinIniPath(ports_.files);
+        if (file.empty()) {
+            return Refused(Problem::kNoFolder);
+        }
+        return FromStatus(WriteIniText(
+            ports_.ini, kWinIniSection,
+            source == Source::kWinIniLoad ? kWinIniLoadKey : kWinIniRunKey, file, item.Location));
+    }
+    return Refused(Problem::kUnknownSource);
+}
+
+void ApplyEngine::AppendUnlistedRecords(const StatusTexts& texts,
+                                        std::vector<StartupItem>& records) const {
+    std::vector<bool> standsFor(snapshot_.Count(), false);
+    for (const StartupRow& row : list_.Rows()) {
+        if (row.entry < standsFor.size()) {
+            standsFor[row.entry] = true;
+        }
+    }
+    // A disabled entry that no row stands for any more (the rows were replaced) still lives
+    // only in the record file: dropping its record would lose it.
+    for (std::size_t e = 0; e < standsFor.size(); ++e) {
+        if (!standsFor[e] && IsRecordedStatus(snapshot_.Item(e).Status, texts)) {
+            records.push_back(snapshot_.Item(e));
+        }
+    }
+}
+
+std::vector<StartupItem> ApplyEngine::RecordsToKeep(const StatusTexts& texts) const {
+    std::vector<StartupItem> records;
+    for (const StartupRow& row : list_.Rows()) {
+        if (IsRecordedStatus(row.item.Status, texts)) {
+            records.push_back(row.item);
+        }
+    }
+    AppendUnlistedRecords(texts, records);
+    return records;
+}
+
+Status ApplyEngine::WriteRecords(const std::vector<StartupItem>& records) {
+    const std::string path = RecordFilePath(ports_.files);
+    if (records.empty()) {
+        if (path.empty()) {
+            return kOk;
+        }
+        // Forced: a read-only record file goes too. A missing one is no error.
+        ports_.files.SetAttributes(path, platform::kFileAttributeNormal);
+        const Status status = ports_.files.RemoveFile(path);
+        return status == platform::kErrorFileNotFound ? kOk : status;
+    }
+    if (path.empty()) {
+        return platform::kErrorPathNotFound;
+    }
+    const std::string bytes = FormatRecords(records);
+    std::string present;
+    if (ports_.files.ReadFile(path, present) == kOk && present == bytes) {
+        return kOk;
+    }
+    return WriteProfile(ports_.files, records, path);
+}
+
+Status ApplyEngine::SaveDisabledItems() {
+    if (unreadRecords_ != kOk) {
+        return unreadRecords_;
+    }
+    try {
+        const StatusTexts texts = LoadStatusTexts(ports_.language);
+        std::vector<StartupItem> records = RecordsToKeep(texts);
+        profileItems_ = records;
+        profileItems_.emplace_back();
+        return WriteRecords(records);
+    } catch (const std::bad_alloc&) {
+        return 8;  // ERROR_NOT_ENOUGH_MEMORY
+    }
+}
+
+ApplyReport ApplyEngine::ApplyNow() {
+    ApplyReport report;
+    report.recordPath = RecordFilePath(ports_.files);
+    if (unreadRecords_ != kOk) {
+        report.applied = false;
+        report.recordStatus = unreadRecords_;
+        return report;
+    }
+    const StatusTexts texts = LoadStatusTexts(ports_.language);
+    startup::LoadSourceLabels(ports_.language, labels_);
+
+    // 1. What each row needs, against its own entry's last applied status; refusals known
+    //    before anything is touched.
+    std::vector<Step> steps(list_.Count());
+    for (std::size_t r = 0; r < list_.Count(); ++r) {
+        const StartupItem& item = list_.Row(r).item;
+        Step& step = steps[r];
+        const std::size_t entry = list_.Row(r).entry;
+        step.hasEntry = entry < snapshot_.Count();
+        if (step.hasEntry) {
+            step.last = snapshot_.Item(entry).Status;
+            if (step.last == item.Status) {
+                continue;
+            }
+            const bool outNow = item.Status == texts.disabled || item.Status == texts.removed;
+            if (outNow) {
+                // Only an entry applied as Enabled is in its source; any other lives in the
+                // record file alone (or nowhere), and leaving the list is all it needs.
+                step.action = step.last == texts.enabled ? Action::kTakeOut : Action::kRecordOnly;
+            } else if (item.Status == texts.enabled) {
+                step.action = Action::kPutBack;
+            } else {
+                step.action = Action::kRecordOnly;
+            }
+        } else if (item.Status == texts.enabled) {
+            step.action = Action::kPutBack;
+        }
+        if (step.action == Action::kTakeOut || step.action == Action::kPutBack) {
+            step.refusal = Check(item, step.action == Action::kTakeOut);
+            if (step.refusal.ok() && step.action == Action::kTakeOut &&
+                item.Status == texts.disabled && !FitsRecordForm(item)) {
+                step.refusal = Refused(Problem::kNoRecordForm);
+            }
+        }
+    }
+    // The status a row keeps when its source cannot be changed: the one its entry really has.
+    const auto keptStatus = [&](const Step& step) {
+        return step.hasEntry ? step.last : texts.disabled;
+    };
+
+    // 2. Record first: every entry about to be disabled, and every entry about to be put back
+    //    (until it is back), so that a stop at any later point loses none of them.
+    {
+        std::vector<StartupItem> records;
+        for (std::size_t r = 0; r < list_.Count(); ++r) {
+            const Step& step = steps[r];
+            StartupItem item = list_.Row(r).item;
+            if (!step.refusal.ok() || step.action == Action::kPutBack) {
+                item.Status = keptStatus(step);
+            }
+            if (IsRecordedStatus(item.Status, texts)) {
+                records.push_back(std::move(item));
+            }
+        }
+        AppendUnlistedRecords(texts, records);
+        if (!records.empty()) {
+            const Status status = WriteRecords(records);
+            if (status != kOk) {
+                report.applied = false;
+                report.recordStatus = status;
+                return report;
+            }
+        }
+    }
+
+    // 3. The sources, row by row in list order; the snapshot learns each applied status.
+    for (std::size_t r = 0; r < list_.Count(); ++r) {
+        StartupRow& row = list_.Row(r);
+        const Step& step = steps[r];
+        if (step.action == Action::kNone) {
+            continue;
+        }
+        SourceResult result = step.refusal;
+        if (result.ok()) {
+            if (step.action == Action::kTakeOut) {
+                result = DisableItem(row.item);
+            } else if (step.action == Action::kPutBack) {
+                result = RestoreItem(row.item);
+            }
+        }
+        if (!result.ok()) {
+            report.failures.push_back(
+                EntryFailure{row.item, step.action == Action::kTakeOut, result});
+            row.item.Status = keptStatus(step);
+            continue;
+        }
+        if (step.hasEntry) {
+            snapshot_.Item(row.entry).Status = row.item.Status;
+        } else {
+            row.entry = snapshot_.Grow(row.item);
+        }
+    }
+
+    // 4. Removed rows leave the list; their snapshot elements stay.
+    for (std::size_t r = list_.Count(); r-- > 0;) {
+        if (list_.Row(r).item.Status == texts.removed) {
+            list_.Remove(r);
+            report.removedRows.insert(report.removedRows.begin(), r);
+        }
+    }
+
+    // 5. The record file as the list now stands.
+    report.recordStatus = SaveDisabledItems();
+    return report;
+}
+
+}  // namespace vorlane::startup

@@ -1,0 +1,356 @@
+#include "startup/manager_controller.h"
+
+#include <exception>
+#include <utility>
+
+#include "startup/exit_windows.h"
+#include "startup/startup_scan.h"
+
+namespace vorlane::startup {
+
+namespace keys = language::keys;
+
+namespace {
+
+// No exception leaves a handler: a step that fails is skipped and the window goes on.
+template <typename Step>
+void Guarded(Step&& step) noexcept {
+    try {
+        step();
+    } catch (const std::exception&) {
+    }
+}
+
+}  // namespace
+
+std::string DescribeStatus(platform::Status status) {
+    switch (status) {
+        case platform::kErrorFileNotFound:
+            return "the file was not found";
+        case platform::kErrorPathNotFound:
+            return "the folder was not found";
+        case platform::kErrorAccessDenied:
+            return "access is denied";
+        case platform::kErrorSharingViolation:
+            return "another program is using the file";
+        case platform::kErrorInvalidParameter:
+            return "the name is not valid";
+        case 8:
+        case 14:
+            return "there is not enough memory";
+        case 19:
+            return "the disk is write-protected";
+        case 112:
+            return "the disk is full";
+        default:
+            return "Windows error " + std::to_string(status);
+    }
+}
+
+std::string DescribeProblem(const SourceResult& result) {
+    switch (result.problem) {
+        case Problem::kNone:
+            return {};
+        case Problem::kPlatform:
+            return DescribeStatus(result.status);
+        case Problem::kUnknownSource:
+            return "its Load From text names no place this language knows";
+        case Problem::kUnsafeName:
+            return "its name cannot be used as a file name";
+        case Problem::kNotAShortcut:
+            return "the file is no shortcut (.lnk)";
+        case Problem::kNoFolder:
+            return "its folder was not found";
+        case Problem::kNoRecordForm:
+            return "its text holds a line break, which cannot be recorded";
+    }
+    return {};
+}
+
+ManagerController::ManagerController(ManagerView& view, const StartupPorts& ports,
+                                     platform::Session& session, LanguagePass& languagePass,
+                                     std::function<bool()> anotherInstanceRunning)
+    : view_(view),
+      ports_(ports),
+      session_(session),
+      languagePass_(languagePass),
+      anotherInstanceRunning_(std::move(anotherInstanceRunning)) {}
+
+void ManagerController::OnLoad() {
+    bool another = false;
+    Guarded([&] { another = anotherInstanceRunning_ && anotherInstanceRunning_(); });
+    if (another) {
+        // Closed before the stored language was read: closing leaves it as it is.
+        view_.Close();
+        return;
+    }
+    Guarded([&] {
+        ports_.language.LoadLanguageFile();
+        languageLoaded_ = true;
+    });
+    Guarded([&] {
+        languageFilesFound_ = false;
+        languageFilesFound_ = languagePass_.FillLanguageList();
+    });
+    Guarded([&] {
+        disableCaption_ = ports_.language.SetCaptionfromINI(keys::kDisableCaptionAtStart);
+        enableCaption_ = ports_.language.SetCaptionfromINI(keys::kEnableCaptionAtStart);
+    });
+    if (languageFilesFound_) {
+        Guarded([&] { ApplyLanguageCaptions(); });
+    }
+    Guarded([&] { FullScan(); });
+    Guarded([&] { ShowRows(); });
+    if (list_.Empty()) {
+        return;
+    }
+    Guarded([&] { ApplyButtonRule(); });
+}
+
+void ManagerController::OnRowSelected(std::size_t row) {
+    if (row >= list_.Count()) {
+        return;
+    }
+    selected_ = row;
+    Guarded([&] { ApplyButtonRule(); });
+}
+
+void ManagerController::ApplyButtonRule() {
+    if (selected_ >= list_.Count()) {
+        return;
+    }
+    const StatusTexts texts = LoadStatusTexts(ports_.language);
+    const std::string& status = list_.Row(selected_).item.Status;
+    if (status == texts.enabled) {
+        SetToggleCaption(disableCaption_);
+        EnableRemove(true);
+    } else if (status == texts.disabled) {
+        SetToggleCaption(enableCaption_);
+        EnableRemove(true);
+    } else {
+        EnableRemove(false);
+    }
+}
+
+void ManagerController::OnToggleClick() {
+    Guarded([&] {
+        if (list_.Empty() || selected_ >= list_.Count()) {
+            return;
+        }
+        const StatusTexts texts = LoadStatusTexts(ports_.language);
+        const std::string& status = list_.Row(selected_).item.Status;
+        std::string newStatus;
+        std::string newCaption;
+        if (status == texts.enabled) {
+            newStatus = texts.disabled;
+            newCaption = enableCaption_;
+        } else if (status == texts.disabled) {
+            newStatus = texts.enabled;
+            newCaption = disableCaption_;
+        } else if (toggleCaption_ ==
+                   ports_.language.SetCaptionfromINI(keys::kEnableCaptionCompared)) {
+            // Any other status (Removed, another language's): the caption the button shows
+            // decides, as the text this controller set, not as read back from the button.
+            newStatus = texts.enabled;
+            newCaption = disableCaption_;
+        } else if (toggleCaption_ ==
+                   ports_.language.SetCaptionfromINI(keys::kDisableCaptionCompared)) {
+            newStatus = texts.disabled;
+            newCaption = enableCaption_;
+        } else {
+            return;
+        }
+        SetRowStatus(selected_, newStatus);
+        SetToggleCaption(std::move(newCaption));
+        EnableRemove(true);
+    });
+}
+
+void ManagerController::OnRemoveClick() {
+    Guarded([&] {
+        if (list_.Empty() || selected_ >= list_.Count()) {
+            return;
+        }
+        const std::string removed = LoadStatusTexts(ports_.language).removed;
+        if (list_.Row(selected_).item.Status != removed) {
+            SetRowStatus(selected_, removed);
+        }
+        EnableRemove(false);
+    });
+}
+
+void ManagerController::OnResetAllClick() {
+    Guarded([&] {
+        const StatusTexts texts = LoadStatusTexts(ports_.language);
+        list_.Clear();
+        for (std::size_t i = 0; i < snapshot_.Count(); ++i) {
+            const StartupItem& item = snapshot_.Item(i);
+            // Disabled entries (and records written under another language) come back from
+            // SaveProf.pro below, so each is listed once.
+            if (!IsRecordedStatus(item.Status, texts)) {
+                list_.Append(item, i);
+            }
+        }
+        StartupScan scan(ports_, list_);
+        scan.LoadDisabledItems();
+        PairRowsWithSnapshot(list_, snapshot_);
+        // The refilled list selects its first row; the buttons keep their state until the next
+        // row selection.
+        selected_ = kNoRow;
+        ShowRows();
+    });
+}
+
+void ManagerController::OnTimer() {
+    noteShown_ = !noteShown_;
+    view_.ShowNote(noteShown_);
+}
+
+bool ManagerController::ApplyNow() {
+    const ApplyReport report = Engine().ApplyNow();
+    if (report.applied) {
+        // The selection stays on its row, or moves to the row that took the place of a
+        // removed one.
+        std::size_t selected = selected_;
+        if (selected != kNoRow) {
+            std::size_t before = 0;
+            for (const std::size_t removed : report.removedRows) {
+                if (removed < selected_) {
+                    ++before;
+                }
+            }
+            selected -= before;
+        }
+        selected_ = selected;
+        ShowRows();
+        ApplyButtonRule();
+    }
+    const std::string message = DescribeReport(report);
+    if (!message.empty()) {
+        view_.ShowMessage(message);
+    }
+    return report.applied;
+}
+
+void ManagerController::OnJustApply() {
+    Guarded([&] { ApplyNow(); });
+}
+
+void ManagerController::OnApplyAndExit() {
+    bool applied = false;
+    Guarded([&] { applied = ApplyNow(); });
+    // Marks that could not be carried out stay on screen with the message that says why.
+    if (applied) {
+        view_.Close();
+    }
+}
+
+void ManagerController::OnApplyAndLogOff() {
+    Guarded([&] {
+        if (!ApplyNow()) {
+            return;
+        }
+        Engine().SaveDisabledItems();
+        ClsExitWindows(session_).ExitWindows(kExitLogOff);
+    });
+}
+
+void ManagerController::OnApplyAndRestart() {
+    Guarded([&] {
+        if (!ApplyNow()) {
+            return;
+        }
+        Engine().SaveDisabledItems();
+        ClsExitWindows(session_).ExitWindows(kExitRestart);
+    });
+}
+
+void ManagerController::OnClose() {
+    if (languageLoaded_) {
+        ports_.language.StoreLanguageFile();
+    }
+    view_.ShowMainMenu();
+}
+
+void ManagerController::ApplyLanguageCaptions() {
+    languagePass_.ApplyWindowCaptions();
+    enableCaption_ = ports_.language.SetCaptionfromINI(keys::kEnableCaption);
+    disableCaption_ = ports_.language.SetCaptionfromINI(keys::kDisableCaption);
+    SetToggleCaption(enableCaption_);
+}
+
+void ManagerController::RestLang() {
+    Guarded([&] {
+        list_.Clear();
+        FullScan();
+        selected_ = kNoRow;
+        ShowRows();
+        if (!list_.Empty()) {
+            ApplyButtonRule();
+        }
+    });
+}
+
+void ManagerController::FullScan() {
+    // A scan that fails part-way may not have listed the recorded entries: until one ends,
+    // the record file is not to be replaced.
+    recordReadStatus_ = 8;  // ERROR_NOT_ENOUGH_MEMORY, the one way a scan fails part-way
+    recordReadStatus_ = StartupScan(ports_, list_).FullScan(snapshot_);
+}
+
+ApplyEngine ManagerController::Engine() {
+    ApplyEngine engine(ports_, list_, snapshot_, profileItems_);
+    engine.RefuseRecordWrites(recordReadStatus_);
+    return engine;
+}
+
+void ManagerController::ShowRows() {
+    if (list_.Empty()) {
+        selected_ = kNoRow;
+    } else if (selected_ >= list_.Count()) {
+        selected_ = selected_ == kNoRow ? 0 : list_.Count() - 1;
+    }
+    view_.ShowRows(list_, selected_);
+}
+
+void ManagerController::SetToggleCaption(std::string caption) {
+    toggleCaption_ = std::move(caption);
+    view_.SetToggleCaption(toggleCaption_);
+}
+
+void ManagerController::EnableRemove(bool enabled) {
+    removeEnabled_ = enabled;
+    view_.EnableRemove(enabled);
+}
+
+void ManagerController::SetRowStatus(std::size_t row, const std::string& status) {
+    list_.Row(row).item.Status = status;
+    view_.ShowRowStatus(row, status);
+}
+
+std::string ManagerController::DescribeReport(const ApplyReport& report) {
+    language::Language& language = ports_.language;
+    const std::string where = report.recordPath.empty() ? "SaveProf.pro" : report.recordPath;
+    if (!report.applied) {
+        return language.SetCaptionfromINI(kRecordNotWrittenText) + "\r\n\r\n" + where + ": " +
+               DescribeStatus(report.recordStatus) + ".";
+    }
+    std::string message;
+    if (!report.failures.empty()) {
+        message = language.SetCaptionfromINI(kEntriesLeftText) + "\r\n";
+        for (const EntryFailure& failure : report.failures) {
+            message += "\r\n" + failure.item.TaskName + " (" + failure.item.LoadFrom +
+                       "): " + DescribeProblem(failure.result) + ".";
+        }
+    }
+    if (report.recordStatus != platform::kOk) {
+        if (!message.empty()) {
+            message += "\r\n\r\n";
+        }
+        message += language.SetCaptionfromINI(kRecordNotUpdatedText) + "\r\n\r\n" + where + ": " +
+                   DescribeStatus(report.recordStatus) + ".";
+    }
+    return message;
+}
+
+}  // namespace vorlane::startup

@@ -1,0 +1,173 @@
+// The startup manager window `frmmanager` apart from any window: its start-up, the row commands
+// (toggle, Remove, Reset All), the blinking note, the Apply menu and closing. The Win32 view
+// creates the controls, forwards each event to one call here and shows what it is told through
+// ManagerView:
+//   window created and skinned        OnLoad (may call Close: close once it has returned)
+//   the user selects a row            OnRowSelected(row)  (not for selections made by ShowRows)
+//   cmdDisable / cmdRemove / cmdReset OnToggleClick / OnRemoveClick / OnResetAllClick
+//   Timer1, every kNoteBlinkMs        OnTimer
+//   the four Apply menu items         OnApplyAndRestart / OnApplyAndLogOff / OnApplyAndExit /
+//                                     OnJustApply
+//   the window unloads                OnClose (after the last message box has closed)
+// No exception leaves these calls.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/session.h"
+#include "startup/apply_engine.h"
+#include "startup/startup_item.h"
+
+namespace vorlane::startup {
+
+inline constexpr std::size_t kNoRow = std::numeric_limits<std::size_t>::max();
+// The blinking note's timer.
+inline constexpr unsigned kNoteBlinkMs = 500;
+// The toggle button's design-time caption, what it reads until the controller sets another.
+inline constexpr std::string_view kDesignToggleCaption = "&Disable";
+
+// Texts of the apply's messages (keys of their own, English by default).
+inline constexpr language::TextKey kRecordNotWrittenText{
+    "440",
+    "The list of disabled entries could not be saved, so nothing was changed. Your marks are "
+    "still in the list."};
+inline constexpr language::TextKey kEntriesLeftText{
+    "441", "These entries could not be changed and keep the status they have:"};
+inline constexpr language::TextKey kRecordNotUpdatedText{
+    "442",
+    "The list of disabled entries could not be brought up to date; entries that were put back "
+    "may be listed twice:"};
+
+// What the controller tells the window to show.
+class ManagerView {
+public:
+    virtual ~ManagerView() = default;
+
+    // Replaces every row of the list view with the list's rows, in order (row text TaskName,
+    // sub-items the other five fields), and selects row `selected` (kNoRow: none). The view
+    // does not report this selection back as a user's selection.
+    virtual void ShowRows(const StartupList& list, std::size_t selected) = 0;
+    // Row `row` now shows this status (sub-item 1).
+    virtual void ShowRowStatus(std::size_t row, std::string_view status) = 0;
+    // cmdDisable's caption.
+    virtual void SetToggleCaption(std::string_view caption) = 0;
+    virtual void EnableRemove(bool enabled) = 0;
+    // Shows or hides lblNote.
+    virtual void ShowNote(bool shown) = 0;
+    // A modal message box with an OK button, titled "Vorlane", owned by the window.
+    virtual void ShowMessage(std::string_view text) = 0;
+    // Unloads the window. May be called from inside OnLoad: the view then closes once the load
+    // has returned. The window's closing calls OnClose as for any other close.
+    virtual void Close() = 0;
+    // Makes the main menu visible again.
+    virtual void ShowMainMenu() = 0;
+};
+
+// Start-up steps 6 and 8: the language list and the caption pass over the window's own texts
+// (note, caption, menus, buttons, labels, column headers, the about box, the message texts).
+// The toggle button's two texts are the controller's own (ApplyLanguageCaptions).
+class LanguagePass {
+public:
+    virtual ~LanguagePass() = default;
+    // FillLanguageList: true when the Lang folder holds at least one pack (LanguageFilesFound).
+    virtual bool FillLanguageList() = 0;
+    virtual void ApplyWindowCaptions() = 0;
+};
+
+// Until the language list is built: no packs are listed and no caption is set.
+class NoLanguagePacks final : public LanguagePass {
+public:
+    bool FillLanguageList() override { return false; }
+    void ApplyWindowCaptions() override {}
+};
+
+class ManagerController {
+public:
+    // `anotherInstanceRunning` is asked afresh when the window loads.
+    ManagerController(ManagerView& view, const StartupPorts& ports, platform::Session& session,
+                      LanguagePass& languagePass, std::function<bool()> anotherInstanceRunning);
+
+    // The Load event, after the window has been created and skinned.
+    void OnLoad();
+    // ItemClick: the user selected row `row` (from 0).
+    void OnRowSelected(std::size_t row);
+    // cmdDisable, cmdRemove, cmdReset.
+    void OnToggleClick();
+    void OnRemoveClick();
+    void OnResetAllClick();
+    // Timer1, every kNoteBlinkMs.
+    void OnTimer();
+    // The Apply menu.
+    void OnApplyAndRestart();
+    void OnApplyAndLogOff();
+    void OnApplyAndExit();
+    void OnJustApply();
+    // The Unload event.
+    void OnClose();
+
+    // The caption pass (the window's texts, then the toggle's two texts and its caption).
+    void ApplyLanguageCaptions();
+    // RestLang: the list emptied and scanned again, then the button rule.
+    void RestLang();
+
+    // ApplyNow, with the message the report calls for. True when the apply was carried out
+    // (SaveProf.pro could be written first).
+    bool ApplyNow();
+    // The button rule for the selected row.
+    void ApplyButtonRule();
+
+    const StartupList& list() const noexcept { return list_; }
+    StartupList& list() noexcept { return list_; }
+    const Snapshot& snapshot() const noexcept { return snapshot_; }
+    Snapshot& snapshot() noexcept { return snapshot_; }
+    std::vector<StartupItem>& profileItems() noexcept { return profileItems_; }
+    std::size_t selected() const noexcept { return selected_; }
+    const std::string& toggleCaption() const noexcept { return toggleCaption_; }
+    bool removeEnabled() const noexcept { return removeEnabled_; }
+    bool noteShown() const noexcept { return noteShown_; }
+    const std::string& enableCaption() const noexcept { return enableCaption_; }
+    const std::string& disableCaption() const noexcept { return disableCaption_; }
+    bool languageFilesFound() const noexcept { return languageFilesFound_; }
+
+private:
+    void FullScan();
+    ApplyEngine Engine();
+    void ShowRows();
+    void SetToggleCaption(std::string caption);
+    void EnableRemove(bool enabled);
+    void SetRowStatus(std::size_t row, const std::string& status);
+    std::string DescribeReport(const ApplyReport& report);
+
+    ManagerView& view_;
+    StartupPorts ports_;
+    platform::Session& session_;
+    LanguagePass& languagePass_;
+    std::function<bool()> anotherInstanceRunning_;
+
+    StartupList list_;
+    Snapshot snapshot_;
+    std::vector<StartupItem> profileItems_;
+    std::size_t selected_ = kNoRow;
+    std::string enableCaption_;
+    std::string disableCaption_;
+    std::string toggleCaption_{kDesignToggleCaption};
+    bool removeEnabled_ = true;
+    bool noteShown_ = false;
+    bool languageFilesFound_ = false;
+    // Set once the load has read the stored language: only then is it stored on closing.
+    bool languageLoaded_ = false;
+    // Why the last full scan could not read SaveProf.pro (kOk: read, or not there).
+    platform::Status recordReadStatus_ = platform::kOk;
+};
+
+// Why an entry was left as it was, in words (English).
+std::string DescribeProblem(const SourceResult& result);
+// A Win32 status in words (English), for the statuses a file or registry write gives.
+std::string DescribeStatus(platform::Status status);
+
+}  // namespace vorlane::startup

@@ -1,0 +1,238 @@
+// The startup manager's scan and apply on the real platform: Run keys in the registry, Startup
+// folders with real shortcuts, win.ini through the profile functions (whose [windows] section
+// lives in the registry on NT), SaveProf.pro in the real Windows folder. Disable, apply, scan
+// again, enable, apply: the machine is then as it was. Every command named here is harmless:
+// nothing of it exists, and a cold prefix start would run it.
+#include <windows.h>
+
+#include <objbase.h>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "fakes/fake_clock.h"
+#include "fakes/fake_session.h"
+#include "fakes/fake_settings.h"
+#include "language/language.h"
+#include "platform/win32/files_win32.h"
+#include "platform/win32/ini_win32.h"
+#include "platform/win32/registry_win32.h"
+#include "platform/win32/shell_win32.h"
+#include "startup/manager_controller.h"
+#include "startup/startup_routines.h"
+#include "startup/startup_scan.h"
+
+namespace vorlane::startup {
+namespace {
+
+constexpr char kRun[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+constexpr char kRunOnce[] = "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
+constexpr char kMissing[] = "C:\\vorlane-test-nothing-here\\";
+
+class ComForThisThread {
+public:
+    ComForThisThread()
+        : initialised_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
+    ComForThisThread(const ComForThisThread&) = delete;
+    ComForThisThread& operator=(const ComForThisThread&) = delete;
+    ~ComForThisThread() {
+        if (initialised_) {
+            CoUninitialize();
+        }
+    }
+
+private:
+    bool initialised_;
+};
+
+class NullView : public ManagerView {
+public:
+    void ShowRows(const StartupList&, std::size_t) override {}
+    void ShowRowStatus(std::size_t, std::string_view) override {}
+    void SetToggleCaption(std::string_view) override {}
+    void EnableRemove(bool) override {}
+    void ShowNote(bool) override {}
+    void ShowMessage(std::string_view text) override { messages.emplace_back(text); }
+    void Close() override {}
+    void ShowMainMenu() override {}
+    std::vector<std::string> messages;
+};
+
+// Everything the scan reads, as one comparable picture.
+using MachineState = std::map<std::string, std::string>;
+
+class StartupRoundTrip : public ::testing::Test {
+protected:
+    void SetUp() override {
+        userStartup_ = GetShellFolder(shell_, platform::Shell::kCsidlStartup);
+        commonStartup_ = GetShellFolder(shell_, platform::Shell::kCsidlCommonStartup);
+        ASSERT_FALSE(userStartup_.empty());
+        ASSERT_FALSE(commonStartup_.empty());
+        winIni_ = WinIniPath(files_);
+        ASSERT_FALSE(winIni_.empty());
+        recordFile_ = RecordFilePath(files_);
+        originalLoad_ = ReadIniText(ini_, "Windows", "Load", winIni_);
+    }
+    void TearDown() override {
+        for (const auto& [root, path, name] : seededValues_) {
+            HKEY key = nullptr;
+            if (RegOpenKeyExA(root, path, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
+                RegDeleteValueA(key, name);
+                RegCloseKey(key);
+            }
+        }
+        DeleteFileA((userStartup_ + "\\Vorlane Test.lnk").c_str());
+        DeleteFileA((commonStartup_ + "\\Vorlane Common.lnk").c_str());
+        WritePrivateProfileStringA("Windows", "Load", originalLoad_.c_str(), winIni_.c_str());
+        DeleteFileA(recordFile_.c_str());
+    }
+
+    void SeedValue(HKEY root, const char* path, const char* name, const std::string& data) {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExA(root, path, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        ASSERT_EQ(RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                                 static_cast<DWORD>(data.size() + 1)),
+                  ERROR_SUCCESS);
+        RegCloseKey(key);
+        seededValues_.push_back({root, path, name});
+    }
+
+    MachineState State() {
+        MachineState state;
+        const struct {
+            const char* label;
+            platform::RegHandle root;
+            const char* path;
+        } keys[] = {
+            {"HKCU Run", platform::kHkeyCurrentUser, kRun},
+            {"HKLM Run", platform::kHkeyLocalMachine, kRun},
+            {"HKLM RunOnce", platform::kHkeyLocalMachine, kRunOnce},
+        };
+        for (const auto& k : keys) {
+            const platform::RegKey key = OpenRegKey(registry_, k.root, k.path);
+            const std::uint32_t count = key ? RegValueCount(registry_, key.Get()) : 0;
+            for (std::uint32_t i = 0; i < count; ++i) {
+                std::string name;
+                if (RegValueNameAt(registry_, key.Get(), i, name) != platform::kOk) {
+                    break;
+                }
+                Reg1 reg1(registry_);
+                reg1.SetRoot(k.root);
+                reg1.SetKeyPath(k.path);
+                reg1.SetValueName(name);
+                state[std::string(k.label) + "\\" + name] = reg1.ReadValue();
+            }
+        }
+        for (const std::string& folder : {userStartup_, commonStartup_}) {
+            std::vector<std::string> names;
+            files_.ListFiles(folder, names);
+            for (const std::string& name : names) {
+                std::string target = "(no shortcut)";
+                shell_.ReadShortcutTarget(folder + "\\" + name, target);
+                state[folder + "\\" + name] = target;
+            }
+        }
+        state["win.ini load"] = ReadIniText(ini_, "Windows", "Load", winIni_);
+        state["win.ini run"] = ReadIniText(ini_, "Windows", "Run", winIni_);
+        return state;
+    }
+
+    // Opens a manager on the real platform and toggles every row whose name is one of ours.
+    void ToggleOurs(ManagerController& manager, const std::string& expectedStatus) {
+        std::size_t toggled = 0;
+        for (std::size_t i = 0; i < manager.list().Count(); ++i) {
+            const StartupItem& item = manager.list().Row(i).item;
+            if (item.TaskName.rfind("Vorlane", 0) == 0 || item.TaskName == "Win.ini Load") {
+                EXPECT_EQ(item.Status, expectedStatus) << item.TaskName;
+                manager.OnRowSelected(i);
+                manager.OnToggleClick();
+                ++toggled;
+            }
+        }
+        EXPECT_EQ(toggled, 6u);
+    }
+
+    ComForThisThread com_;
+    platform::RegistryWin32 registry_;
+    platform::FilesWin32 files_;
+    platform::IniWin32 ini_;
+    platform::ShellWin32 shell_;
+    fakes::FakeClock clock_;
+    fakes::FakeSettings settings_;
+    language::Language language_{files_, ini_, clock_, settings_};
+    fakes::FakeSession session_;
+    NoLanguagePacks noPacks_;
+    std::string userStartup_;
+    std::string commonStartup_;
+    std::string winIni_;
+    std::string recordFile_;
+    std::string originalLoad_;
+    struct Seeded {
+        HKEY root;
+        const char* path;
+        const char* name;
+    };
+    std::vector<Seeded> seededValues_;
+};
+
+TEST_F(StartupRoundTrip, DisableApplyRescanEnableApplyLeavesTheMachineAsItWas) {
+    ASSERT_FALSE(files_.FileExists(recordFile_)) << "a record file left from elsewhere";
+    SeedValue(HKEY_CURRENT_USER, kRun, "Vorlane User", std::string(kMissing) + "user.exe /min");
+    SeedValue(HKEY_LOCAL_MACHINE, kRun, "Vorlane Machine",
+              "\"" + std::string(kMissing) + "machine.exe\" -quiet");
+    SeedValue(HKEY_LOCAL_MACHINE, kRunOnce, "Vorlane Once", std::string(kMissing) + "once.exe");
+    ASSERT_EQ(shell_.WriteShortcut(userStartup_ + "\\Vorlane Test.lnk",
+                                   std::string(kMissing) + "link.exe"),
+              platform::kOk);
+    ASSERT_EQ(shell_.WriteShortcut(commonStartup_ + "\\Vorlane Common.lnk",
+                                   std::string(kMissing) + "common.exe"),
+              platform::kOk);
+    // Longer than the 126 characters a fixed buffer once cut it to: it must come back whole.
+    const std::string load = std::string(kMissing) + std::string(180, 'l') + "\\load.exe /x";
+    ASSERT_EQ(ini_.WriteString(winIni_, "Windows", "Load", load), platform::kOk);
+    const MachineState start = State();
+    ASSERT_EQ(start.at("win.ini load"), load);
+    ASSERT_EQ(start.at(userStartup_ + "\\Vorlane Test.lnk"), std::string(kMissing) + "link.exe");
+
+    const StartupPorts ports{registry_, files_, ini_, shell_, language_};
+    {
+        NullView view;
+        ManagerController manager(view, ports, session_, noPacks_, [] { return false; });
+        manager.OnLoad();
+        ToggleOurs(manager, "Enabled");
+        manager.OnJustApply();
+        EXPECT_TRUE(view.messages.empty()) << view.messages.front();
+    }
+    const MachineState disabled = State();
+    for (const auto& [place, value] : start) {
+        const bool ours = place.find("Vorlane") != std::string::npos;
+        if (place == "win.ini load") {
+            EXPECT_EQ(disabled.at(place), "");
+        } else if (ours) {
+            EXPECT_EQ(disabled.count(place), 0u) << place << " is still there";
+        } else {
+            EXPECT_EQ(disabled.at(place), value) << place;
+        }
+    }
+    std::string records;
+    ASSERT_EQ(files_.ReadFile(recordFile_, records), platform::kOk);
+    EXPECT_EQ(ParseRecords(records).size(), 6u);
+
+    {
+        NullView view;
+        ManagerController manager(view, ports, session_, noPacks_, [] { return false; });
+        manager.OnLoad();
+        ToggleOurs(manager, "Disabled");
+        manager.OnJustApply();
+        EXPECT_TRUE(view.messages.empty()) << view.messages.front();
+    }
+    EXPECT_EQ(State(), start);
+    EXPECT_FALSE(files_.FileExists(recordFile_));
+}
+
+}  // namespace
+}  // namespace vorlane::startup
