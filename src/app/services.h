@@ -9,6 +9,7 @@
 #include "platform/ini.h"
 #include "platform/processes.h"
 #include "platform/registry.h"
+#include "platform/session.h"
 #include "platform/settings.h"
 #include "platform/shell.h"
 
@@ -22,6 +23,7 @@ struct Services {
     platform::Processes& processes;
     platform::Settings& settings;
     platform::Clock& clock;
+    platform::Session& session;
     language::Language& language;
 };
 

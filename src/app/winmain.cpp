@@ -12,6 +12,7 @@
 #include "platform/win32/ini_win32.h"
 #include "platform/win32/processes_win32.h"
 #include "platform/win32/registry_win32.h"
+#include "platform/win32/session_win32.h"
 #include "platform/win32/settings_win32.h"
 #include "platform/win32/shell_win32.h"
 #include "uninstall/uninstall_list_window.h"
@@ -52,8 +53,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
     platform::ProcessesWin32 processes;
     platform::SettingsWin32 settings;
     platform::ClockWin32 clock;
+    platform::SessionWin32 session;
     language::Language language{files, ini, clock, settings};
-    const app::Services services{registry, files, ini, shell, processes, settings, clock, language};
+    const app::Services services{registry, files,  ini,     shell,   processes,
+                                 settings, clock, session, language};
 
     // Skinned windows apply their controls' look through the uninstall list window's skin.
     uninstall::InstallSkinFormProvider(services);

@@ -20,6 +20,7 @@
 #include "platform/win32/ini_win32.h"
 #include "platform/win32/processes_win32.h"
 #include "platform/win32/registry_win32.h"
+#include "platform/win32/session_win32.h"
 #include "platform/win32/settings_win32.h"
 #include "platform/win32/shell_win32.h"
 #include "uninstall/uninstall_list_window.h"
@@ -270,8 +271,10 @@ int main() {
     platform::ProcessesWin32 processes;
     platform::SettingsWin32 settings;
     platform::ClockWin32 clock;
+    platform::SessionWin32 session;
     language::Language language{files, ini, clock, settings};
-    const app::Services services{registry, files, ini, shell, processes, settings, clock, language};
+    const app::Services services{registry, files,  ini,     shell,   processes,
+                                 settings, clock, session, language};
     uninstall::InstallSkinFormProvider(services);
 
     const int dpi = DpiOf(nullptr);

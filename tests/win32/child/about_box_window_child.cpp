@@ -19,6 +19,7 @@
 #include "platform/win32/ini_win32.h"
 #include "platform/win32/processes_win32.h"
 #include "platform/win32/registry_win32.h"
+#include "platform/win32/session_win32.h"
 #include "platform/win32/settings_win32.h"
 #include "platform/win32/shell_win32.h"
 
@@ -70,8 +71,9 @@ protected:
     platform::RegistryWin32 registry_;
     platform::ShellWin32 shell_;
     platform::ProcessesWin32 processes_;
-    const app::Services services_{registry_,  files_,    ini_,   shell_,
-                                  processes_, settings_, clock_, language_};
+    platform::SessionWin32 session_;
+    const app::Services services_{registry_, files_,  ini_,     shell_,   processes_,
+                                  settings_, clock_, session_, language_};
 };
 
 TEST_F(AboutBoxWindowChild, WrittenIntoWhileHiddenThenShownWithTheLanguageTexts) {

@@ -1,0 +1,138 @@
+// Takes the README's pictures: the main menu, the uninstall manager with a few sample programs
+// (as a user's machine lists them, not the test programs of the build) and a program's
+// details. A tool, not a test: scripts/screenshots.sh runs it in a throwaway prefix
+// and saves the pictures into docs/screenshots.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+
+#include "e2e/driver.h"
+#include "menu/menu_file.h"
+#include "uninstall/uninstall_list_window.h"
+
+namespace {
+
+using namespace vorlane;
+using namespace vorlane::e2e;
+
+const std::string kUninstallKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+
+struct Sample {
+    const char* key;
+    const char* name;
+    const char* version;
+    const char* publisher;
+    const char* uninstall;
+    const char* help;
+};
+
+// Invented programs with the values real installers write.
+constexpr Sample kSamples[] = {
+    {"QuillEditor", "Quill Editor 2.4", "2.4.1", "Quill Works",
+     "\"C:\\Program Files\\Quill Editor\\uninstall.exe\"", "https://quill.example/help"},
+    {"{6F1C2A9E-3B7D-4E55-9A10-2C8D4B7E1F03}", "Tune Player", "11.0.3", "Tune Ltd",
+     "MsiExec.exe /X{6F1C2A9E-3B7D-4E55-9A10-2C8D4B7E1F03}", ""},
+    {"PhotoShelf", "Photo Shelf", "5.2", "Shelfware",
+     "\"C:\\Program Files (x86)\\Photo Shelf\\unins000.exe\"", "https://shelf.example/support"},
+    {"ArchiveKit", "Archive Kit 19.00 (x64)", "19.00", "Archive Kit Project",
+     "\"C:\\Program Files\\Archive Kit\\Uninstall.exe\"", ""},
+};
+
+void SetText(HKEY key, const char* name, const std::string& text) {
+    RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                   static_cast<DWORD>(text.size() + 1));
+}
+
+void SeedSamples() {
+    for (const Sample& s : kSamples) {
+        HKEY key = nullptr;
+        if (RegCreateKeyA(HKEY_LOCAL_MACHINE, (kUninstallKey + s.key).c_str(), &key) != 0)
+            continue;
+        SetText(key, "DisplayName", s.name);
+        SetText(key, "DisplayVersion", s.version);
+        SetText(key, "Publisher", s.publisher);
+        SetText(key, "UninstallString", s.uninstall);
+        if (*s.help != '\0')
+            SetText(key, "HelpLink", s.help);
+        RegCloseKey(key);
+    }
+}
+
+std::string ReadFileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool Shot(HWND window, const char* name) {
+    Sleep(700);  // let it finish painting
+    const bool saved = SaveScreenshot(window, name);
+    std::printf("%s %s\n", saved ? "saved" : "could not save", name);
+    return saved;
+}
+
+POINT CentreOf(const menu::Rect& place) {
+    return {place.left + place.width / 2, place.top + place.height / 2};
+}
+
+}  // namespace
+
+int main() {
+    SeedSamples();
+    App app;
+    if (!app.started()) {
+        std::printf("vorlane.exe did not start\n");
+        return 1;
+    }
+    HWND menuWindow = app.WaitForWindow("VorlaneMainMenu", "Vorlane");
+    if (menuWindow == nullptr) {
+        std::printf("no main menu\n");
+        return 1;
+    }
+    // The menu's own light plays for a few seconds after it opens; the picture is of the menu
+    // as it then rests.
+    Sleep(5000);
+    bool ok = Shot(menuWindow, "main-menu");
+
+    HWND surface = FindChild(menuWindow, "VorlaneMenuPlayer");
+    const std::string menuText = ReadFileText(DistFolder() + "\\vorlane.swf");
+    const std::optional<menu::Rect> place =
+        menu::MenuButtonRect(menuText, "ID_Fs_unistallPro", WindowDpi(menuWindow));
+    if (surface == nullptr || !place) {
+        std::printf("no uninstall button on the menu\n");
+        return 1;
+    }
+    PostClick(surface, CentreOf(*place));
+    HWND list = app.WaitForWindow(uninstall::kListWindowClass, "Vorlane");
+    if (list == nullptr) {
+        std::printf("the uninstall manager did not open\n");
+        return 1;
+    }
+    // The pointer away from the list, whose hint would cover it.
+    SetCursorPos(0, 0);
+    HWND listView = GetDlgItem(list, uninstall::kIdList);
+    SetForegroundWindow(list);
+    SetFocus(listView);
+    ok = Shot(list, "uninstall-list-96") && ok;
+
+    PostMessageA(list, WM_COMMAND, MAKEWPARAM(uninstall::kIdDetails, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(list, uninstall::kIdDetails)));
+    if (HWND details = app.WaitForWindow(uninstall::kDetailsWindowClass, "", 5s)) {
+        ok = Shot(details, "uninstall-details-96") && ok;
+        PostMessageA(details, WM_CLOSE, 0, 0);
+    }
+    WaitFor([&] { return app.WaitForWindow(uninstall::kDetailsWindowClass, "", 0ms) == nullptr; });
+
+    PostMessageA(list, WM_CLOSE, 0, 0);
+    if (!WaitFor([&] { return IsWindowVisible(menuWindow) != FALSE; }))
+        std::printf("the menu did not come back\n");
+
+    for (const Sample& s : kSamples)
+        RegDeleteKeyA(HKEY_LOCAL_MACHINE, (kUninstallKey + s.key).c_str());
+    return ok ? 0 : 1;
+}
