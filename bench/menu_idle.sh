@@ -128,5 +128,5 @@ echo "  (one clock tick over ${span} s is $(percent 1) %; Wine's idle varies by 
 echo "   10 s, so the menu may exceed the static window by $grain ticks)"
 ok=$(awk -v m="$menu" -v s="$static" -v g="$grain" -v hz="$hz" -v span="$span" -v goal="$goal" \
     'BEGIN { print (m <= s + g && 100 * m / (hz * span) <= goal) ? "ok" : "MISSED" }')
-echo "menu idle: $(percent "$menu")% of a core (goal <= static $(percent "$static")% and <= ${goal}%) $ok"
+echo "menu idle: $(percent "$menu")% of a core (goal <= static $(percent "$static")% + $(percent "$grain")% of Wine's own jitter, and <= ${goal}%) $ok"
 [ "$ok" = ok ]
