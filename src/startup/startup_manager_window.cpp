@@ -502,7 +502,8 @@ LRESULT ManagerWindow::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
             OnNotify(*reinterpret_cast<const NMHDR*>(lParam));
             return 0;
         case WM_COMMAND:
-            if (HIWORD(wParam) == 0 || HIWORD(wParam) == BN_CLICKED) {
+            // A menu item and a button's click both come with code 0 (BN_CLICKED).
+            if (HIWORD(wParam) == BN_CLICKED) {
                 OnCommand(LOWORD(wParam));
                 return 0;
             }
