@@ -2,7 +2,8 @@
 // key disabled and applied (the value leaves the registry and its record goes to SaveProf.pro
 // in the Windows folder), listed Disabled again after reopening, then enabled and applied (the
 // value comes back with its data), at 96 and at 144 dots per inch with a picture of the window;
-// and a second copy of the program whose manager closes itself while its menu goes on working.
+// an apply that cannot write SaveProf.pro; and a second copy of the program whose manager closes
+// itself while its menu goes on working.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -173,6 +174,7 @@ protected:
         app_.reset();
         DeleteRunValue();
         DeleteFileA(RecordFile().c_str());
+        RemoveDirectoryA(RecordFile().c_str());
         SetLogPixels(96);
     }
 
@@ -280,6 +282,43 @@ TEST_P(StartupManagerAtDpi, DisableApplyReopenEnableApply) {
         [] { return ReadFileText(RecordFile()).find(kEntryName) == std::string::npos; }, 5s))
         << "SaveProf.pro still keeps the enabled entry";
     EXPECT_EQ(FindTopWindow(app_->pid(), "#32770"), nullptr) << "the apply reported a problem";
+    CloseManager(manager);
+}
+
+// Where SaveProf.pro cannot be written (here a folder of that name stands in its way), the apply
+// changes nothing: the value stays in the Run key, the row keeps its mark, and one message
+// says why.
+TEST_F(StartupManager, UnwritableRecordFileChangesNothingAndSaysWhy) {
+    ASSERT_TRUE(CreateDirectoryA(RecordFile().c_str(), nullptr));
+    app_.emplace();
+    ASSERT_TRUE(app_->started());
+    menu_ = app_->WaitForWindow("VorlaneMainMenu", "Vorlane");
+    ASSERT_NE(menu_, nullptr);
+    HWND manager = OpenManager();
+    ASSERT_NE(manager, nullptr);
+    RemoteList rows(app_->pid(), GetDlgItem(manager, startup::kIdManagerList));
+    ASSERT_TRUE(WaitFor([&] { return rows.Find(kEntryName) >= 0; }, 5s));
+    const int row = rows.Find(kEntryName);
+    rows.Select(row);
+    Command(manager, startup::kIdToggle);
+    ASSERT_TRUE(WaitFor([&] { return rows.Text(row, 1) == "Disabled"; }, 5s));
+
+    Command(manager, startup::kIdJustApply);
+    HWND message = app_->WaitForWindow("#32770", "Vorlane", 10s);
+    ASSERT_NE(message, nullptr) << "no message about the record file";
+    const std::string text = WindowText(GetDlgItem(message, 0xFFFF));
+    EXPECT_EQ(text.rfind("The list of disabled entries could not be saved, so nothing was changed.",
+                         0),
+              0u)
+        << text;
+    EXPECT_NE(text.find("SaveProf.pro"), std::string::npos) << text;
+    Sleep(300);
+    SaveScreenshot(message, "startup-record-unwritable");
+    EXPECT_EQ(RunValue(), std::optional<std::string>(kEntryCommand));
+    EXPECT_EQ(rows.Text(row, 1), "Disabled") << "the mark was dropped";
+    PostMessageA(message, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(message); }));
+    EXPECT_EQ(RunValue(), std::optional<std::string>(kEntryCommand));
     CloseManager(manager);
 }
 
