@@ -23,6 +23,7 @@
 #include "platform/win32/dpi.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/instance_win32.h"
+#include "startup/startup_manager_window.h"
 #include "uninstall/uninstall_list_window.h"
 
 namespace vorlane::menu {
@@ -237,8 +238,10 @@ void ToolNotAvailable(HWND menu, const char* tool) {
 void cmdcleantraces_Click(HWND menu) {
     ToolNotAvailable(menu, "Browser Cleaner");
 }
-void cmdstartup_Click(HWND menu) {
-    ToolNotAvailable(menu, "Startup Manager");
+void cmdstartup_Click(const app::Services& services, HWND menu) {
+    if (startup::OpenStartupManager(services, [menu] { ShowWindow(menu, SW_SHOW); })) {
+        ShowWindow(menu, SW_HIDE);
+    }
 }
 void cmdTemp_Click(HWND menu) {
     ToolNotAvailable(menu, "Windows Cleaner");
@@ -283,7 +286,7 @@ public:
     }
     void OpenUninstallManager() override { cmduninstall_Click(services_, window_); }
     void OpenBrowserCleaner() override { cmdcleantraces_Click(window_); }
-    void OpenStartupManager() override { cmdstartup_Click(window_); }
+    void OpenStartupManager() override { cmdstartup_Click(services_, window_); }
     void OpenWindowsCleaner() override { cmdTemp_Click(window_); }
     void ShowAbout() override { ShowAboutBox(services_, window_); }
 

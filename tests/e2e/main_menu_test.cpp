@@ -148,7 +148,6 @@ TEST_F(MainMenu, ToolsNotYetBuiltSaySoAndTheMenuStays) {
     };
     const Case kCases[] = {
         {"ID_Fs_cleanBrowser", 6, "Browser Cleaner"},
-        {"ID_Fs_unistallStartup", 7, "Startup Manager"},
         {"ID_Fs_windowsCleaner", 8, "Windows Cleaner"},
     };
     for (const Case& c : kCases) {

@@ -23,6 +23,7 @@
 #include "platform/win32/session_win32.h"
 #include "platform/win32/settings_win32.h"
 #include "platform/win32/shell_win32.h"
+#include "startup/startup_manager_window.h"
 #include "uninstall/uninstall_list_window.h"
 
 namespace {
@@ -317,6 +318,14 @@ int main() {
         MeasureWindow(about, "About box");
         if (about != nullptr)
             SendMessageA(about, WM_CLOSE, 0, 0);
+        Pump();
+
+        startup::OpenStartupManager(services, [] {});
+        Pump();
+        HWND manager = reinterpret_cast<HWND>(startup::StartupManagerWindow());
+        MeasureWindow(manager, "Startup manager");
+        if (manager != nullptr)
+            SendMessageA(manager, WM_CLOSE, 0, 0);
         Pump();
     }
 

@@ -1,0 +1,584 @@
+// The startup manager window: the list of startup entries, the three row buttons, the blinking
+// note and the menu bar (Profile, Apply; the Edit and Help menus are never shown, so they are
+// not made). Each message becomes one call on the ManagerController; the controller tells the
+// window what to show through ManagerView.
+#include "startup/startup_manager_window.h"
+
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "menu/main_menu_window.h"
+#include "platform/geometry.h"
+#include "platform/win32/dpi.h"
+#include "platform/win32/handles.h"
+#include "platform/win32/window_support.h"
+#include "skin/skin_window.h"
+#include "startup/manager_controller.h"
+#include "uninstall/caption_fit_window.h"
+
+namespace vorlane::startup {
+
+namespace {
+
+using platform::Rect;
+using uninstall::CaptionMeasure;
+using win32::PlaceAt;
+
+constexpr char kWindowTitle[] = "Vorlane";
+constexpr UINT_PTR kNoteTimer = 1;
+
+// Places in twips (left, top, width, height), as the window was designed; the size is the
+// client area's (the skin's title band and the menu bar keep it).
+constexpr int kWindowWidth = 9855;
+constexpr int kWindowHeight = 4530;
+constexpr Rect kListPlace{120, 120, 9615, 3135};
+constexpr Rect kTogglePlace{2400, 3600, 1575, 375};
+constexpr Rect kRemovePlace{4200, 3600, 1575, 375};
+constexpr Rect kResetPlace{6000, 3600, 1575, 375};
+constexpr Rect kNotePlace{120, 4200, 6255, 480};
+// The least room between two buttons when a long caption widens one of them, at 96 dpi.
+constexpr int kButtonGap = 8;
+
+constexpr std::string_view kToggleCaption = kDesignToggleCaption;
+constexpr std::string_view kRemoveCaption = "&Remove";
+constexpr std::string_view kResetCaption = "R&eset All";
+constexpr std::string_view kNoteText =
+    "Note: no action comes into effect unless you choose an item from the apply menu";
+
+// Column widths in pixels at 96 dpi: room for the usual texts of each column.
+constexpr int kColumnWidths[StartupItem::kFieldCount] = {120, 65, 175, 90, 130, 230};
+
+std::function<void()>& ShowMenuCallback() {
+    static std::function<void()> callback;
+    return callback;
+}
+
+class ManagerWindow;
+// The open window. Once its window is gone the object waits here for the handlers still on the
+// stack (a message box's loop) to return; the next opening builds a new one.
+std::unique_ptr<ManagerWindow>& Loaded() {
+    static std::unique_ptr<ManagerWindow> window;
+    return window;
+}
+std::vector<std::unique_ptr<ManagerWindow>>& Retired() {
+    static std::vector<std::unique_ptr<ManagerWindow>> windows;
+    return windows;
+}
+// Frees the object, wherever it is kept.
+void Forget(const ManagerWindow* window) {
+    if (Loaded().get() == window) {
+        Loaded().reset();
+        return;
+    }
+    auto& retired = Retired();
+    retired.erase(std::remove_if(retired.begin(), retired.end(),
+                                 [window](const auto& w) { return w.get() == window; }),
+                  retired.end());
+}
+
+class ManagerWindow final : public ManagerView {
+public:
+    explicit ManagerWindow(const app::Services& services)
+        : services_(services),
+          ports_{services.registry, services.files, services.ini, services.shell,
+                 services.language},
+          controller_(*this, ports_, services.session, languagePass_,
+                      [] { return menu::AnotherInstanceRunning(); }) {}
+    ManagerWindow(const ManagerWindow&) = delete;
+    ManagerWindow& operator=(const ManagerWindow&) = delete;
+
+    // Creates, skins and loads the window, hidden. False when it could not be made or closed
+    // itself during its load; its window is gone then.
+    bool Open();
+    HWND hwnd() const { return window_; }
+    bool orphaned() const { return orphaned_; }
+    bool busy() const { return depth_ > 0; }
+
+    friend LRESULT CALLBACK win32::BoundWindowProc<ManagerWindow>(HWND, UINT, WPARAM, LPARAM);
+
+    // ManagerView
+    void ShowRows(const StartupList& list, std::size_t selected) override;
+    void ShowRowStatus(std::size_t row, std::string_view status) override;
+    void SetToggleCaption(std::string_view caption) override;
+    void EnableRemove(bool enabled) override {
+        if (remove_)
+            EnableWindow(remove_, enabled ? TRUE : FALSE);
+    }
+    void ShowNote(bool shown) override {
+        if (note_)
+            ShowWindow(note_, shown ? SW_SHOW : SW_HIDE);
+    }
+    void ShowMessage(std::string_view text) override {
+        const std::string message(text);
+        MessageBoxA(window_, message.c_str(), kWindowTitle, MB_OK | MB_ICONEXCLAMATION);
+    }
+    void Close() override {
+        if (loading_) {
+            closeAfterLoad_ = true;  // the load returns first; Open then takes the window down
+        } else if (window_) {
+            PostMessageA(window_, WM_CLOSE, 0, 0);
+        }
+    }
+    void ShowMainMenu() override {
+        if (ShowMenuCallback())
+            ShowMenuCallback()();
+    }
+
+private:
+    // Counts this window's handlers on the stack: the object is freed only once the outermost
+    // has returned.
+    class HandlerDepth {
+    public:
+        explicit HandlerDepth(int& depth) noexcept : depth_(++depth) {}
+        ~HandlerDepth() { --depth_; }
+        HandlerDepth(const HandlerDepth&) = delete;
+        HandlerDepth& operator=(const HandlerDepth&) = delete;
+
+    private:
+        int& depth_;
+    };
+
+    LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
+    void OnCommand(int id);
+    void OnNotify(const NMHDR& header);
+    HMENU MakeMenuBar();
+    void CreateControls();
+    void MakeFont();
+    void Layout();
+    void OnDpiChanged(int dpi, const RECT& suggested);
+
+    HWND window_ = nullptr;
+    HWND list_ = nullptr;
+    HWND toggle_ = nullptr;
+    HWND remove_ = nullptr;
+    HWND reset_ = nullptr;
+    HWND note_ = nullptr;
+    win32::UniqueFont font_;
+    int dpi_ = platform::kBaseDpi;
+    int depth_ = 0;
+    bool filling_ = false;
+    bool loading_ = false;
+    bool closeAfterLoad_ = false;
+    bool closed_ = false;
+    bool orphaned_ = false;
+    skin::Skin skin_;
+    app::Services services_;
+    StartupPorts ports_;
+    NoLanguagePacks languagePass_;
+    ManagerController controller_;
+};
+
+bool RegisterManagerClass() {
+    static bool registered = false;
+    if (registered)
+        return true;
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = win32::BoundWindowProc<ManagerWindow>;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.hIcon = LoadIconA(wc.hInstance, MAKEINTRESOURCEA(1));
+    wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_3DFACE + 1));
+    wc.lpszClassName = kManagerWindowClass;
+    registered = RegisterClassExA(&wc) != 0;
+    return registered;
+}
+
+HMENU ManagerWindow::MakeMenuBar() {
+    HMENU bar = CreateMenu();
+    HMENU profile = CreatePopupMenu();
+    HMENU apply = CreatePopupMenu();
+    if (!bar || !profile || !apply) {
+        for (HMENU m : {bar, profile, apply}) {
+            if (m)
+                DestroyMenu(m);
+        }
+        return nullptr;
+    }
+    // Saving and loading profiles come with the profile files; the items are in place already.
+    AppendMenuA(profile, MF_STRING, kIdSaveProfile, "&Save to profile");
+    AppendMenuA(profile, MF_STRING, kIdLoadProfile, "&Load from profile");
+    AppendMenuA(apply, MF_STRING, kIdApplyAndRestart, "Apply and &Restart Windows");
+    AppendMenuA(apply, MF_STRING, kIdApplyAndLogOff, "Apply and &LogOff");
+    AppendMenuA(apply, MF_STRING, kIdApplyAndExit, "Apply and& Exit Program");
+    AppendMenuA(apply, MF_STRING, kIdJustApply, "&Just Apply");
+    AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(profile), "&Profile");
+    AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(apply), "&Apply");
+    return bar;
+}
+
+bool ManagerWindow::Open() {
+    const HandlerDepth opening(depth_);
+    if (!RegisterManagerClass())
+        return false;
+    skin::RegisterSkinLabelClass();
+    // Centred on the screen, so at the DPI of its main monitor; a move to another monitor
+    // brings WM_DPICHANGED.
+    dpi_ = win32::WindowDpi(nullptr);
+    // Fixed single border, no maximise button.
+    const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+    HMENU bar = MakeMenuBar();
+    RECT outer{0, 0, platform::TwipsToPixels(kWindowWidth, dpi_),
+               platform::TwipsToPixels(kWindowHeight, dpi_)};
+    AdjustWindowRectEx(&outer, style, bar ? TRUE : FALSE, WS_EX_APPWINDOW);
+    const int width = outer.right - outer.left;
+    const int height = outer.bottom - outer.top;
+    const int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
+    const int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+    if (!CreateWindowExA(WS_EX_APPWINDOW, kManagerWindowClass, kWindowTitle, style, x, y, width,
+                         height, nullptr, bar, GetModuleHandleA(nullptr), this)) {
+        if (bar)
+            DestroyMenu(bar);
+        window_ = nullptr;
+        return false;
+    }
+    if (orphaned_)
+        return false;
+    // The menu bar may wrap or be higher than the frame was made for: the client gets its size.
+    win32::SetClientSize(window_, platform::TwipsToPixels(kWindowWidth, dpi_),
+                         platform::TwipsToPixels(kWindowHeight, dpi_), true);
+
+    platform::Files& files = services_.files;
+    skin::SkinWindowAtLoad(window_, skin_, skin::SkinnedWindow::StartupManager, files,
+                           files.ProgramFolder());
+    // The skin's fonts are known now: the captions are measured in them too.
+    Layout();
+    loading_ = true;
+    controller_.OnLoad();
+    loading_ = false;
+    if (closeAfterLoad_ || orphaned_) {
+        if (window_ && IsWindow(window_))
+            DestroyWindow(window_);
+        return false;
+    }
+    SetTimer(window_, kNoteTimer, kNoteBlinkMs, nullptr);
+    return true;
+}
+
+void ManagerWindow::MakeFont() {
+    win32::UniqueFont font(win32::CreateDialogFont(dpi_));
+    for (HWND control : {list_, toggle_, remove_, reset_, note_}) {
+        if (control)
+            SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
+    }
+    font_ = std::move(font);  // the old font goes only now that no control uses it
+}
+
+void ManagerWindow::CreateControls() {
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    const auto id = [](int value) { return reinterpret_cast<HMENU>(static_cast<INT_PTR>(value)); };
+    // Rows carry no icons and are never sorted: no image list, no sort style.
+    list_ = CreateWindowExA(WS_EX_CLIENTEDGE, WC_LISTVIEWA, "",
+                            WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL |
+                                LVS_SHOWSELALWAYS,
+                            0, 0, 0, 0, window_, id(kIdManagerList), instance, nullptr);
+    SendMessageA(list_, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
+    for (std::size_t i = 0; i < StartupItem::kFieldCount; ++i) {
+        std::string caption(kColumnCaptions[i]);
+        LVCOLUMNA column{};
+        column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
+        column.pszText = caption.data();
+        column.cx = platform::ScaleToDpi(kColumnWidths[i], dpi_);
+        column.iSubItem = static_cast<int>(i);
+        SendMessageA(list_, LVM_INSERTCOLUMNA, i, reinterpret_cast<LPARAM>(&column));
+    }
+    const DWORD button = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
+    toggle_ = CreateWindowExA(0, "BUTTON", std::string(kToggleCaption).c_str(), button, 0, 0, 0, 0,
+                              window_, id(kIdToggle), instance, nullptr);
+    remove_ = CreateWindowExA(0, "BUTTON", std::string(kRemoveCaption).c_str(), button, 0, 0, 0, 0,
+                              window_, id(kIdRemove), instance, nullptr);
+    reset_ = CreateWindowExA(0, "BUTTON", std::string(kResetCaption).c_str(), button, 0, 0, 0, 0,
+                             window_, id(kIdResetAll), instance, nullptr);
+    note_ = skin::CreateSkinLabel(window_, kIdNote, kNoteText, PlaceAt(kNotePlace, dpi_));
+    MakeFont();
+    Layout();
+}
+
+std::string TextOf(HWND window) {
+    const int length = GetWindowTextLengthA(window);
+    if (length <= 0)
+        return {};
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    const int got = GetWindowTextA(window, text.data(), length + 1);
+    text.resize(static_cast<std::size_t>(std::max(0, got)));
+    return text;
+}
+
+void ManagerWindow::Layout() {
+    if (!window_)
+        return;
+    win32::MoveControl(list_, PlaceAt(kListPlace, dpi_));
+
+    // Each button as wide as its caption needs at least; one that grows pushes the next along.
+    const CaptionMeasure measure(font_.get(), nullptr, dpi_);
+    const int gap = platform::ScaleToDpi(kButtonGap, dpi_);
+    LONG previousRight = 0;
+    for (auto [control, place] : {std::pair{toggle_, kTogglePlace}, std::pair{remove_, kRemovePlace},
+                                  std::pair{reset_, kResetPlace}}) {
+        if (!control)
+            continue;
+        RECT r = CaptionMeasure::Grown(PlaceAt(place, dpi_), measure.Button(TextOf(control), false));
+        if (previousRight > 0 && r.left < previousRight + gap)
+            OffsetRect(&r, previousRight + gap - r.left, 0);
+        win32::MoveControl(control, r);
+        previousRight = r.right;
+    }
+
+    // The note was designed two lines high, but its second line falls below the window's
+    // bottom edge: it widens first (up to the list's right edge) to keep to one line, and only
+    // then wraps and grows downwards, measured in the font it draws with (the skin's, once
+    // applied).
+    if (note_) {
+        RECT place = PlaceAt(kNotePlace, dpi_);
+        const LONG widest = PlaceAt(kListPlace, dpi_).right - place.left;
+        const std::string text = TextOf(note_);
+        HDC dc = GetDC(note_);
+        if (dc) {
+            auto font = reinterpret_cast<HFONT>(SendMessageA(note_, WM_GETFONT, 0, 0));
+            const HGDIOBJ old = SelectObject(dc, font ? static_cast<HGDIOBJ>(font)
+                                                      : GetStockObject(DEFAULT_GUI_FONT));
+            RECT line{0, 0, 0, 0};
+            DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &line,
+                      DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
+            const LONG oneLine = line.right - line.left + 2 * platform::ScaleToDpi(1, dpi_);
+            place.right = std::max(place.right, place.left + std::min(oneLine, widest));
+            RECT need{0, 0, place.right - place.left, 0};
+            DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &need,
+                      DT_WORDBREAK | DT_NOPREFIX | DT_CALCRECT | DT_EXPANDTABS);
+            SelectObject(dc, old);
+            ReleaseDC(note_, dc);
+            place.bottom = std::max(place.bottom, place.top + (need.bottom - need.top));
+        }
+        win32::MoveControl(note_, place);
+    }
+}
+
+void ManagerWindow::OnDpiChanged(int dpi, const RECT& suggested) {
+    const int old = dpi_;
+    dpi_ = dpi > 0 ? dpi : platform::kBaseDpi;
+    MakeFont();
+    // The columns keep the widths the user gave them, at the new scale.
+    for (int i = 0; i < static_cast<int>(StartupItem::kFieldCount); ++i) {
+        const auto width = static_cast<int>(SendMessageA(list_, LVM_GETCOLUMNWIDTH, i, 0));
+        SendMessageA(list_, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(i),
+                     platform::ScaleRounded(width, dpi_, old));
+    }
+    SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    win32::SetClientSize(window_, platform::TwipsToPixels(kWindowWidth, dpi_),
+                         platform::TwipsToPixels(kWindowHeight, dpi_), false);
+    // The skin's look of the buttons and the note, with its fonts at the new DPI.
+    skin::SkinForm(window_);
+    Layout();
+}
+
+void ManagerWindow::ShowRows(const StartupList& list, std::size_t selected) {
+    filling_ = true;
+    SendMessageA(list_, WM_SETREDRAW, FALSE, 0);
+    SendMessageA(list_, LVM_DELETEALLITEMS, 0, 0);
+    SendMessageA(list_, LVM_SETITEMCOUNT, list.Count(), 0);
+    for (std::size_t i = 0; i < list.Count(); ++i) {
+        const StartupItem& entry = list.Row(i).item;
+        LVITEMA item{};
+        item.mask = LVIF_TEXT;
+        item.iItem = static_cast<int>(i);
+        item.pszText = const_cast<char*>(entry.TaskName.c_str());
+        const auto index = static_cast<int>(
+            SendMessageA(list_, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
+        if (index < 0)
+            continue;
+        for (std::size_t field = 1; field < StartupItem::kFieldCount; ++field) {
+            LVITEMA sub{};
+            sub.iSubItem = static_cast<int>(field);
+            sub.pszText = const_cast<char*>(entry.Field(field).c_str());
+            SendMessageA(list_, LVM_SETITEMTEXTA, static_cast<WPARAM>(index),
+                         reinterpret_cast<LPARAM>(&sub));
+        }
+    }
+    if (selected != kNoRow && selected < list.Count()) {
+        LVITEMA state{};
+        state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+        state.state = LVIS_SELECTED | LVIS_FOCUSED;
+        SendMessageA(list_, LVM_SETITEMSTATE, selected, reinterpret_cast<LPARAM>(&state));
+        SendMessageA(list_, LVM_ENSUREVISIBLE, selected, FALSE);
+    }
+    SendMessageA(list_, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(list_, nullptr, TRUE);
+    filling_ = false;
+}
+
+void ManagerWindow::ShowRowStatus(std::size_t row, std::string_view status) {
+    std::string text(status);
+    LVITEMA sub{};
+    sub.iSubItem = 1;
+    sub.pszText = text.data();
+    SendMessageA(list_, LVM_SETITEMTEXTA, row, reinterpret_cast<LPARAM>(&sub));
+}
+
+void ManagerWindow::SetToggleCaption(std::string_view caption) {
+    if (!toggle_)
+        return;
+    SetWindowTextA(toggle_, std::string(caption).c_str());
+    Layout();
+}
+
+void ManagerWindow::OnCommand(int id) {
+    switch (id) {
+        case kIdToggle:
+            controller_.OnToggleClick();
+            break;
+        case kIdRemove:
+            controller_.OnRemoveClick();
+            break;
+        case kIdResetAll:
+            controller_.OnResetAllClick();
+            break;
+        case kIdApplyAndRestart:
+            controller_.OnApplyAndRestart();
+            break;
+        case kIdApplyAndLogOff:
+            controller_.OnApplyAndLogOff();
+            break;
+        case kIdApplyAndExit:
+            controller_.OnApplyAndExit();
+            break;
+        case kIdJustApply:
+            controller_.OnJustApply();
+            break;
+        default:
+            break;  // the profile items: nothing yet
+    }
+}
+
+void ManagerWindow::OnNotify(const NMHDR& header) {
+    if (header.hwndFrom != list_ || header.code != LVN_ITEMCHANGED || filling_)
+        return;
+    const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
+    if (!(change.uChanged & LVIF_STATE) || change.iItem < 0)
+        return;
+    const bool nowSelected = (change.uNewState & LVIS_SELECTED) != 0;
+    const bool wasSelected = (change.uOldState & LVIS_SELECTED) != 0;
+    if (nowSelected && !wasSelected)
+        controller_.OnRowSelected(static_cast<std::size_t>(change.iItem));
+}
+
+LRESULT ManagerWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    LRESULT result = 0;
+    {
+        const HandlerDepth handling(depth_);
+        try {
+            result = Dispatch(message, wParam, lParam);
+        } catch (...) {
+            result = DefWindowProcA(window_, message, wParam, lParam);
+        }
+    }
+    if (depth_ == 0 && orphaned_)
+        Forget(this);  // frees this object: nothing of it is used after
+    return result;
+}
+
+LRESULT ManagerWindow::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_CREATE:
+            CreateControls();
+            return 0;
+        case WM_DPICHANGED:
+            OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+            return 0;
+        case WM_TIMER:
+            if (wParam == kNoteTimer)
+                controller_.OnTimer();
+            return 0;
+        case WM_NOTIFY:
+            OnNotify(*reinterpret_cast<const NMHDR*>(lParam));
+            return 0;
+        case WM_COMMAND:
+            // A menu item and a button's click both come with code 0 (BN_CLICKED).
+            if (HIWORD(wParam) == BN_CLICKED) {
+                OnCommand(LOWORD(wParam));
+                return 0;
+            }
+            break;
+        case WM_SETFOCUS:
+            if (list_)
+                SetFocus(list_);
+            return 0;
+        case WM_CLOSE:
+            DestroyWindow(window_);
+            return 0;
+        case WM_DESTROY:
+            KillTimer(window_, kNoteTimer);
+            // However the window goes, it unloads once: the language is stored and the menu
+            // comes back.
+            if (!closed_) {
+                closed_ = true;
+                controller_.OnClose();
+            }
+            return 0;
+        case WM_NCDESTROY: {
+            const LRESULT result = DefWindowProcA(window_, message, wParam, lParam);
+            orphaned_ = true;
+            window_ = nullptr;
+            list_ = toggle_ = remove_ = reset_ = note_ = nullptr;
+            font_.reset();
+            return result;
+        }
+        default:
+            break;
+    }
+    return DefWindowProcA(window_, message, wParam, lParam);
+}
+
+}  // namespace
+
+bool OpenStartupManager(const app::Services& services, std::function<void()> showMenu) {
+    std::unique_ptr<ManagerWindow>& loaded = Loaded();
+    if (loaded && !loaded->orphaned() && loaded->hwnd()) {
+        ShowWindow(loaded->hwnd(), SW_SHOWNORMAL);
+        SetForegroundWindow(loaded->hwnd());
+        return true;
+    }
+    ShowMenuCallback() = std::move(showMenu);
+    try {
+        // A window that went while one of its handlers still ran waits for that handler to
+        // return, which frees it; it is no longer the open one.
+        if (loaded && loaded->busy())
+            Retired().push_back(std::move(loaded));
+        loaded = std::make_unique<ManagerWindow>(services);
+    } catch (...) {
+        return false;
+    }
+    ManagerWindow* window = loaded.get();
+    const bool opened = window->Open();
+    if (!opened) {
+        // Destroying its window frees the object once its handlers have returned; one that has
+        // no window any more is freed here.
+        HWND hwnd = window->hwnd();
+        if (hwnd && IsWindow(hwnd)) {
+            DestroyWindow(hwnd);
+        } else if (!window->busy()) {
+            Forget(window);
+        }
+        return false;
+    }
+    ShowWindow(window->hwnd(), SW_SHOWNORMAL);
+    SetForegroundWindow(window->hwnd());
+    return true;
+}
+
+platform::WindowRef StartupManagerWindow() {
+    const std::unique_ptr<ManagerWindow>& loaded = Loaded();
+    return loaded && !loaded->orphaned() ? reinterpret_cast<platform::WindowRef>(loaded->hwnd())
+                                         : 0;
+}
+
+}  // namespace vorlane::startup

@@ -1,0 +1,364 @@
+// The startup manager as a user meets it: opened from the main menu, an entry of the user's Run
+// key disabled and applied (the value leaves the registry and its record goes to SaveProf.pro
+// in the Windows folder), listed Disabled again after reopening, then enabled and applied (the
+// value comes back with its data), at 96 and at 144 dots per inch with a picture of the window;
+// an apply that cannot write SaveProf.pro; and a second copy of the program whose manager closes
+// itself while its menu goes on working.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+
+#include "e2e/driver.h"
+#include "menu/main_menu_window.h"
+#include "menu/menu_file.h"
+#include "startup/startup_manager_window.h"
+#include "uninstall/uninstall_list_window.h"
+
+namespace vorlane::e2e {
+namespace {
+
+using startup::kManagerWindowClass;
+
+constexpr char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+constexpr char kEntryName[] = "VorlaneE2E_Startup";
+// A cold prefix start runs the Run entries: this command names nothing that exists.
+constexpr char kEntryCommand[] = "\"C:\\vorlane-e2e-missing\\tray helper.exe\" /quiet";
+
+std::string ReadFileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string RecordFile() {
+    char folder[MAX_PATH] = {};
+    GetWindowsDirectoryA(folder, MAX_PATH);
+    return std::string(folder) + "\\SaveProf.pro";
+}
+
+bool Visible(HWND window) {
+    return IsWindow(window) && IsWindowVisible(window);
+}
+
+// The Run value's data; nullopt when there is no such value.
+std::optional<std::string> RunValue() {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, kRunKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return std::nullopt;
+    char data[1024] = {};
+    DWORD size = sizeof data - 1;
+    DWORD type = 0;
+    const LONG status =
+        RegQueryValueExA(key, kEntryName, nullptr, &type, reinterpret_cast<BYTE*>(data), &size);
+    RegCloseKey(key);
+    if (status != ERROR_SUCCESS)
+        return std::nullopt;
+    return std::string(data);
+}
+
+void SetRunValue(const std::string& data) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, kRunKey, &key), ERROR_SUCCESS);
+    RegSetValueExA(key, kEntryName, 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                   static_cast<DWORD>(data.size() + 1));
+    RegCloseKey(key);
+}
+
+void DeleteRunValue() {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, kRunKey, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
+        RegDeleteValueA(key, kEntryName);
+        RegCloseKey(key);
+    }
+}
+
+// Wine takes the screen's dpi from here as each program starts.
+void SetLogPixels(DWORD dpi) {
+    HKEY key = nullptr;
+    if (RegCreateKeyA(HKEY_CURRENT_USER, "Control Panel\\Desktop", &key) == 0) {
+        RegSetValueExA(key, "LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi),
+                       sizeof dpi);
+        RegCloseKey(key);
+    }
+}
+
+// The list view of another process, read and driven through a block of its memory: a pointer
+// of ours means nothing there.
+class RemoteList {
+public:
+    RemoteList(DWORD pid, HWND list) : list_(list) {
+        process_ =
+            OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+        if (process_) {
+            base_ = static_cast<char*>(
+                VirtualAllocEx(process_, nullptr, 4096, MEM_COMMIT, PAGE_READWRITE));
+        }
+    }
+    ~RemoteList() {
+        if (base_)
+            VirtualFreeEx(process_, base_, 0, MEM_RELEASE);
+        if (process_)
+            CloseHandle(process_);
+    }
+    RemoteList(const RemoteList&) = delete;
+    RemoteList& operator=(const RemoteList&) = delete;
+
+    int Count() const { return static_cast<int>(SendMessageA(list_, LVM_GETITEMCOUNT, 0, 0)); }
+
+    std::string Text(int row, int column) {
+        if (!base_)
+            return {};
+        LVITEMA item{};
+        item.iSubItem = column;
+        item.cchTextMax = 1024;
+        item.pszText = base_ + 1024;
+        WriteProcessMemory(process_, base_, &item, sizeof item, nullptr);
+        const auto length =
+            static_cast<int>(SendMessageA(list_, LVM_GETITEMTEXTA, static_cast<WPARAM>(row),
+                                          reinterpret_cast<LPARAM>(base_)));
+        std::string text(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
+        if (length > 0)
+            ReadProcessMemory(process_, base_ + 1024, text.data(), text.size(), nullptr);
+        return text;
+    }
+
+    // The row whose Task Name is `name`; -1 when none.
+    int Find(const std::string& name) {
+        for (int row = 0; row < Count(); ++row) {
+            if (Text(row, 0) == name)
+                return row;
+        }
+        return -1;
+    }
+
+    // Selects a row as a click does: the window hears of it.
+    void Select(int row) {
+        LVITEMA item{};
+        item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+        item.state = LVIS_SELECTED | LVIS_FOCUSED;
+        WriteProcessMemory(process_, base_, &item, sizeof item, nullptr);
+        SendMessageA(list_, LVM_SETITEMSTATE, static_cast<WPARAM>(row),
+                     reinterpret_cast<LPARAM>(base_));
+    }
+
+private:
+    HWND list_;
+    HANDLE process_ = nullptr;
+    char* base_ = nullptr;
+};
+
+// The six lines of the row, each ended by CR LF, as the record file keeps them.
+std::string RecordOf(RemoteList& rows, int row) {
+    std::string record;
+    for (int column = 0; column < 6; ++column)
+        record += rows.Text(row, column) + "\r\n";
+    return record;
+}
+
+class StartupManager : public ::testing::Test {
+protected:
+    // The screen's dots per inch for the run.
+    virtual int Dpi() const { return 96; }
+
+    void SetUp() override {
+        SetLogPixels(static_cast<DWORD>(Dpi()));
+        DeleteFileA(RecordFile().c_str());
+        SetRunValue(kEntryCommand);
+    }
+    void TearDown() override {
+        app_.reset();
+        DeleteRunValue();
+        DeleteFileA(RecordFile().c_str());
+        RemoveDirectoryA(RecordFile().c_str());
+        SetLogPixels(96);
+    }
+
+    // Clicks a button of the menu `menu` at the place the menu file gives it at the screen's
+    // DPI. The program's own: this test process took its DPI before the test set it, and
+    // positions in a posted click are not scaled between the two.
+    void ClickMenu(HWND menu, const char* command) {
+        HWND surface = FindChild(menu, "VorlaneMenuPlayer");
+        ASSERT_NE(surface, nullptr);
+        const std::optional<menu::Rect> place = menu::MenuButtonRect(
+            ReadFileText(DistFolder() + "\\vorlane.swf"), command, Dpi());
+        ASSERT_TRUE(place.has_value()) << command;
+        PostClick(surface, {place->left + place->width / 2, place->top + place->height / 2});
+    }
+
+    // Opens the manager from the menu; the menu hides once it is open.
+    HWND OpenManager() {
+        ClickMenu(menu_, "ID_Fs_unistallStartup");
+        HWND manager = app_->WaitForWindow(kManagerWindowClass, "Vorlane");
+        EXPECT_NE(manager, nullptr) << "the startup manager did not open";
+        EXPECT_TRUE(WaitFor([&] { return !Visible(menu_); })) << "the menu stayed visible";
+        return manager;
+    }
+
+    void Command(HWND manager, int id) {
+        PostMessageA(manager, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+    }
+
+    void CloseManager(HWND manager) {
+        PostMessageA(manager, WM_CLOSE, 0, 0);
+        EXPECT_TRUE(WaitFor([&] { return !IsWindow(manager); })) << "the window stayed";
+        EXPECT_TRUE(WaitFor([&] { return Visible(menu_); })) << "the menu did not come back";
+    }
+
+    std::optional<App> app_;
+    HWND menu_ = nullptr;
+};
+
+// The whole path at each screen DPI, with a picture of the window.
+class StartupManagerAtDpi : public StartupManager, public ::testing::WithParamInterface<int> {
+protected:
+    int Dpi() const override { return GetParam(); }
+};
+
+TEST_P(StartupManagerAtDpi, DisableApplyReopenEnableApply) {
+    app_.emplace();
+    ASSERT_TRUE(app_->started());
+    menu_ = app_->WaitForWindow("VorlaneMainMenu", "Vorlane");
+    ASSERT_NE(menu_, nullptr);
+
+    HWND manager = OpenManager();
+    ASSERT_NE(manager, nullptr);
+    HWND listView = GetDlgItem(manager, startup::kIdManagerList);
+    ASSERT_NE(listView, nullptr);
+    {
+        RemoteList rows(app_->pid(), listView);
+        ASSERT_TRUE(WaitFor([&] { return rows.Find(kEntryName) >= 0; }, 5s))
+            << "the seeded Run entry is not listed";
+        const int row = rows.Find(kEntryName);
+        EXPECT_EQ(rows.Text(row, 1), "Enabled");
+        EXPECT_EQ(rows.Text(row, 2), "Registry(User Run)");
+        EXPECT_EQ(rows.Text(row, 3), "Current User");
+        EXPECT_EQ(rows.Text(row, 5), kEntryCommand);
+        Sleep(500);
+        SaveScreenshot(manager, "startup-manager-" + std::to_string(Dpi()));
+
+        // Disable: only the row changes until the apply.
+        rows.Select(row);
+        Command(manager, startup::kIdToggle);
+        EXPECT_TRUE(WaitFor([&] { return rows.Text(row, 1) == "Disabled"; }, 5s));
+        EXPECT_EQ(RunValue(), std::optional<std::string>(kEntryCommand));
+        const std::string record = RecordOf(rows, row);
+
+        // "&Just Apply": the value leaves the Run key, its record goes to SaveProf.pro, and the
+        // window stays open showing the applied state.
+        Command(manager, startup::kIdJustApply);
+        EXPECT_TRUE(WaitFor([&] { return !RunValue().has_value(); }, 5s))
+            << "the Run value is still there";
+        EXPECT_EQ(ReadFileText(RecordFile()), record);
+        EXPECT_EQ(FindTopWindow(app_->pid(), "#32770"), nullptr) << "the apply reported a problem";
+        EXPECT_TRUE(Visible(manager));
+        EXPECT_EQ(rows.Text(rows.Find(kEntryName), 1), "Disabled");
+    }
+    CloseManager(manager);
+
+    // Reopened: the entry comes from the record file, Disabled.
+    manager = OpenManager();
+    ASSERT_NE(manager, nullptr);
+    listView = GetDlgItem(manager, startup::kIdManagerList);
+    RemoteList rows(app_->pid(), listView);
+    ASSERT_TRUE(WaitFor([&] { return rows.Find(kEntryName) >= 0; }, 5s))
+        << "the disabled entry is not listed after reopening";
+    const int row = rows.Find(kEntryName);
+    EXPECT_EQ(rows.Text(row, 1), "Disabled");
+    EXPECT_EQ(rows.Text(row, 5), kEntryCommand);
+
+    // Enabled and applied: the value is back with its data, and no record is kept for it.
+    rows.Select(row);
+    Command(manager, startup::kIdToggle);
+    EXPECT_TRUE(WaitFor([&] { return rows.Text(row, 1) == "Enabled"; }, 5s));
+    Command(manager, startup::kIdJustApply);
+    EXPECT_TRUE(WaitFor([&] { return RunValue().has_value(); }, 5s)) << "the value did not return";
+    EXPECT_EQ(RunValue(), std::optional<std::string>(kEntryCommand));
+    EXPECT_TRUE(WaitFor(
+        [] { return ReadFileText(RecordFile()).find(kEntryName) == std::string::npos; }, 5s))
+        << "SaveProf.pro still keeps the enabled entry";
+    EXPECT_EQ(FindTopWindow(app_->pid(), "#32770"), nullptr) << "the apply reported a problem";
+    CloseManager(manager);
+}
+
+// Where SaveProf.pro cannot be written (here a folder of that name stands in its way), the apply
+// changes nothing: the value stays in the Run key, the row keeps its mark, and one message
+// says why.
+TEST_F(StartupManager, UnwritableRecordFileChangesNothingAndSaysWhy) {
+    ASSERT_TRUE(CreateDirectoryA(RecordFile().c_str(), nullptr));
+    app_.emplace();
+    ASSERT_TRUE(app_->started());
+    menu_ = app_->WaitForWindow("VorlaneMainMenu", "Vorlane");
+    ASSERT_NE(menu_, nullptr);
+    HWND manager = OpenManager();
+    ASSERT_NE(manager, nullptr);
+    RemoteList rows(app_->pid(), GetDlgItem(manager, startup::kIdManagerList));
+    ASSERT_TRUE(WaitFor([&] { return rows.Find(kEntryName) >= 0; }, 5s));
+    const int row = rows.Find(kEntryName);
+    rows.Select(row);
+    Command(manager, startup::kIdToggle);
+    ASSERT_TRUE(WaitFor([&] { return rows.Text(row, 1) == "Disabled"; }, 5s));
+
+    Command(manager, startup::kIdJustApply);
+    HWND message = app_->WaitForWindow("#32770", "Vorlane", 10s);
+    ASSERT_NE(message, nullptr) << "no message about the record file";
+    const std::string text = WindowText(GetDlgItem(message, 0xFFFF));
+    EXPECT_EQ(text.rfind("The list of disabled entries could not be saved, so nothing was changed.",
+                         0),
+              0u)
+        << text;
+    EXPECT_NE(text.find("SaveProf.pro"), std::string::npos) << text;
+    Sleep(300);
+    SaveScreenshot(message, "startup-record-unwritable");
+    EXPECT_EQ(RunValue(), std::optional<std::string>(kEntryCommand));
+    EXPECT_EQ(rows.Text(row, 1), "Disabled") << "the mark was dropped";
+    PostMessageA(message, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(message); }));
+    EXPECT_EQ(RunValue(), std::optional<std::string>(kEntryCommand));
+    CloseManager(manager);
+}
+
+// A second copy of the program: its manager closes itself during its load, its menu stays
+// visible and goes on answering (the uninstall manager opens from it), and the first copy's
+// manager still opens.
+TEST_F(StartupManager, SecondCopyManagerClosesItselfAndItsMenuAnswers) {
+    app_.emplace();
+    ASSERT_TRUE(app_->started());
+    menu_ = app_->WaitForWindow("VorlaneMainMenu", "Vorlane");
+    ASSERT_NE(menu_, nullptr);
+
+    App second;
+    ASSERT_TRUE(second.started());
+    HWND secondMenu = second.WaitForWindow("VorlaneMainMenu", "Vorlane");
+    ASSERT_NE(secondMenu, nullptr);
+    static const UINT lastCommand = RegisterWindowMessageA(menu::kLastCommandMessage);
+    ClickMenu(secondMenu, "ID_Fs_unistallStartup");
+    EXPECT_TRUE(WaitFor([&] { return SendMessageA(secondMenu, lastCommand, 0, 0) == 7; }, 5s))
+        << "the startup command did not run";
+    Sleep(1000);
+    EXPECT_EQ(FindTopWindow(second.pid(), kManagerWindowClass), nullptr)
+        << "the second copy's manager stayed open";
+    EXPECT_TRUE(Visible(secondMenu)) << "the second copy's menu is gone";
+
+    ClickMenu(secondMenu, "ID_Fs_unistallPro");
+    HWND list = second.WaitForWindow(uninstall::kListWindowClass, "Vorlane");
+    EXPECT_NE(list, nullptr) << "the second copy's menu no longer answers";
+    if (list)
+        PostMessageA(list, WM_CLOSE, 0, 0);
+
+    HWND manager = OpenManager();
+    ASSERT_NE(manager, nullptr);
+    CloseManager(manager);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dpi, StartupManagerAtDpi, ::testing::Values(96, 144),
+                         [](const ::testing::TestParamInfo<int>& param) {
+                             return "At" + std::to_string(param.param);
+                         });
+
+}  // namespace
+}  // namespace vorlane::e2e
