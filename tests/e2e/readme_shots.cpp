@@ -1,6 +1,6 @@
 // Takes the README's pictures: the main menu, the uninstall manager with a few sample programs
-// (as a user's machine lists them, not the test programs of the build) and a program's
-// details. A tool, not a test: scripts/screenshots.sh runs it in a throwaway prefix
+// (as a user's machine lists them, not the test programs of the build), a program's details,
+// and the startup manager with a few sample entries. A tool, not a test: scripts/screenshots.sh runs it in a throwaway prefix
 // and saves the pictures into docs/screenshots.
 #include <windows.h>
 
@@ -14,6 +14,7 @@
 
 #include "e2e/driver.h"
 #include "menu/menu_file.h"
+#include "startup/startup_manager_window.h"
 #include "uninstall/uninstall_list_window.h"
 
 namespace {
@@ -44,9 +45,37 @@ constexpr Sample kSamples[] = {
      "\"C:\\Program Files\\Archive Kit\\Uninstall.exe\"", ""},
 };
 
+// Startup entries as installers leave them (nothing here exists, so nothing starts).
+constexpr const char* kRunKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+struct RunSample {
+    HKEY root;
+    const char* name;
+    const char* command;
+};
+const RunSample kRunSamples[] = {
+    {HKEY_CURRENT_USER, "QuillUpdater",
+     "\"C:\\Program Files\\Quill Editor\\updater.exe\" /background"},
+    {HKEY_CURRENT_USER, "TunePlayerTray", "\"C:\\Program Files\\Tune Player\\tray.exe\""},
+    {HKEY_LOCAL_MACHINE, "ArchiveKitShell",
+     "\"C:\\Program Files\\Archive Kit\\ak-shell.exe\" --resident"},
+};
+
 void SetText(HKEY key, const char* name, const std::string& text) {
     RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
                    static_cast<DWORD>(text.size() + 1));
+}
+
+void SeedRunSamples(bool seed) {
+    for (const RunSample& s : kRunSamples) {
+        HKEY key = nullptr;
+        if (RegCreateKeyA(s.root, kRunKey, &key) != 0)
+            continue;
+        if (seed)
+            SetText(key, s.name, s.command);
+        else
+            RegDeleteValueA(key, s.name);
+        RegCloseKey(key);
+    }
 }
 
 void SeedSamples() {
@@ -84,6 +113,7 @@ POINT CentreOf(const menu::Rect& place) {
 
 int main() {
     SeedSamples();
+    SeedRunSamples(true);
     App app;
     if (!app.started()) {
         std::printf("vorlane.exe did not start\n");
@@ -131,6 +161,21 @@ int main() {
     PostMessageA(list, WM_CLOSE, 0, 0);
     if (!WaitFor([&] { return IsWindowVisible(menuWindow) != FALSE; }))
         std::printf("the menu did not come back\n");
+
+    const std::optional<menu::Rect> startupPlace =
+        menu::MenuButtonRect(menuText, "ID_Fs_unistallStartup", WindowDpi(menuWindow));
+    if (startupPlace) {
+        PostClick(surface, CentreOf(*startupPlace));
+        if (HWND manager = app.WaitForWindow(startup::kManagerWindowClass, "", 10s)) {
+            SetCursorPos(0, 0);
+            ok = Shot(manager, "startup-manager-96") && ok;
+            PostMessageA(manager, WM_CLOSE, 0, 0);
+        } else {
+            std::printf("the startup manager did not open\n");
+            ok = false;
+        }
+    }
+    SeedRunSamples(false);
 
     for (const Sample& s : kSamples)
         RegDeleteKeyA(HKEY_LOCAL_MACHINE, (kUninstallKey + s.key).c_str());
