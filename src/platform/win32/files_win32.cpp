@@ -43,6 +43,85 @@ Status WriteAll(HANDLE file, std::string_view bytes) noexcept {
     return kOk;
 }
 
+
+// ---- long paths -------------------------------------------------------------------------
+// The ...A calls stop at MAX_PATH. A longer path goes to the wide call with the "\\?\"
+// prefix, which takes the path as it is: so it is made absolute-looking first ("/" becomes
+// "\"), and only drive paths and UNC paths get the prefix.
+constexpr std::size_t kShortPathLimit = MAX_PATH - 12;  // room for "\*.*" and a name
+
+bool NeedsLongForm(const std::string& path) noexcept {
+    return path.size() >= kShortPathLimit;
+}
+
+bool ToWide(std::string_view text, std::wstring& out) noexcept {
+    try {
+        if (text.empty()) {
+            out.clear();
+            return true;
+        }
+        const int length = MultiByteToWideChar(CP_ACP, 0, text.data(),
+                                               static_cast<int>(text.size()), nullptr, 0);
+        if (length <= 0) {
+            return false;
+        }
+        out.assign(static_cast<std::size_t>(length), L'\0');
+        return MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
+                                   out.data(), length) == length;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+// The ANSI form of a wide name; `lossy` tells whether a character had no ANSI form (it then
+// shows as the code page's default character, "?").
+bool ToAnsi(const wchar_t* text, std::string& out, bool& lossy) noexcept {
+    try {
+        BOOL usedDefault = FALSE;
+        const int length =
+            WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, &usedDefault);
+        if (length <= 0) {
+            return false;
+        }
+        out.assign(static_cast<std::size_t>(length), '\0');
+        usedDefault = FALSE;
+        if (WideCharToMultiByte(CP_ACP, 0, text, -1, out.data(), length, nullptr,
+                                &usedDefault) != length) {
+            return false;
+        }
+        out.pop_back();  // the NUL
+        lossy = usedDefault != FALSE;
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+// "\\?\C:\..." or "\\?\UNC\server\share\...", or false for a path that is neither.
+bool ToLongWide(const std::string& path, std::wstring& out) noexcept {
+    std::string p = path;
+    std::replace(p.begin(), p.end(), '/', '\\');
+    std::wstring wide;
+    if (p.rfind("\\\\?\\", 0) == 0) {
+        return ToWide(p, out);
+    }
+    if (p.size() >= 3 && p[1] == ':' && p[2] == '\\') {
+        if (!ToWide(p, wide)) {
+            return false;
+        }
+        out = L"\\\\?\\" + wide;
+        return true;
+    }
+    if (p.rfind("\\\\", 0) == 0) {
+        if (!ToWide(std::string_view(p).substr(2), wide)) {
+            return false;
+        }
+        out = L"\\\\?\\UNC\\" + wide;
+        return true;
+    }
+    return false;
+}
+
 enum class EntryKind { kFiles, kFolders };
 
 // FindFirstFileA over "<folder>\*.*". An existing folder always yields "." and ".." except at a
@@ -133,6 +212,9 @@ std::uint32_t FilesWin32::Attributes(std::string_view path) noexcept {
     if (!ToPath(path, p)) {
         return kInvalidFileAttributes;
     }
+    if (std::wstring wide; NeedsLongForm(p) && ToLongWide(p, wide)) {
+        return GetFileAttributesW(wide.c_str());
+    }
     return GetFileAttributesA(p.c_str());
 }
 
@@ -140,6 +222,9 @@ Status FilesWin32::SetAttributes(std::string_view path, std::uint32_t attributes
     std::string p;
     if (!ToPath(path, p)) {
         return kErrorInvalidParameter;
+    }
+    if (std::wstring wide; NeedsLongForm(p) && ToLongWide(p, wide)) {
+        return SetFileAttributesW(wide.c_str(), attributes) ? kOk : LastError();
     }
     return SetFileAttributesA(p.c_str(), attributes) ? kOk : LastError();
 }
@@ -159,6 +244,9 @@ Status FilesWin32::RemoveFile(std::string_view path) noexcept {
     if (!ToPath(path, p)) {
         return kErrorInvalidParameter;
     }
+    if (std::wstring wide; NeedsLongForm(p) && ToLongWide(p, wide)) {
+        return DeleteFileW(wide.c_str()) ? kOk : LastError();
+    }
     return DeleteFileA(p.c_str()) ? kOk : LastError();
 }
 
@@ -168,6 +256,71 @@ Status FilesWin32::ListFiles(std::string_view folder, std::vector<std::string>& 
 
 Status FilesWin32::ListFolders(std::string_view folder, std::vector<std::string>& names) noexcept {
     return List(folder, EntryKind::kFolders, names);
+}
+
+// The wide call, so that a name with characters outside the ANSI code page is still listed with
+// a name that reaches it (its short name), and so that long paths work.
+Status FilesWin32::ListEntries(std::string_view folder,
+                               std::vector<FolderEntry>& entries) noexcept {
+    std::string p;
+    if (!ToPath(folder, p)) {
+        return kErrorInvalidParameter;
+    }
+    try {
+        if (p.empty() || (p.back() != '\\' && p.back() != '/')) {
+            p += '\\';
+        }
+        p += '*';
+        std::wstring pattern;
+        if (!(NeedsLongForm(p) && ToLongWide(p, pattern)) && !ToWide(p, pattern)) {
+            return kErrorInvalidParameter;
+        }
+        std::vector<FolderEntry> found;
+        WIN32_FIND_DATAW data;
+        win32::UniqueFind find(FindFirstFileW(pattern.c_str(), &data));
+        if (!find) {
+            const DWORD error = GetLastError();
+            if (error != ERROR_FILE_NOT_FOUND && error != ERROR_NO_MORE_FILES) {
+                return static_cast<Status>(error);
+            }
+            // A drive root with nothing in it, or a folder that is not there? Ask.
+            const std::uint32_t attributes = Attributes(std::string_view(p).substr(0, p.size() - 2));
+            if (attributes == kInvalidFileAttributes || !(attributes & kFileAttributeDirectory)) {
+                return static_cast<Status>(error);
+            }
+            entries.clear();
+            return kOk;
+        }
+        do {
+            const std::wstring_view wideName = data.cFileName;
+            if (wideName == L"." || wideName == L"..") {
+                continue;
+            }
+            FolderEntry entry;
+            bool lossy = false;
+            if (!ToAnsi(data.cFileName, entry.name, lossy)) {
+                continue;
+            }
+            if (lossy) {
+                bool shortLossy = false;
+                if (data.cAlternateFileName[0] == L'\0' ||
+                    !ToAnsi(data.cAlternateFileName, entry.alternate, shortLossy) || shortLossy) {
+                    entry.alternate.clear();
+                }
+            }
+            entry.attributes = data.dwFileAttributes;
+            entry.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+            found.push_back(std::move(entry));
+        } while (FindNextFileW(find.get(), &data));
+        const DWORD error = GetLastError();
+        if (error != ERROR_NO_MORE_FILES) {
+            return static_cast<Status>(error);
+        }
+        entries = std::move(found);
+        return kOk;
+    } catch (const std::bad_alloc&) {
+        return ERROR_NOT_ENOUGH_MEMORY;
+    }
 }
 
 Status FilesWin32::CreateFolder(std::string_view path) noexcept {
@@ -182,6 +335,9 @@ Status FilesWin32::RemoveFolder(std::string_view path) noexcept {
     std::string p;
     if (!ToPath(path, p)) {
         return kErrorInvalidParameter;
+    }
+    if (std::wstring wide; NeedsLongForm(p) && ToLongWide(p, wide)) {
+        return RemoveDirectoryW(wide.c_str()) ? kOk : LastError();
     }
     return RemoveDirectoryA(p.c_str()) ? kOk : LastError();
 }

@@ -14,6 +14,8 @@ public:
     Status RemoveFile(std::string_view path) noexcept override;
     Status ListFiles(std::string_view folder, std::vector<std::string>& names) noexcept override;
     Status ListFolders(std::string_view folder, std::vector<std::string>& names) noexcept override;
+    Status ListEntries(std::string_view folder,
+                       std::vector<FolderEntry>& entries) noexcept override;
     Status CreateFolder(std::string_view path) noexcept override;
     Status RemoveFolder(std::string_view path) noexcept override;
     Status ReadFile(std::string_view path, std::string& bytes) noexcept override;
