@@ -198,10 +198,18 @@ PurgeOutcome FolderPurge::Clear(std::string_view folder, CleanRun& run) {
             }
             const std::string target =
                 path + '\\' + (entry.alternate.empty() ? entry.name : entry.alternate);
-            if (!IsLink(entry.attributes)) {
+            // Archive alone clears read-only. Only a file that needs it gets the call (one
+            // fewer round trip per file), or one made read-only since the listing; a link's
+            // attributes are left alone, since setting them would set its target's.
+            const bool link = IsLink(entry.attributes);
+            const bool readOnly = (entry.attributes & platform::kFileAttributeReadOnly) != 0;
+            if (readOnly && !link) {
                 files_.SetAttributes(target, kFileAttributeArchive);
             }
-            files_.RemoveFile(target);
+            if (files_.RemoveFile(target) == platform::kErrorAccessDenied && !readOnly && !link) {
+                files_.SetAttributes(target, kFileAttributeArchive);
+                files_.RemoveFile(target);
+            }
             if (files_.Attributes(target) == kInvalidFileAttributes) {
                 run.Removed(path + '\\' + entry.name, IsLink(entry.attributes) ? 0 : entry.size);
             }

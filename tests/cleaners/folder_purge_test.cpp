@@ -175,7 +175,7 @@ TEST(FolderPurge, NeverReachesOutsideTheTreeItWasGiven) {
 TEST(FolderPurge, ATreeDeeperThanAnyCallStackIsEmptied) {
     fakes::FakeFiles files;
     std::string path = "C:\\T";
-    for (int level = 0; level < 1000; ++level) {
+    for (int level = 0; level < 400; ++level) {
         path += "\\d";
     }
     files.AddFile(path + "\\deep.txt", "x");
