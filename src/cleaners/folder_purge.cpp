@@ -198,17 +198,14 @@ PurgeOutcome FolderPurge::Clear(std::string_view folder, CleanRun& run) {
             }
             const std::string target =
                 path + '\\' + (entry.alternate.empty() ? entry.name : entry.alternate);
-            // Archive alone clears read-only. Only a file that needs it gets the call (one
-            // fewer round trip per file), or one made read-only since the listing; a link's
-            // attributes are left alone, since setting them would set its target's.
+            // The delete goes first and archive (which clears read-only) only when the delete
+            // was refused: a link that the platform does not mark as one (Wine's view of a Unix
+            // symbolic link) is refused before that, so its target's attributes are never set.
+            // A marked link's attributes are never set either, since that sets its target's.
             const bool link = IsLink(entry.attributes);
-            const bool readOnly = (entry.attributes & platform::kFileAttributeReadOnly) != 0;
-            if (readOnly && !link) {
+            if (files_.RemoveFileItself(target) == platform::kErrorAccessDenied && !link) {
                 files_.SetAttributes(target, kFileAttributeArchive);
-            }
-            if (files_.RemoveFile(target) == platform::kErrorAccessDenied && !readOnly && !link) {
-                files_.SetAttributes(target, kFileAttributeArchive);
-                files_.RemoveFile(target);
+                files_.RemoveFileItself(target);
             }
             if (files_.Attributes(target) == kInvalidFileAttributes) {
                 run.Removed(path + '\\' + entry.name, IsLink(entry.attributes) ? 0 : entry.size);

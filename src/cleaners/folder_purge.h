@@ -10,7 +10,8 @@
 //  - the folder itself being a link (junction, symbolic link, mount point) is refused;
 //  - inside the tree, a link to a folder is never entered nor removed; a link to a file is
 //    deleted as a link (its target stays) and its attributes are left alone, since setting
-//    them would change the target's.
+//    them would change the target's; a file reached through a link that the platform cannot
+//    remove as a link (Wine: a Unix symbolic link, which DeleteFileA would follow) stays.
 // The walk keeps its own stack, so depth costs no call stack.
 #pragma once
 

@@ -30,6 +30,9 @@ inline constexpr std::uint32_t kInvalidFileAttributes = 0xFFFFFFFFu;
 
 inline constexpr Status kErrorSharingViolation = 32;
 inline constexpr Status kErrorDirectory = 267;
+// ERROR_CANT_RESOLVE_FILENAME: RemoveFileItself found that the path reaches its file through a
+// link.
+inline constexpr Status kErrorReachedThroughLink = 1921;
 
 // One entry of a folder listing, as FindFirstFileA reports it.
 struct FolderEntry {
@@ -56,6 +59,12 @@ public:
     // DeleteFileA (named apart from the windows.h macro DeleteFile, which would rename it in
     // some files and not others): a read-only file stays (5), so does one held open (32).
     virtual Status RemoveFile(std::string_view path) noexcept = 0;
+    // Deletes the file the path names and nothing else: a link to a file is removed as a link,
+    // and a file that the path reaches through a link it cannot remove as one (Wine shows a
+    // Unix symbolic link to a file as an ordinary file, and DeleteFileA on it deletes its
+    // target) is left alone with kErrorReachedThroughLink. Otherwise as RemoveFile. The default
+    // is RemoveFile, for ports whose links are all marked as such.
+    virtual Status RemoveFileItself(std::string_view path) noexcept { return RemoveFile(path); }
     // Names (not paths) of the files in a folder, without hidden and system files, in the order
     // the file system gives; `names` is replaced on success. An empty folder is no failure.
     virtual Status ListFiles(std::string_view folder, std::vector<std::string>& names) noexcept = 0;

@@ -50,22 +50,31 @@ std::string UnixPath(const std::string& windowsPath) {
     return result;
 }
 
-// Runs a Unix program (Wine starts a non-PE file as a Unix process) and gives its exit code.
-DWORD RunUnix(const std::string& commandLine) {
+// Starts a Unix program: Wine runs a file that is no Windows program as a Unix process, but
+// hands back no handle to wait on (and Wine 8's CreateSymbolicLinkA reports success and makes
+// nothing). So the caller waits for what the program makes or removes.
+bool RunUnix(const std::string& commandLine) {
     std::string command = commandLine;
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
     if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                         &startup, &process)) {
-        return 0xFFFFFFFF;
+        return false;
     }
-    WaitForSingleObject(process.hProcess, 30000);
-    DWORD code = 0xFFFFFFFF;
-    GetExitCodeProcess(process.hProcess, &code);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
-    return code;
+    return true;
+}
+
+bool WaitUntil(const std::string& path, bool present) {
+    for (int i = 0; i < 100; ++i) {
+        if (Exists(path) == present) {
+            return true;
+        }
+        Sleep(50);
+    }
+    return false;
 }
 
 std::vector<std::string> Sorted(std::vector<std::string> rows) {
@@ -123,10 +132,11 @@ TEST(CleanersPurgeWin32, ALinkFromTheUnixSideIsNeverFollowed) {
     const std::string unixTarget = UnixPath(outside.path());
     const std::string unixLink = UnixPath(link);
     ASSERT_FALSE(unixTarget.empty());
-    ASSERT_EQ(RunUnix("Z:\\bin\\ln -s " + unixTarget + " " + unixLink), 0u);
-    ASSERT_EQ(RunUnix("Z:\\bin\\ln -s " + UnixPath(outside.path() + "\\precious.txt") + " " +
-                      UnixPath(fileLink)),
-              0u);
+    ASSERT_TRUE(RunUnix("Z:\\bin\\ln -s " + unixTarget + " " + unixLink));
+    ASSERT_TRUE(RunUnix("Z:\\bin\\ln -s " + UnixPath(outside.path() + "\\precious.txt") + " " +
+                        UnixPath(fileLink)));
+    ASSERT_TRUE(WaitUntil(link, true));
+    ASSERT_TRUE(WaitUntil(fileLink, true));
     ASSERT_EQ(GetFileAttributesA(link.c_str()),
               static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
 
@@ -134,10 +144,11 @@ TEST(CleanersPurgeWin32, ALinkFromTheUnixSideIsNeverFollowed) {
     CleanLog log;
     CleanRun run(log);
     EXPECT_EQ(FolderPurge(files, PurgeGuard{}).Clear(tree.path(), run), PurgeOutcome::kDone);
-    // The file link goes as a link (Wine shows it as an ordinary file); the folder link stays.
-    EXPECT_EQ(Sorted(log.Rows()), Sorted({"-->" + tree.path() + "\\junk.txt", "-->" + fileLink}));
+    // Wine shows the file link as an ordinary file, and deleting it would delete its target: it
+    // stays, without a row, like the folder link.
+    EXPECT_EQ(log.Rows(), std::vector<std::string>{"-->" + tree.path() + "\\junk.txt"});
     EXPECT_TRUE(Exists(outside.path() + "\\precious.txt"));
-    EXPECT_FALSE(Exists(fileLink));
+    EXPECT_TRUE(Exists(fileLink));
     EXPECT_TRUE(Exists(link));
 
     // A purge given the link itself refuses it.
@@ -146,7 +157,9 @@ TEST(CleanersPurgeWin32, ALinkFromTheUnixSideIsNeverFollowed) {
     EXPECT_EQ(FolderPurge(files, PurgeGuard{}).Clear(link, second), PurgeOutcome::kRefused);
     EXPECT_TRUE(Exists(outside.path() + "\\precious.txt"));
     // The scratch folder's own clean-up would follow the link: take it away first.
-    EXPECT_EQ(RunUnix("Z:\\bin\\rm " + unixLink), 0u);
+    EXPECT_TRUE(RunUnix("Z:\\bin\\rm " + unixLink + " " + UnixPath(fileLink)));
+    EXPECT_TRUE(WaitUntil(link, false));
+    EXPECT_TRUE(WaitUntil(fileLink, false));
 }
 
 TEST(CleanersPurgeWin32, ANameOutsideTheCodePageAndAPathPastMaxPathAreDeleted) {

@@ -6,6 +6,7 @@
 #include <limits>
 #include <new>
 #include <utility>
+#include <vector>
 
 #include "platform/win32/handles.h"
 
@@ -256,6 +257,113 @@ Status FilesWin32::ListFiles(std::string_view folder, std::vector<std::string>& 
 
 Status FilesWin32::ListFolders(std::string_view folder, std::vector<std::string>& names) noexcept {
     return List(folder, EntryKind::kFolders, names);
+}
+
+namespace {
+
+// An open file's or folder's path within its volume ("\\dir\\name"), and the volume's serial:
+// what the platform really opened. GetFinalPathNameByHandleW would name the drive too, but
+// Wine's fails past MAX_PATH.
+bool WhereOpened(HANDLE handle, std::wstring& path, DWORD& volume) noexcept {
+    try {
+        BY_HANDLE_FILE_INFORMATION information;
+        if (!GetFileInformationByHandle(handle, &information)) {
+            return false;
+        }
+        volume = information.dwVolumeSerialNumber;
+        std::vector<unsigned char> buffer(sizeof(FILE_NAME_INFO) + 65536 * sizeof(wchar_t));
+        auto* name = reinterpret_cast<FILE_NAME_INFO*>(buffer.data());
+        if (!GetFileInformationByHandleEx(handle, FileNameInfo, name,
+                                          static_cast<DWORD>(buffer.size()))) {
+            return false;
+        }
+        path.assign(name->FileName, name->FileNameLength / sizeof(wchar_t));
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+bool SamePath(const std::wstring& a, const std::wstring& b) noexcept {
+    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
+                                static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+HANDLE OpenNoFollow(const std::string& path, DWORD access, DWORD flags) noexcept {
+    constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    flags |= FILE_FLAG_OPEN_REPARSE_POINT;
+    if (std::wstring wide; NeedsLongForm(path) && ToLongWide(path, wide)) {
+        return CreateFileW(wide.c_str(), access, kShareAll, nullptr, OPEN_EXISTING, flags, nullptr);
+    }
+    return CreateFileA(path.c_str(), access, kShareAll, nullptr, OPEN_EXISTING, flags, nullptr);
+}
+
+}  // namespace
+
+// Deletes through a handle opened on the name itself, after checking that the handle's path is
+// the folder's path and the file's own name, on the folder's volume: a link that the platform follows
+// without saying so (Wine's view of a Unix symbolic link) ends up elsewhere, and is refused.
+Status FilesWin32::RemoveFileItself(std::string_view path) noexcept {
+    std::string p;
+    if (!ToPath(path, p)) {
+        return kErrorInvalidParameter;
+    }
+    try {
+        std::replace(p.begin(), p.end(), '/', '\\');
+        const std::size_t separator = p.find_last_of('\\');
+        if (separator == std::string::npos || separator + 1 == p.size()) {
+            return kErrorInvalidParameter;
+        }
+        const std::string folder = p.substr(0, separator);
+        std::wstring name;
+        if (!ToWide(std::string_view(p).substr(separator + 1), name)) {
+            return kErrorInvalidParameter;
+        }
+        if (folder != folderChecked_) {
+            folderChecked_.clear();
+            win32::UniqueFile folderHandle(
+                OpenNoFollow(folder.size() == 2 ? folder + "\\" : folder, FILE_READ_ATTRIBUTES,
+                             FILE_FLAG_BACKUP_SEMANTICS));
+            if (!folderHandle) {
+                return LastError();
+            }
+            if (!WhereOpened(folderHandle.get(), folderFinal_, folderVolume_)) {
+                return LastError();
+            }
+            folderChecked_ = folder;
+        }
+        win32::UniqueFile file(OpenNoFollow(p, DELETE | FILE_READ_ATTRIBUTES, 0));
+        if (!file) {
+            return LastError();
+        }
+        std::wstring final;
+        DWORD volume = 0;
+        if (!WhereOpened(file.get(), final, volume)) {
+            return LastError();
+        }
+        std::wstring expected = folderFinal_;
+        if (expected.empty() || expected.back() != L'\\') {
+            expected += L'\\';
+        }
+        // A short name ("ABCD~1.TXT") comes back long: then only the folder part can be held
+        // against the name given.
+        const std::size_t cut = final.find_last_of(L'\\');
+        const bool same = SamePath(final, expected + name) ||
+                          (name.find(L'~') != std::wstring::npos && cut != std::wstring::npos &&
+                           SamePath(final.substr(0, cut + 1), expected));
+        if (!same || volume != folderVolume_) {
+            return kErrorReachedThroughLink;
+        }
+        FILE_DISPOSITION_INFO disposition{};
+        disposition.DeleteFile = TRUE;
+        if (!SetFileInformationByHandle(file.get(), FileDispositionInfo, &disposition,
+                                        sizeof disposition)) {
+            return LastError();
+        }
+        return kOk;
+    } catch (const std::bad_alloc&) {
+        return ERROR_NOT_ENOUGH_MEMORY;
+    }
 }
 
 // The wide call, so that a name with characters outside the ANSI code page is still listed with
