@@ -261,21 +261,26 @@ Status FilesWin32::ListFolders(std::string_view folder, std::vector<std::string>
 
 namespace {
 
-// An open file's or folder's path within its volume ("\\dir\\name"), and the volume's serial:
-// what the platform really opened. GetFinalPathNameByHandleW would name the drive too, but
-// Wine's fails past MAX_PATH.
-bool WhereOpened(HANDLE handle, std::wstring& path, DWORD& volume) noexcept {
+// An open file's or folder's path within its volume ("\\dir\\name"): what the platform really
+// opened. GetFinalPathNameByHandleW would name the drive too, but Wine's fails past MAX_PATH,
+// and asking for the volume as well costs as much again per file; a link whose target has the
+// very same path on another drive is the case this leaves open.
+bool WhereOpened(HANDLE handle, std::wstring& path) noexcept {
     try {
-        BY_HANDLE_FILE_INFORMATION information;
-        if (!GetFileInformationByHandle(handle, &information)) {
-            return false;
-        }
-        volume = information.dwVolumeSerialNumber;
-        std::vector<unsigned char> buffer(sizeof(FILE_NAME_INFO) + 65536 * sizeof(wchar_t));
-        auto* name = reinterpret_cast<FILE_NAME_INFO*>(buffer.data());
-        if (!GetFileInformationByHandleEx(handle, FileNameInfo, name,
-                                          static_cast<DWORD>(buffer.size()))) {
-            return false;
+        // Most paths fit the small buffer on the stack; a longer one gets room for the longest.
+        alignas(FILE_NAME_INFO) unsigned char small[sizeof(FILE_NAME_INFO) + 1024 * sizeof(wchar_t)];
+        std::vector<unsigned char> large;
+        auto* name = reinterpret_cast<FILE_NAME_INFO*>(small);
+        if (!GetFileInformationByHandleEx(handle, FileNameInfo, name, sizeof small)) {
+            if (GetLastError() != ERROR_MORE_DATA) {
+                return false;
+            }
+            large.resize(sizeof(FILE_NAME_INFO) + 65536 * sizeof(wchar_t));
+            name = reinterpret_cast<FILE_NAME_INFO*>(large.data());
+            if (!GetFileInformationByHandleEx(handle, FileNameInfo, name,
+                                              static_cast<DWORD>(large.size()))) {
+                return false;
+            }
         }
         path.assign(name->FileName, name->FileNameLength / sizeof(wchar_t));
         return true;
@@ -301,7 +306,7 @@ HANDLE OpenNoFollow(const std::string& path, DWORD access, DWORD flags) noexcept
 }  // namespace
 
 // Deletes through a handle opened on the name itself, after checking that the handle's path is
-// the folder's path and the file's own name, on the folder's volume: a link that the platform follows
+// the folder's path and the file's own name: a link that the platform follows
 // without saying so (Wine's view of a Unix symbolic link) ends up elsewhere, and is refused.
 Status FilesWin32::RemoveFileItself(std::string_view path) noexcept {
     std::string p;
@@ -327,7 +332,7 @@ Status FilesWin32::RemoveFileItself(std::string_view path) noexcept {
             if (!folderHandle) {
                 return LastError();
             }
-            if (!WhereOpened(folderHandle.get(), folderFinal_, folderVolume_)) {
+            if (!WhereOpened(folderHandle.get(), folderFinal_)) {
                 return LastError();
             }
             folderChecked_ = folder;
@@ -337,8 +342,7 @@ Status FilesWin32::RemoveFileItself(std::string_view path) noexcept {
             return LastError();
         }
         std::wstring final;
-        DWORD volume = 0;
-        if (!WhereOpened(file.get(), final, volume)) {
+        if (!WhereOpened(file.get(), final)) {
             return LastError();
         }
         std::wstring expected = folderFinal_;
@@ -351,7 +355,7 @@ Status FilesWin32::RemoveFileItself(std::string_view path) noexcept {
         const bool same = SamePath(final, expected + name) ||
                           (name.find(L'~') != std::wstring::npos && cut != std::wstring::npos &&
                            SamePath(final.substr(0, cut + 1), expected));
-        if (!same || volume != folderVolume_) {
+        if (!same) {
             return kErrorReachedThroughLink;
         }
         FILE_DISPOSITION_INFO disposition{};

@@ -34,7 +34,6 @@ private:
     // folder by folder, so the folder is resolved once per folder.
     std::string folderChecked_;
     std::wstring folderFinal_;
-    unsigned long folderVolume_ = 0;
 };
 
 }  // namespace vorlane::platform
