@@ -75,8 +75,8 @@ bool RunRd(const std::string& root) {
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
-                        nullptr, nullptr, &startup, &process)) {
+    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                        nullptr, &startup, &process)) {
         return false;
     }
     WaitForSingleObject(process.hProcess, INFINITE);
@@ -94,8 +94,8 @@ double Seconds(std::chrono::steady_clock::time_point start) {
 int main() {
     char temp[MAX_PATH + 1];
     const DWORD length = GetTempPathA(sizeof temp, temp);
-    const std::string base = std::string(temp, length) + "vorlane-purge-bench-" +
-                             std::to_string(GetCurrentProcessId());
+    const std::string base =
+        std::string(temp, length) + "vorlane-purge-bench-" + std::to_string(GetCurrentProcessId());
     const std::string purgeTree = base + "-purge";
     const std::string bareTree = base + "-bare";
     const std::string rdTree = base + "-rd";

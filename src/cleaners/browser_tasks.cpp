@@ -72,8 +72,8 @@ bool DeleteCacheUrl(platform::Browser& browser, std::string_view url) {
     return browser.DeleteCacheEntry(url) == platform::kOk;
 }
 
-void ClearHistoryTask(platform::Browser& browser, platform::Registry& registry,
-                      FolderPurge& purge, CleanRun& run) {
+void ClearHistoryTask(platform::Browser& browser, platform::Registry& registry, FolderPurge& purge,
+                      CleanRun& run) {
     browser.ClearHistory();
     purge.Clear(ShellFolder(registry, "History"), run);
 }

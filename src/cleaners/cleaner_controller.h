@@ -31,7 +31,16 @@ enum class CleanerKind {
     kWindows,  // "tempwin": temporary files, recent documents, Run commands, searched files
 };
 
-enum class CleanerTask { kHistory, kInternetTemp, kTyped, kCookies, kTemp, kRecent, kRun, kSearched };
+enum class CleanerTask {
+    kHistory,
+    kInternetTemp,
+    kTyped,
+    kCookies,
+    kTemp,
+    kRecent,
+    kRun,
+    kSearched
+};
 
 struct CleanerTaskInfo {
     CleanerTask task;

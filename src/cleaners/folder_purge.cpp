@@ -92,14 +92,16 @@ std::string NormalisedFolder(std::string_view path) {
         if (part == "." || part == "..") {
             return {};
         }
-        scan = separator == std::string_view::npos ? std::string_view() : scan.substr(separator + 1);
+        scan =
+            separator == std::string_view::npos ? std::string_view() : scan.substr(separator + 1);
     }
     std::string out = head;
     std::size_t parts = 0;
     while (!rest.empty()) {
         const std::size_t separator = rest.find('\\');
         std::string_view part = rest.substr(0, separator);
-        rest = separator == std::string_view::npos ? std::string_view() : rest.substr(separator + 1);
+        rest =
+            separator == std::string_view::npos ? std::string_view() : rest.substr(separator + 1);
         while (!part.empty() && (part.back() == '.' || part.back() == ' ')) {
             part.remove_suffix(1);
         }
@@ -121,8 +123,8 @@ PurgeOutcome CheckPurgeRoot(std::string_view normalised, const PurgeGuard& guard
     }
     const std::string root = Folded(normalised);
     // A drive root ("c:") or a share root ("\\server\share").
-    if (root.size() == 2 || (root.rfind("\\\\", 0) == 0 &&
-                             std::count(root.begin() + 2, root.end(), '\\') <= 1)) {
+    if (root.size() == 2 ||
+        (root.rfind("\\\\", 0) == 0 && std::count(root.begin() + 2, root.end(), '\\') <= 1)) {
         return PurgeOutcome::kRefused;
     }
     for (const std::string& folder : guard.protectedFolders) {

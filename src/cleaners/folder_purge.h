@@ -27,10 +27,10 @@
 namespace vorlane::cleaners {
 
 enum class PurgeOutcome {
-    kDone,           // the tree was walked (files that could not go stayed)
-    kNothingToDo,    // an empty path
-    kRefused,        // a protected folder, a root, a link, or a path that is not plain
-    kMissing,        // not there, not a folder, or it could not be listed
+    kDone,         // the tree was walked (files that could not go stayed)
+    kNothingToDo,  // an empty path
+    kRefused,      // a protected folder, a root, a link, or a path that is not plain
+    kMissing,      // not there, not a folder, or it could not be listed
     kCancelled,
 };
 

@@ -24,8 +24,8 @@ TEST(MemoryBlock, HandleIsZeroExactlyWhenNoBlockIsHeld) {
     block.ReleaseMemory();
     block.ReleaseMemory();
     EXPECT_EQ(block.Handle(), 0u);
-    for (const std::int64_t bad : {std::int64_t{0}, std::int64_t{-5},
-                                   MemoryBlock::kLargestBlock + 1}) {
+    for (const std::int64_t bad :
+         {std::int64_t{0}, std::int64_t{-5}, MemoryBlock::kLargestBlock + 1}) {
         block.Allocate(32);
         block.Allocate(bad);
         EXPECT_EQ(block.Handle(), 0u) << bad;
@@ -41,9 +41,9 @@ TEST(MemoryBlock, CopiesOnlyWhatBothSidesHold) {
     EXPECT_TRUE(block.WriteTo(source, sizeof source, 8));
     EXPECT_FALSE(block.ReadFrom(small, sizeof small, 8));  // destination too small
     EXPECT_EQ(std::string(small, 4), "----");
-    EXPECT_FALSE(block.WriteTo(source, 4, 8));              // source too small
+    EXPECT_FALSE(block.WriteTo(source, 4, 8));  // source too small
     char big[16] = {};
-    EXPECT_FALSE(block.ReadFrom(big, sizeof big, 9));       // past the block
+    EXPECT_FALSE(block.ReadFrom(big, sizeof big, 9));  // past the block
     EXPECT_TRUE(block.ReadFrom(big, sizeof big, 8));
     EXPECT_EQ(std::string(big, 8), "abcdefgh");
     MemoryBlock empty;
@@ -81,8 +81,10 @@ TEST(WalkUrlCache, AnEmptyCacheProbesOnceAndClosesNothing) {
 
 TEST(WalkUrlCache, ReadsEveryEntryIntoABlockOfItsOwnSize) {
     fakes::FakeBrowser browser;
-    browser.entries = {{"http://a/", false, 0}, {"Cookie:ann@b/", false, 0},
-                       {"", true, 0}, {"http://d/", false, 0}};
+    browser.entries = {{"http://a/", false, 0},
+                       {"Cookie:ann@b/", false, 0},
+                       {"", true, 0},
+                       {"http://d/", false, 0}};
     CleanLog log;
     EXPECT_EQ(WalkUrlCache(browser, log),
               (std::vector<std::string>{"http://a/", "Cookie:ann@b/", "http://d/"}));
@@ -96,9 +98,10 @@ TEST(WalkUrlCache, ReadsEveryEntryIntoABlockOfItsOwnSize) {
 
 TEST(WalkUrlCache, ABlockThatCannotBeHadEndsTheWalk) {
     fakes::FakeBrowser browser;
-    browser.entries = {{"http://a/", false, 0},
-                       {"http://b/", false, static_cast<std::uint32_t>(MemoryBlock::kLargestBlock + 1)},
-                       {"http://c/", false, 0}};
+    browser.entries = {
+        {"http://a/", false, 0},
+        {"http://b/", false, static_cast<std::uint32_t>(MemoryBlock::kLargestBlock + 1)},
+        {"http://c/", false, 0}};
     CleanLog log;
     EXPECT_EQ(WalkUrlCache(browser, log), std::vector<std::string>{"http://a/"});
     EXPECT_EQ(browser.nextProbes, 1);

@@ -91,8 +91,9 @@ TEST(CleanerController, CheckedTasksRunInOrderWithTheirRowsAndTheClosingCount) {
     w.registry.SeedString(kHkeyCurrentUser, "Software\\Microsoft\\Search Assistant\\ACMru\\", "a",
                           "report");
     w.registry.SeedString(
-        kHkeyCurrentUser, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Doc Find Spec MRU\\",
-        "a", "other list");
+        kHkeyCurrentUser,
+        "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Doc Find Spec MRU\\", "a",
+        "other list");
     w.registry.SeedString(kHkeyCurrentUser, std::string(kShellFoldersKey), "Recent", "C:\\Recent");
     w.files.AddFile("C:\\Recent\\a.lnk", std::string(2048, 'x'));
     w.files.AddFile("C:\\WINDOWS\\TEMP\\t.tmp", "x");
@@ -100,10 +101,10 @@ TEST(CleanerController, CheckedTasksRunInOrderWithTheirRowsAndTheClosingCount) {
     c.OnCheck(1, true);
     c.OnCheck(3, true);
     c.OnClean();
-    EXPECT_EQ(c.Log().Rows(), (std::vector<std::string>{
-                                  "->Deleting Recent Documents", "-->C:\\Recent\\a.lnk",
-                                  "->Deleting Searched Files", "-->report",
-                                  "->Removed 2 items, 2.0 KB", "->Completed<-"}));
+    EXPECT_EQ(c.Log().Rows(),
+              (std::vector<std::string>{"->Deleting Recent Documents", "-->C:\\Recent\\a.lnk",
+                                        "->Deleting Searched Files", "-->report",
+                                        "->Removed 2 items, 2.0 KB", "->Completed<-"}));
     EXPECT_TRUE(w.files.FileExists("C:\\WINDOWS\\TEMP\\t.tmp"));
     // The second run starts with an empty log.
     c.OnClean();

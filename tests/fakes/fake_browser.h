@@ -15,7 +15,7 @@ class FakeBrowser : public platform::Browser {
 public:
     struct Entry {
         std::string url;
-        bool noUrl = false;          // the header's URL address is 0
+        bool noUrl = false;             // the header's URL address is 0
         std::uint32_t claimedSize = 0;  // when not 0, the size a probe reports instead
     };
 

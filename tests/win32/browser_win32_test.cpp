@@ -1,7 +1,7 @@
 // The browser port on Wine's WinINet: entries seeded with the cache's own calls are walked and
 // deleted; the history object answers as Wine's does.
-#include <windows.h>
 #include <objbase.h>
+#include <windows.h>
 #include <wininet.h>
 
 #include <gtest/gtest.h>

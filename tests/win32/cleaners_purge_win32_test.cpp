@@ -108,9 +108,9 @@ TEST(CleanersPurgeWin32, EmptiesARealTreeAndLogsExactlyTheFilesThatWent) {
     CloseHandle(held);
 
     const std::vector<std::string> rows = log.Rows();
-    EXPECT_EQ(Sorted(rows), Sorted({"-->" + root + "\\plain.txt", "-->" + root + "\\ro.txt",
-                                    "-->" + root + "\\sub\\a.txt",
-                                    "-->" + root + "\\sub\\deep\\b.txt"}));
+    EXPECT_EQ(Sorted(rows),
+              Sorted({"-->" + root + "\\plain.txt", "-->" + root + "\\ro.txt",
+                      "-->" + root + "\\sub\\a.txt", "-->" + root + "\\sub\\deep\\b.txt"}));
     // The top folder's rows come before its sub-folders'.
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[2].find(root + "\\sub\\"), 3u);
@@ -168,7 +168,8 @@ TEST(CleanersPurgeWin32, ANameOutsideTheCodePageAndAPathPastMaxPathAreDeleted) {
     const std::wstring wideRoot(root.begin(), root.end());
     // Cyrillic, outside the code page the tests run with.
     const std::wstring foreign = wideRoot + L"\\\x0416\x0436.txt";
-    HANDLE file = CreateFileW(foreign.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    HANDLE file =
+        CreateFileW(foreign.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     CloseHandle(file);
     std::wstring deep = L"\\\\?\\" + wideRoot;
@@ -187,7 +188,8 @@ TEST(CleanersPurgeWin32, ANameOutsideTheCodePageAndAPathPastMaxPathAreDeleted) {
     CleanLog log;
     CleanRun run(log);
     EXPECT_EQ(FolderPurge(files, PurgeGuard{}).Clear(root, run), PurgeOutcome::kDone);
-    EXPECT_EQ(Sorted(log.Rows()), Sorted({"-->" + root + "\\??.txt", "-->" + deepAnsi + "\\far.txt"}));
+    EXPECT_EQ(Sorted(log.Rows()),
+              Sorted({"-->" + root + "\\??.txt", "-->" + deepAnsi + "\\far.txt"}));
     EXPECT_EQ(GetFileAttributesW(foreign.c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(GetFileAttributesW((L"\\\\?\\" + wideRoot + L"\\" + std::wstring(50, L'n')).c_str()),
               INVALID_FILE_ATTRIBUTES);

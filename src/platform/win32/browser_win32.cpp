@@ -1,8 +1,8 @@
 #include "platform/win32/browser_win32.h"
 
+#include <urlhist.h>
 #include <windows.h>
 #include <wininet.h>
-#include <urlhist.h>
 
 #include <cstddef>
 #include <string>
@@ -27,8 +27,8 @@ Status LastError() noexcept {
 Status BrowserWin32::FindFirstCacheEntry(void* buffer, std::uint32_t& size,
                                          CacheFind& find) noexcept {
     DWORD length = size;
-    HANDLE handle = FindFirstUrlCacheEntryA(
-        nullptr, static_cast<INTERNET_CACHE_ENTRY_INFOA*>(buffer), &length);
+    HANDLE handle =
+        FindFirstUrlCacheEntryA(nullptr, static_cast<INTERNET_CACHE_ENTRY_INFOA*>(buffer), &length);
     const Status status = handle != nullptr ? kOk : LastError();
     size = length;
     if (handle != nullptr) {
@@ -40,9 +40,8 @@ Status BrowserWin32::FindFirstCacheEntry(void* buffer, std::uint32_t& size,
 Status BrowserWin32::FindNextCacheEntry(CacheFind find, void* buffer,
                                         std::uint32_t& size) noexcept {
     DWORD length = size;
-    const BOOL ok = FindNextUrlCacheEntryA(reinterpret_cast<HANDLE>(find),
-                                           static_cast<INTERNET_CACHE_ENTRY_INFOA*>(buffer),
-                                           &length);
+    const BOOL ok = FindNextUrlCacheEntryA(
+        reinterpret_cast<HANDLE>(find), static_cast<INTERNET_CACHE_ENTRY_INFOA*>(buffer), &length);
     const Status status = ok ? kOk : LastError();
     size = length;
     return status;
