@@ -24,10 +24,26 @@ inline constexpr std::uint32_t kFileAttributeSystem = 0x04;
 inline constexpr std::uint32_t kFileAttributeDirectory = 0x10;
 inline constexpr std::uint32_t kFileAttributeArchive = 0x20;
 inline constexpr std::uint32_t kFileAttributeNormal = 0x80;
+// A junction, a mount point or a symbolic link (to a folder or, on Windows, to a file).
+inline constexpr std::uint32_t kFileAttributeReparsePoint = 0x400;
 inline constexpr std::uint32_t kInvalidFileAttributes = 0xFFFFFFFFu;
 
 inline constexpr Status kErrorSharingViolation = 32;
 inline constexpr Status kErrorDirectory = 267;
+// ERROR_CANT_RESOLVE_FILENAME: RemoveFileItself found that the path reaches its file through a
+// link.
+inline constexpr Status kErrorReachedThroughLink = 1921;
+
+// One entry of a folder listing, as FindFirstFileA reports it.
+struct FolderEntry {
+    // The name as the ANSI code page renders it: a character it cannot represent shows as "?".
+    std::string name;
+    // The name to act on when `name` cannot reach the file (a character of it was replaced):
+    // its short 8.3 name. Empty when `name` serves.
+    std::string alternate;
+    std::uint32_t attributes = 0;
+    std::uint64_t size = 0;
+};
 
 class Files {
 public:
@@ -43,15 +59,31 @@ public:
     // DeleteFileA (named apart from the windows.h macro DeleteFile, which would rename it in
     // some files and not others): a read-only file stays (5), so does one held open (32).
     virtual Status RemoveFile(std::string_view path) noexcept = 0;
+    // Deletes the file the path names and nothing else: a link to a file is removed as a link,
+    // and a file that the path reaches through a link it cannot remove as one (Wine shows a
+    // Unix symbolic link to a file as an ordinary file, and DeleteFileA on it deletes its
+    // target) is left alone with kErrorReachedThroughLink. Otherwise as RemoveFile. The default
+    // is RemoveFile, for ports whose links are all marked as such.
+    virtual Status RemoveFileItself(std::string_view path) noexcept { return RemoveFile(path); }
     // Names (not paths) of the files in a folder, without hidden and system files, in the order
     // the file system gives; `names` is replaced on success. An empty folder is no failure.
     virtual Status ListFiles(std::string_view folder, std::vector<std::string>& names) noexcept = 0;
     // Names of the sub-folders, hidden and system ones included, without "." and "..".
     virtual Status ListFolders(std::string_view folder,
                                std::vector<std::string>& names) noexcept = 0;
+    // Every entry of a folder but "." and "..": files and sub-folders, hidden and system ones,
+    // links (kFileAttributeReparsePoint; a link is listed, never followed), each with its
+    // attributes and size, in the order the file system gives; `entries` is replaced on success.
+    // The calls of this port that take a path (this one, Attributes, SetAttributes, RemoveFile,
+    // RemoveFolder) also reach paths longer than MAX_PATH. The default, for ports that only
+    // list names, builds the listing from ListFolders, ListFiles and Attributes (without sizes,
+    // and without hidden or system files).
+    virtual Status ListEntries(std::string_view folder,
+                               std::vector<FolderEntry>& entries) noexcept;
     // CreateDirectoryA: one level; the parent must exist.
     virtual Status CreateFolder(std::string_view path) noexcept = 0;
-    // RemoveDirectoryA: only an empty folder goes.
+    // RemoveDirectoryA: only an empty folder goes. On a link to a folder (a junction or a
+    // directory symbolic link) it removes the link, never its target or anything in it.
     virtual Status RemoveFolder(std::string_view path) noexcept = 0;
     // The whole file as bytes.
     virtual Status ReadFile(std::string_view path, std::string& bytes) noexcept = 0;

@@ -123,6 +123,41 @@ TEST_P(FilesContract, ListingShowsOrdinaryFilesAndEverySubFolder) {
     EXPECT_NE(files().ListFiles(At("plain.txt"), names), kOk);
 }
 
+TEST_P(FilesContract, EntryListingShowsEverythingWithAttributesAndSizes) {
+    ASSERT_EQ(files().WriteFile(At("five.txt"), "12345"), kOk);
+    ASSERT_EQ(files().WriteFile(At("hidden.txt"), ""), kOk);
+    ASSERT_EQ(files().SetAttributes(At("hidden.txt"), kFileAttributeHidden), kOk);
+    ASSERT_EQ(files().WriteFile(At("ro.txt"), "x"), kOk);
+    ASSERT_EQ(files().SetAttributes(At("ro.txt"), kFileAttributeReadOnly), kOk);
+    ASSERT_EQ(files().CreateFolder(At("Sub")), kOk);
+
+    std::vector<platform::FolderEntry> entries = {{"stale", {}, 0, 0}};
+    ASSERT_EQ(files().ListEntries(world_->root(), entries), kOk);
+    std::vector<std::string> seen;
+    for (const platform::FolderEntry& entry : entries) {
+        seen.push_back(entry.name);
+        EXPECT_TRUE(entry.alternate.empty()) << entry.name;
+        if (entry.name == "five.txt") {
+            EXPECT_EQ(entry.size, 5u);
+            EXPECT_FALSE(entry.attributes & kFileAttributeDirectory);
+        } else if (entry.name == "hidden.txt") {
+            EXPECT_TRUE(entry.attributes & kFileAttributeHidden);
+        } else if (entry.name == "ro.txt") {
+            EXPECT_TRUE(entry.attributes & kFileAttributeReadOnly);
+        } else if (entry.name == "Sub") {
+            EXPECT_TRUE(entry.attributes & kFileAttributeDirectory);
+            EXPECT_FALSE(entry.attributes & platform::kFileAttributeReparsePoint);
+        }
+    }
+    EXPECT_EQ(Sorted(seen), (std::vector<std::string>{"Sub", "five.txt", "hidden.txt", "ro.txt"}));
+    ASSERT_EQ(files().ListEntries(At("Sub") + "\\", entries), kOk);
+    EXPECT_TRUE(entries.empty());
+    entries = {{"kept", {}, 0, 0}};
+    EXPECT_NE(files().ListEntries(At("missing"), entries), kOk);
+    EXPECT_EQ(entries.size(), 1u);
+    ASSERT_EQ(files().SetAttributes(At("ro.txt"), kFileAttributeArchive), kOk);
+}
+
 TEST_P(FilesContract, FoldersAndFilesRefuseTheOtherKindsCalls) {
     ASSERT_EQ(files().CreateFolder(At("box")), kOk);
     EXPECT_TRUE(files().FolderExists(At("box")));

@@ -98,6 +98,37 @@ FakeFiles::Path FakeFiles::Parse(std::string_view text) {
     return path;
 }
 
+FakeFiles::Path FakeFiles::ParseThrough(std::string_view text, bool followLast) const {
+    Path path = Parse(text);
+    if (path.status != kOk) {
+        return path;
+    }
+    std::string key;
+    std::size_t start = 0;
+    int hops = 0;
+    const std::string& whole = path.key;
+    while (start <= whole.size()) {
+        std::size_t end = whole.find('\\', start);
+        if (end == std::string::npos) {
+            end = whole.size();
+        }
+        if (!key.empty()) {
+            key += '\\';
+        }
+        key.append(whole, start, end - start);
+        const bool last = end == whole.size();
+        if (!last || followLast) {
+            const Entry* entry = Find(key);
+            if (entry != nullptr && !entry->target.empty() && hops++ < 32) {
+                key = entry->target;
+            }
+        }
+        start = end + 1;
+    }
+    path.key = key;
+    return path;
+}
+
 std::string FakeFiles::ParentKey(const std::string& key) {
     const std::size_t separator = key.rfind('\\');
     return separator == std::string::npos ? std::string() : key.substr(0, separator);
@@ -146,7 +177,7 @@ void FakeFiles::MakeFolders(const Path& path) {
         if (IsDriveRoot(key) || Find(key) != nullptr) {
             continue;
         }
-        entries_[key] = Entry{path.parts[i], kFileAttributeDirectory, {}, nextOrder_++, false};
+        entries_[key] = Entry{path.parts[i], kFileAttributeDirectory, {}, nextOrder_++, false, {}};
     }
 }
 
@@ -176,6 +207,22 @@ void FakeFiles::AddFile(std::string_view path, std::string_view bytes, std::uint
     if (fresh) {
         entry.order = nextOrder_++;
     }
+}
+
+void FakeFiles::AddLink(std::string_view path, std::string_view target, bool folder) {
+    Path parsed = Parse(path);
+    const Path to = Parse(target);
+    if (parsed.status != kOk || to.status != kOk || IsDriveRoot(parsed.key)) {
+        return;
+    }
+    const std::string name = parsed.parts.back();
+    const std::string key = parsed.key;
+    parsed.parts.pop_back();
+    MakeFolders(parsed);
+    entries_[key] = Entry{name,
+                          platform::kFileAttributeReparsePoint |
+                              (folder ? kFileAttributeDirectory : kFileAttributeArchive),
+                          {}, nextOrder_++, false, to.key};
 }
 
 void FakeFiles::HoldOpen(std::string_view path) {
@@ -208,7 +255,7 @@ std::optional<std::string> FakeFiles::Contents(std::string_view path) const {
 }
 
 std::uint32_t FakeFiles::Attributes(std::string_view path) noexcept {
-    const Path parsed = Parse(path);
+    const Path parsed = ParseThrough(path, false);
     if (parsed.status != kOk) {
         return kInvalidFileAttributes;
     }
@@ -223,7 +270,7 @@ Status FakeFiles::SetAttributes(std::string_view path, std::uint32_t attributes)
     if (const Status injected = Injected(Op::kSetAttributes); injected != kOk) {
         return injected;
     }
-    const Path parsed = Parse(path);
+    const Path parsed = ParseThrough(path, true);
     if (parsed.status != kOk) {
         return parsed.status;
     }
@@ -242,7 +289,7 @@ Status FakeFiles::SetAttributes(std::string_view path, std::uint32_t attributes)
     } else if (set == 0) {
         set = kFileAttributeNormal;
     }
-    entry->attributes = folder | set;
+    entry->attributes = folder | (entry->attributes & platform::kFileAttributeReparsePoint) | set;
     return kOk;
 }
 
@@ -260,7 +307,7 @@ Status FakeFiles::RemoveFile(std::string_view path) noexcept {
     if (const Status injected = Injected(Op::kRemoveFile); injected != kOk) {
         return injected;
     }
-    const Path parsed = Parse(path);
+    const Path parsed = ParseThrough(path, false);
     if (parsed.status != kOk) {
         return parsed.status;
     }
@@ -286,7 +333,7 @@ Status FakeFiles::List(std::string_view folder, bool folders,
     if (const Status injected = Injected(Op::kList); injected != kOk) {
         return injected;
     }
-    const Path parsed = Parse(folder);
+    const Path parsed = ParseThrough(folder, true);
     if (parsed.status != kOk) {
         return parsed.status;
     }
@@ -334,6 +381,41 @@ Status FakeFiles::ListFolders(std::string_view folder, std::vector<std::string>&
     return List(folder, true, names);
 }
 
+Status FakeFiles::ListEntries(std::string_view folder,
+                              std::vector<platform::FolderEntry>& entries) noexcept {
+    if (const Status injected = Injected(Op::kList); injected != kOk) {
+        return injected;
+    }
+    const Path parsed = ParseThrough(folder, true);
+    if (parsed.status != kOk) {
+        return parsed.status;
+    }
+    if (!IsFolder(parsed.key)) {
+        return Find(parsed.key) != nullptr ? kErrorDirectory : kErrorPathNotFound;
+    }
+    try {
+        std::vector<const Entry*> found;
+        const std::string prefix = parsed.key + '\\';
+        for (auto it = entries_.lower_bound(prefix);
+             it != entries_.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it) {
+            if (it->first.find('\\', prefix.size()) == std::string::npos) {
+                found.push_back(&it->second);
+            }
+        }
+        std::sort(found.begin(), found.end(),
+                  [](const Entry* a, const Entry* b) { return a->order < b->order; });
+        std::vector<platform::FolderEntry> result;
+        result.reserve(found.size());
+        for (const Entry* entry : found) {
+            result.push_back({entry->name, {}, entry->attributes, entry->bytes.size()});
+        }
+        entries = std::move(result);
+        return kOk;
+    } catch (const std::bad_alloc&) {
+        return kErrorNotEnoughMemory;
+    }
+}
+
 Status FakeFiles::CreateFolder(std::string_view path) noexcept {
     if (const Status injected = Injected(Op::kCreateFolder); injected != kOk) {
         return injected;
@@ -350,7 +432,7 @@ Status FakeFiles::CreateFolder(std::string_view path) noexcept {
     }
     try {
         entries_[parsed.key] =
-            Entry{parsed.parts.back(), kFileAttributeDirectory, {}, nextOrder_++, false};
+            Entry{parsed.parts.back(), kFileAttributeDirectory, {}, nextOrder_++, false, {}};
     } catch (const std::bad_alloc&) {
         return kErrorNotEnoughMemory;
     }
@@ -361,7 +443,7 @@ Status FakeFiles::RemoveFolder(std::string_view path) noexcept {
     if (const Status injected = Injected(Op::kRemoveFolder); injected != kOk) {
         return injected;
     }
-    const Path parsed = Parse(path);
+    const Path parsed = ParseThrough(path, false);
     if (parsed.status != kOk) {
         return parsed.status;
     }
@@ -374,6 +456,10 @@ Status FakeFiles::RemoveFolder(std::string_view path) noexcept {
     }
     if (!(entry->attributes & kFileAttributeDirectory)) {
         return kErrorDirectory;
+    }
+    if (!entry->target.empty()) {
+        entries_.erase(parsed.key);  // the link goes, its target stays
+        return kOk;
     }
     const std::string prefix = parsed.key + '\\';
     const auto child = entries_.lower_bound(prefix);
@@ -431,7 +517,7 @@ Status FakeFiles::Write(std::string_view path, std::string_view bytes, bool appe
         }
         try {
             entries_[parsed.key] = Entry{parsed.parts.back(), kFileAttributeArchive,
-                                         std::string(bytes), nextOrder_++, false};
+                                         std::string(bytes), nextOrder_++, false, {}};
         } catch (const std::bad_alloc&) {
             return kErrorNotEnoughMemory;
         }
@@ -493,7 +579,7 @@ Status FakeFiles::WriteFileAtomic(std::string_view path, std::string_view bytes)
     }
     try {
         Entry fresh{parsed.parts.back(), kFileAttributeArchive, std::string(bytes),
-                    entry != nullptr ? entry->order : nextOrder_++, false};
+                    entry != nullptr ? entry->order : nextOrder_++, false, {}};
         entries_[parsed.key] = std::move(fresh);
     } catch (const std::bad_alloc&) {
         return kErrorNotEnoughMemory;

@@ -43,6 +43,11 @@ public:
     void AddFolder(std::string_view path);
     void AddFile(std::string_view path, std::string_view bytes,
                  std::uint32_t attributes = platform::kFileAttributeArchive);
+    // A link (junction or symbolic link) at `path` to `target`, a folder link or a file link:
+    // listed with kFileAttributeReparsePoint, followed by a path that goes through it, by
+    // listing it and by setting its attributes (as SetFileAttributesA follows a link), and
+    // removed as a link by RemoveFile (file link) or RemoveFolder (folder link).
+    void AddLink(std::string_view path, std::string_view target, bool folder);
     // The file counts as held open by another program: it cannot be deleted, read or written
     // (32) until released.
     void HoldOpen(std::string_view path);
@@ -63,6 +68,8 @@ public:
                                std::vector<std::string>& names) noexcept override;
     platform::Status ListFolders(std::string_view folder,
                                  std::vector<std::string>& names) noexcept override;
+    platform::Status ListEntries(std::string_view folder,
+                                 std::vector<platform::FolderEntry>& entries) noexcept override;
     platform::Status CreateFolder(std::string_view path) noexcept override;
     platform::Status RemoveFolder(std::string_view path) noexcept override;
     platform::Status ReadFile(std::string_view path, std::string& bytes) noexcept override;
@@ -86,6 +93,7 @@ private:
         std::string bytes;
         std::uint64_t order = 0;
         bool heldOpen = false;
+        std::string target;  // a link's target key; empty for anything else
     };
 
     // A path taken apart: its parts as written, and its key (the parts folded to lower case,
@@ -96,6 +104,9 @@ private:
         platform::Status status = platform::kOk;
     };
     static Path Parse(std::string_view path);
+    // Parse, with every link on the way replaced by its target (the last part too when
+    // `followLast`).
+    Path ParseThrough(std::string_view path, bool followLast) const;
     static std::string ParentKey(const std::string& key);
     static bool IsDriveRoot(const std::string& key);
 

@@ -6,6 +6,7 @@
 #include <limits>
 #include <new>
 #include <utility>
+#include <vector>
 
 #include "platform/win32/handles.h"
 
@@ -41,6 +42,85 @@ Status WriteAll(HANDLE file, std::string_view bytes) noexcept {
         bytes.remove_prefix(written);
     }
     return kOk;
+}
+
+
+// ---- long paths -------------------------------------------------------------------------
+// The ...A calls stop at MAX_PATH. A longer path goes to the wide call with the "\\?\"
+// prefix, which takes the path as it is: so it is made absolute-looking first ("/" becomes
+// "\"), and only drive paths and UNC paths get the prefix.
+constexpr std::size_t kShortPathLimit = MAX_PATH - 12;  // room for "\*.*" and a name
+
+bool NeedsLongForm(const std::string& path) noexcept {
+    return path.size() >= kShortPathLimit;
+}
+
+bool ToWide(std::string_view text, std::wstring& out) noexcept {
+    try {
+        if (text.empty()) {
+            out.clear();
+            return true;
+        }
+        const int length = MultiByteToWideChar(CP_ACP, 0, text.data(),
+                                               static_cast<int>(text.size()), nullptr, 0);
+        if (length <= 0) {
+            return false;
+        }
+        out.assign(static_cast<std::size_t>(length), L'\0');
+        return MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
+                                   out.data(), length) == length;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+// The ANSI form of a wide name; `lossy` tells whether a character had no ANSI form (it then
+// shows as the code page's default character, "?").
+bool ToAnsi(const wchar_t* text, std::string& out, bool& lossy) noexcept {
+    try {
+        BOOL usedDefault = FALSE;
+        const int length =
+            WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, &usedDefault);
+        if (length <= 0) {
+            return false;
+        }
+        out.assign(static_cast<std::size_t>(length), '\0');
+        usedDefault = FALSE;
+        if (WideCharToMultiByte(CP_ACP, 0, text, -1, out.data(), length, nullptr,
+                                &usedDefault) != length) {
+            return false;
+        }
+        out.pop_back();  // the NUL
+        lossy = usedDefault != FALSE;
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+// "\\?\C:\..." or "\\?\UNC\server\share\...", or false for a path that is neither.
+bool ToLongWide(const std::string& path, std::wstring& out) noexcept {
+    std::string p = path;
+    std::replace(p.begin(), p.end(), '/', '\\');
+    std::wstring wide;
+    if (p.rfind("\\\\?\\", 0) == 0) {
+        return ToWide(p, out);
+    }
+    if (p.size() >= 3 && p[1] == ':' && p[2] == '\\') {
+        if (!ToWide(p, wide)) {
+            return false;
+        }
+        out = L"\\\\?\\" + wide;
+        return true;
+    }
+    if (p.rfind("\\\\", 0) == 0) {
+        if (!ToWide(std::string_view(p).substr(2), wide)) {
+            return false;
+        }
+        out = L"\\\\?\\UNC\\" + wide;
+        return true;
+    }
+    return false;
 }
 
 enum class EntryKind { kFiles, kFolders };
@@ -133,6 +213,9 @@ std::uint32_t FilesWin32::Attributes(std::string_view path) noexcept {
     if (!ToPath(path, p)) {
         return kInvalidFileAttributes;
     }
+    if (std::wstring wide; NeedsLongForm(p) && ToLongWide(p, wide)) {
+        return GetFileAttributesW(wide.c_str());
+    }
     return GetFileAttributesA(p.c_str());
 }
 
@@ -140,6 +223,9 @@ Status FilesWin32::SetAttributes(std::string_view path, std::uint32_t attributes
     std::string p;
     if (!ToPath(path, p)) {
         return kErrorInvalidParameter;
+    }
+    if (std::wstring wide; NeedsLongForm(p) && ToLongWide(p, wide)) {
+        return SetFileAttributesW(wide.c_str(), attributes) ? kOk : LastError();
     }
     return SetFileAttributesA(p.c_str(), attributes) ? kOk : LastError();
 }
@@ -159,6 +245,9 @@ Status FilesWin32::RemoveFile(std::string_view path) noexcept {
     if (!ToPath(path, p)) {
         return kErrorInvalidParameter;
     }
+    if (std::wstring wide; NeedsLongForm(p) && ToLongWide(p, wide)) {
+        return DeleteFileW(wide.c_str()) ? kOk : LastError();
+    }
     return DeleteFileA(p.c_str()) ? kOk : LastError();
 }
 
@@ -168,6 +257,182 @@ Status FilesWin32::ListFiles(std::string_view folder, std::vector<std::string>& 
 
 Status FilesWin32::ListFolders(std::string_view folder, std::vector<std::string>& names) noexcept {
     return List(folder, EntryKind::kFolders, names);
+}
+
+namespace {
+
+// An open file's or folder's path within its volume ("\\dir\\name"): what the platform really
+// opened. GetFinalPathNameByHandleW would name the drive too, but Wine's fails past MAX_PATH,
+// and asking for the volume as well costs as much again per file; a link whose target has the
+// very same path on another drive is the case this leaves open.
+bool WhereOpened(HANDLE handle, std::wstring& path) noexcept {
+    try {
+        // Most paths fit the small buffer on the stack; a longer one gets room for the longest.
+        alignas(FILE_NAME_INFO) unsigned char small[sizeof(FILE_NAME_INFO) + 1024 * sizeof(wchar_t)];
+        std::vector<unsigned char> large;
+        auto* name = reinterpret_cast<FILE_NAME_INFO*>(small);
+        if (!GetFileInformationByHandleEx(handle, FileNameInfo, name, sizeof small)) {
+            if (GetLastError() != ERROR_MORE_DATA) {
+                return false;
+            }
+            large.resize(sizeof(FILE_NAME_INFO) + 65536 * sizeof(wchar_t));
+            name = reinterpret_cast<FILE_NAME_INFO*>(large.data());
+            if (!GetFileInformationByHandleEx(handle, FileNameInfo, name,
+                                              static_cast<DWORD>(large.size()))) {
+                return false;
+            }
+        }
+        path.assign(name->FileName, name->FileNameLength / sizeof(wchar_t));
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+bool SamePath(const std::wstring& a, const std::wstring& b) noexcept {
+    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
+                                static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+HANDLE OpenNoFollow(const std::string& path, DWORD access, DWORD flags) noexcept {
+    constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    flags |= FILE_FLAG_OPEN_REPARSE_POINT;
+    if (std::wstring wide; NeedsLongForm(path) && ToLongWide(path, wide)) {
+        return CreateFileW(wide.c_str(), access, kShareAll, nullptr, OPEN_EXISTING, flags, nullptr);
+    }
+    return CreateFileA(path.c_str(), access, kShareAll, nullptr, OPEN_EXISTING, flags, nullptr);
+}
+
+}  // namespace
+
+// Deletes through a handle opened on the name itself, after checking that the handle's path is
+// the folder's path and the file's own name: a link that the platform follows
+// without saying so (Wine's view of a Unix symbolic link) ends up elsewhere, and is refused.
+Status FilesWin32::RemoveFileItself(std::string_view path) noexcept {
+    std::string p;
+    if (!ToPath(path, p)) {
+        return kErrorInvalidParameter;
+    }
+    try {
+        std::replace(p.begin(), p.end(), '/', '\\');
+        const std::size_t separator = p.find_last_of('\\');
+        if (separator == std::string::npos || separator + 1 == p.size()) {
+            return kErrorInvalidParameter;
+        }
+        const std::string folder = p.substr(0, separator);
+        std::wstring name;
+        if (!ToWide(std::string_view(p).substr(separator + 1), name)) {
+            return kErrorInvalidParameter;
+        }
+        if (folder != folderChecked_) {
+            folderChecked_.clear();
+            win32::UniqueFile folderHandle(
+                OpenNoFollow(folder.size() == 2 ? folder + "\\" : folder, FILE_READ_ATTRIBUTES,
+                             FILE_FLAG_BACKUP_SEMANTICS));
+            if (!folderHandle) {
+                return LastError();
+            }
+            if (!WhereOpened(folderHandle.get(), folderFinal_)) {
+                return LastError();
+            }
+            folderChecked_ = folder;
+        }
+        win32::UniqueFile file(OpenNoFollow(p, DELETE | FILE_READ_ATTRIBUTES, 0));
+        if (!file) {
+            return LastError();
+        }
+        std::wstring final;
+        if (!WhereOpened(file.get(), final)) {
+            return LastError();
+        }
+        std::wstring expected = folderFinal_;
+        if (expected.empty() || expected.back() != L'\\') {
+            expected += L'\\';
+        }
+        // A short name ("ABCD~1.TXT") comes back long: then only the folder part can be held
+        // against the name given.
+        const std::size_t cut = final.find_last_of(L'\\');
+        const bool same = SamePath(final, expected + name) ||
+                          (name.find(L'~') != std::wstring::npos && cut != std::wstring::npos &&
+                           SamePath(final.substr(0, cut + 1), expected));
+        if (!same) {
+            return kErrorReachedThroughLink;
+        }
+        FILE_DISPOSITION_INFO disposition{};
+        disposition.DeleteFile = TRUE;
+        if (!SetFileInformationByHandle(file.get(), FileDispositionInfo, &disposition,
+                                        sizeof disposition)) {
+            return LastError();
+        }
+        return kOk;
+    } catch (const std::bad_alloc&) {
+        return ERROR_NOT_ENOUGH_MEMORY;
+    }
+}
+
+// The wide call, so that a name with characters outside the ANSI code page is still listed with
+// a name that reaches it (its short name), and so that long paths work.
+Status FilesWin32::ListEntries(std::string_view folder,
+                               std::vector<FolderEntry>& entries) noexcept {
+    std::string p;
+    if (!ToPath(folder, p)) {
+        return kErrorInvalidParameter;
+    }
+    try {
+        if (p.empty() || (p.back() != '\\' && p.back() != '/')) {
+            p += '\\';
+        }
+        p += '*';
+        std::wstring pattern;
+        if (!(NeedsLongForm(p) && ToLongWide(p, pattern)) && !ToWide(p, pattern)) {
+            return kErrorInvalidParameter;
+        }
+        std::vector<FolderEntry> found;
+        WIN32_FIND_DATAW data;
+        win32::UniqueFind find(FindFirstFileW(pattern.c_str(), &data));
+        if (!find) {
+            const DWORD error = GetLastError();
+            if (error != ERROR_FILE_NOT_FOUND && error != ERROR_NO_MORE_FILES) {
+                return static_cast<Status>(error);
+            }
+            // A drive root with nothing in it, or a folder that is not there? Ask.
+            const std::uint32_t attributes = Attributes(std::string_view(p).substr(0, p.size() - 2));
+            if (attributes == kInvalidFileAttributes || !(attributes & kFileAttributeDirectory)) {
+                return static_cast<Status>(error);
+            }
+            entries.clear();
+            return kOk;
+        }
+        do {
+            const std::wstring_view wideName = data.cFileName;
+            if (wideName == L"." || wideName == L"..") {
+                continue;
+            }
+            FolderEntry entry;
+            bool lossy = false;
+            if (!ToAnsi(data.cFileName, entry.name, lossy)) {
+                continue;
+            }
+            if (lossy) {
+                bool shortLossy = false;
+                if (data.cAlternateFileName[0] == L'\0' ||
+                    !ToAnsi(data.cAlternateFileName, entry.alternate, shortLossy) || shortLossy) {
+                    entry.alternate.clear();
+                }
+            }
+            entry.attributes = data.dwFileAttributes;
+            entry.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+            found.push_back(std::move(entry));
+        } while (FindNextFileW(find.get(), &data));
+        const DWORD error = GetLastError();
+        if (error != ERROR_NO_MORE_FILES) {
+            return static_cast<Status>(error);
+        }
+        entries = std::move(found);
+        return kOk;
+    } catch (const std::bad_alloc&) {
+        return ERROR_NOT_ENOUGH_MEMORY;
+    }
 }
 
 Status FilesWin32::CreateFolder(std::string_view path) noexcept {
@@ -182,6 +447,9 @@ Status FilesWin32::RemoveFolder(std::string_view path) noexcept {
     std::string p;
     if (!ToPath(path, p)) {
         return kErrorInvalidParameter;
+    }
+    if (std::wstring wide; NeedsLongForm(p) && ToLongWide(p, wide)) {
+        return RemoveDirectoryW(wide.c_str()) ? kOk : LastError();
     }
     return RemoveDirectoryA(p.c_str()) ? kOk : LastError();
 }

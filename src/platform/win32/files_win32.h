@@ -14,6 +14,9 @@ public:
     Status RemoveFile(std::string_view path) noexcept override;
     Status ListFiles(std::string_view folder, std::vector<std::string>& names) noexcept override;
     Status ListFolders(std::string_view folder, std::vector<std::string>& names) noexcept override;
+    Status RemoveFileItself(std::string_view path) noexcept override;
+    Status ListEntries(std::string_view folder,
+                       std::vector<FolderEntry>& entries) noexcept override;
     Status CreateFolder(std::string_view path) noexcept override;
     Status RemoveFolder(std::string_view path) noexcept override;
     Status ReadFile(std::string_view path, std::string& bytes) noexcept override;
@@ -25,6 +28,12 @@ public:
 
     // ---- atomic replace (the startup manager's record file) ----
     Status WriteFileAtomic(std::string_view path, std::string_view bytes) noexcept override;
+
+private:
+    // The folder RemoveFileItself last checked, and its final path: a purge deletes its files
+    // folder by folder, so the folder is resolved once per folder.
+    std::string folderChecked_;
+    std::wstring folderFinal_;
 };
 
 }  // namespace vorlane::platform

@@ -1,0 +1,236 @@
+#include "cleaners/cleaner_controller.h"
+
+#include <chrono>
+#include <cstdio>
+#include <utility>
+
+#include "cleaners/browser_tasks.h"
+#include "cleaners/list_clearers.h"
+
+namespace vorlane::cleaners {
+
+const std::array<CleanerTaskInfo, 4>& CleanerTasks(CleanerKind kind) {
+    static const std::array<CleanerTaskInfo, 4> kBrowser = {{
+        {CleanerTask::kHistory, "Browser History", "->Deleting History"},
+        {CleanerTask::kInternetTemp, "Internet Temporary  Files", "->Deleting IE Cache"},
+        {CleanerTask::kTyped, "Typed Urls In IE", "->Deleting Typed urls"},
+        {CleanerTask::kCookies, "Cookies", "->Deleting Cookies"},
+    }};
+    static const std::array<CleanerTaskInfo, 4> kWindows = {{
+        {CleanerTask::kTemp, "Temp File", "->Deleting Temp Files"},
+        {CleanerTask::kRecent, "Recent Documents", "->Deleting Recent Documents"},
+        {CleanerTask::kRun, "Typed Commands In Run", "->Deleting Typed Commands In Run"},
+        {CleanerTask::kSearched, "Searched Files", "->Deleting Searched Files"},
+    }};
+    return kind == CleanerKind::kBrowser ? kBrowser : kWindows;
+}
+
+std::string RemovedSummaryRow(std::uint64_t count, std::uint64_t bytes) {
+    char size[32];
+    if (bytes < 1024) {
+        std::snprintf(size, sizeof size, "%llu bytes", static_cast<unsigned long long>(bytes));
+    } else if (bytes < 1024ull * 1024) {
+        std::snprintf(size, sizeof size, "%.1f KB", static_cast<double>(bytes) / 1024.0);
+    } else if (bytes < 1024ull * 1024 * 1024) {
+        std::snprintf(size, sizeof size, "%.1f MB", static_cast<double>(bytes) / (1024.0 * 1024));
+    } else {
+        std::snprintf(size, sizeof size, "%.1f GB",
+                      static_cast<double>(bytes) / (1024.0 * 1024 * 1024));
+    }
+    return "->Removed " + std::to_string(count) + (count == 1 ? " item, " : " items, ") + size;
+}
+
+const std::array<std::string_view, 4>& BannerRows() {
+    static const std::array<std::string_view, 4> kRows = {
+        "                  Pellium",
+        "                Version 1.20",
+        "          Cleans the traces Windows keeps",
+        "          of the files and pages you used",
+    };
+    return kRows;
+}
+
+CleanerController::CleanerController(CleanerKind kind, CleanerPorts ports, CleanerView& view,
+                                     std::function<std::uint64_t()> ticksMs)
+    : kind_(kind),
+      ports_(std::move(ports)),
+      view_(view),
+      ticks_(std::move(ticksMs)),
+      purge_(ports_.files, ports_.guard) {
+    if (!ticks_) {
+        ticks_ = [] {
+            return static_cast<std::uint64_t>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(
+                    std::chrono::steady_clock::now().time_since_epoch())
+                    .count());
+        };
+    }
+}
+
+void CleanerController::OnLoad() {
+    WalkUrlCache(ports_.browser, log_);
+    view_.ShowLog(log_);
+}
+
+void CleanerController::OnCheck(int box, bool checked) {
+    if (box < 0 || box > 3) {
+        return;
+    }
+    checked_[static_cast<std::size_t>(box)] = checked;
+}
+
+void CleanerController::OnSelectAll() {
+    if (Busy()) {
+        return;
+    }
+    for (int box = 0; box < 4; ++box) {
+        checked_[static_cast<std::size_t>(box)] = true;
+        view_.ShowChecked(box, true);
+    }
+}
+
+void CleanerController::KeepAlive(std::string_view heading) {
+    const std::uint64_t now = ticks_();
+    if (now - lastTurn_ < kKeepAliveMs) {
+        return;
+    }
+    view_.ShowLog(log_);
+    view_.ShowProgress(heading, run_ != nullptr ? run_->RemovedCount() : 0);
+    view_.PumpMessages();
+    lastTurn_ = ticks_();
+}
+
+void CleanerController::RunTask(CleanerTask task, CleanRun& run) {
+    switch (task) {
+        case CleanerTask::kHistory:
+            ClearHistoryTask(ports_.browser, ports_.registry, purge_, run);
+            break;
+        case CleanerTask::kInternetTemp:
+            ClearInternetTempTask(ports_.registry, purge_, run);
+            break;
+        case CleanerTask::kTyped:
+            ClearList(ports_.registry, *FindListClearer("Typed"), run);
+            break;
+        case CleanerTask::kCookies:
+            ClearCookiesTask(ports_.registry, purge_, run);
+            break;
+        case CleanerTask::kTemp:
+            purge_.ClearTemp(run);
+            break;
+        case CleanerTask::kRecent:
+            ClearRecent(ports_.registry, purge_, run);
+            break;
+        case CleanerTask::kRun:
+            ClearList(ports_.registry, *FindListClearer("Run"), run);
+            break;
+        case CleanerTask::kSearched:
+            ClearList(ports_.registry,
+                      *FindListClearer(kind_ == CleanerKind::kWindows ? "SearchedWindows"
+                                                                      : "SearchedBrowser"),
+                      run);
+            break;
+    }
+}
+
+void CleanerController::OnClean() {
+    if (Busy()) {
+        return;  // a click that arrived during the run's own message turn
+    }
+    view_.ShowBusy(true);
+    view_.PumpMessages();
+    log_.Clear();
+    std::string_view heading;
+    CleanRun run(log_, [this, &heading] { KeepAlive(heading); });
+    run_ = &run;
+    lastTurn_ = ticks_();
+    if (bannerOn_) {  // a running banner stops: the log is the Clean's now
+        bannerOn_ = false;
+        view_.SetBannerTimer(false);
+    }
+    try {
+        const auto& tasks = CleanerTasks(kind_);
+        for (std::size_t i = 0; i < tasks.size(); ++i) {
+            if (!checked_[i]) {
+                continue;
+            }
+            if (run.Cancelled()) {
+                break;
+            }
+            heading = tasks[i].heading;
+            log_.Append(std::string(heading));
+            RunTask(tasks[i].task, run);
+        }
+        log_.Append(RemovedSummaryRow(run.RemovedCount(), run.RemovedBytes()));
+        log_.Append(std::string(run.Cancelled() ? kCancelledRow : kCompletedRow));
+    } catch (const std::bad_alloc&) {
+        // Out of memory while writing the log: what was removed was logged as far as it went.
+    }
+    run_ = nullptr;
+    view_.ShowLog(log_);
+    view_.ShowBusy(false);
+    if (closePending_) {
+        closePending_ = false;
+        view_.Close();
+    }
+}
+
+void CleanerController::OnCancel() {
+    if (run_ != nullptr) {
+        run_->Cancel();
+    }
+}
+
+bool CleanerController::OnCloseRequest() {
+    if (!Busy()) {
+        return true;
+    }
+    closePending_ = true;
+    run_->Cancel();
+    return false;
+}
+
+void CleanerController::OnSaveLog() {
+    if (Busy()) {
+        return;
+    }
+    const std::optional<std::string> path = view_.AskSavePath();
+    if (!path || path->empty()) {
+        return;
+    }
+    std::string text;
+    try {
+        text = log_.SavedText();
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    if (ports_.files.WriteFile(*path, text) == platform::kOk) {
+        view_.ShowLogSaved();
+    }
+}
+
+void CleanerController::OnStartBanner() {
+    if (Busy()) {
+        return;
+    }
+    log_.Clear();
+    bannerStep_ = 0;
+    bannerOn_ = true;
+    view_.ShowLog(log_);
+    view_.SetBannerTimer(true);
+}
+
+void CleanerController::OnBannerTick() {
+    if (!bannerOn_) {
+        return;  // a tick that was queued before the timer stopped
+    }
+    log_.AppendUnselected(std::string(BannerRows()[static_cast<std::size_t>(bannerStep_)]));
+    if (bannerStep_ < 3) {
+        ++bannerStep_;
+    } else {
+        bannerOn_ = false;
+        view_.SetBannerTimer(false);
+    }
+    view_.ShowLog(log_);
+}
+
+}  // namespace vorlane::cleaners

@@ -1,0 +1,139 @@
+// What a cleaner window decides: its four check boxes, the Clean command (the checked tasks in
+// their fixed order, a heading row each, a closing count and "->Completed<-"), Cancel, Select
+// All, the saved log and the banner. The window is a CleanerView: it creates the controls,
+// forwards each click here and shows what it is told.
+//
+// Clean runs on the window's own thread. Between two files (or two registry entries) the run
+// gives the view a turn, at most every `kKeepAliveMs`: the view then shows the rows added since
+// its last turn (one update, not a repaint per row) and handles its pending messages once, so a
+// Cancel click reaches OnCancel and the window stays responsive.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "cleaners/clean_log.h"
+#include "cleaners/clean_run.h"
+#include "cleaners/folder_purge.h"
+#include "platform/browser.h"
+#include "platform/files.h"
+#include "platform/registry.h"
+
+namespace vorlane::cleaners {
+
+enum class CleanerKind {
+    kBrowser,  // "temptrace": history, Internet temporary files, typed URLs, cookies
+    kWindows,  // "tempwin": temporary files, recent documents, Run commands, searched files
+};
+
+enum class CleanerTask {
+    kHistory,
+    kInternetTemp,
+    kTyped,
+    kCookies,
+    kTemp,
+    kRecent,
+    kRun,
+    kSearched
+};
+
+struct CleanerTaskInfo {
+    CleanerTask task;
+    std::string_view caption;  // the check box
+    std::string_view heading;  // the row written before the task runs
+};
+
+// The window's four tasks in the order Clean runs them (check boxes 1 to 4).
+const std::array<CleanerTaskInfo, 4>& CleanerTasks(CleanerKind kind);
+
+inline constexpr std::string_view kCompletedRow = "->Completed<-";
+inline constexpr std::string_view kCancelledRow = "->Cancelled<-";
+
+// "->Removed 3 items, 1.5 KB": the closing count and total size.
+std::string RemovedSummaryRow(std::uint64_t count, std::uint64_t bytes);
+
+// The banner's four rows, in order.
+const std::array<std::string_view, 4>& BannerRows();
+
+struct CleanerPorts {
+    platform::Registry& registry;
+    platform::Files& files;
+    platform::Browser& browser;
+    PurgeGuard guard;
+};
+
+class CleanerView {
+public:
+    virtual ~CleanerView() = default;
+    virtual void ShowChecked(int box, bool checked) = 0;
+    // While busy: the hourglass, Clean and Select All disabled, Cancel enabled; and back.
+    virtual void ShowBusy(bool busy) = 0;
+    // The log changed: add the rows the list does not show yet (start over when the log's
+    // Generation changed since the last call), then select log.Selected() if any.
+    virtual void ShowLog(const CleanLog& log) = 0;
+    // The task running and how many items are gone so far in this Clean.
+    virtual void ShowProgress(std::string_view heading, std::uint64_t removed) = 0;
+    // Handles the window's pending messages once (a Cancel click among them).
+    virtual void PumpMessages() = 0;
+    // The save dialog (filter "Text Files (*.txt)|*.txt|All Files (*.*)|*.*"): a path, or
+    // nothing when cancelled.
+    virtual std::optional<std::string> AskSavePath() = 0;
+    // "Log Saved." with the information icon.
+    virtual void ShowLogSaved() = 0;
+    // Starts or stops the 100 ms banner timer.
+    virtual void SetBannerTimer(bool on) = 0;
+    // Closes the window (asked for while a Clean ran: it closes once the Clean has stopped).
+    virtual void Close() = 0;
+};
+
+class CleanerController {
+public:
+    static constexpr std::uint64_t kKeepAliveMs = 50;
+
+    // `ticksMs` is a monotonic millisecond count; tests pass their own.
+    CleanerController(CleanerKind kind, CleanerPorts ports, CleanerView& view,
+                      std::function<std::uint64_t()> ticksMs = {});
+
+    // The window loaded: the URL cache walk, which clears the log.
+    void OnLoad();
+    void OnCheck(int box, bool checked);
+    void OnSelectAll();
+    void OnClean();
+    void OnCancel();
+    void OnSaveLog();
+    void OnStartBanner();
+    void OnBannerTick();
+    // True when the window may close now; while a Clean runs, it is cancelled and the window is
+    // closed (through the view) when it has stopped.
+    bool OnCloseRequest();
+
+    CleanerKind Kind() const noexcept { return kind_; }
+    bool Checked(int box) const noexcept { return checked_[static_cast<std::size_t>(box)]; }
+    bool Busy() const noexcept { return run_ != nullptr; }
+    const CleanLog& Log() const noexcept { return log_; }
+    int BannerStep() const noexcept { return bannerStep_; }
+
+private:
+    void RunTask(CleanerTask task, CleanRun& run);
+    void KeepAlive(std::string_view heading);
+
+    CleanerKind kind_;
+    CleanerPorts ports_;
+    CleanerView& view_;
+    std::function<std::uint64_t()> ticks_;
+    FolderPurge purge_;
+    CleanLog log_;
+    std::array<bool, 4> checked_{};
+    CleanRun* run_ = nullptr;
+    bool closePending_ = false;
+    std::uint64_t lastTurn_ = 0;
+    int bannerStep_ = 0;
+    bool bannerOn_ = false;
+};
+
+}  // namespace vorlane::cleaners

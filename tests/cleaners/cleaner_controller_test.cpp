@@ -1,0 +1,210 @@
+#include "cleaners/cleaner_controller.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cleaners/registry_text.h"
+#include "fakes/fake_browser.h"
+#include "fakes/fake_files.h"
+#include "fakes/fake_registry.h"
+
+namespace vorlane::cleaners {
+namespace {
+
+using platform::kHkeyCurrentUser;
+
+class FakeView : public CleanerView {
+public:
+    std::vector<std::string> events;
+    std::function<void()> onPump;
+    std::optional<std::string> savePath;
+    int logUpdates = 0;
+    bool closed = false;
+    bool timer = false;
+
+    void ShowChecked(int box, bool checked) override {
+        events.push_back("check " + std::to_string(box) + (checked ? " on" : " off"));
+    }
+    void ShowBusy(bool busy) override { events.push_back(busy ? "busy" : "idle"); }
+    void ShowLog(const CleanLog&) override { ++logUpdates; }
+    void ShowProgress(std::string_view, std::uint64_t) override {}
+    void PumpMessages() override {
+        if (onPump) {
+            onPump();
+        }
+    }
+    std::optional<std::string> AskSavePath() override { return savePath; }
+    void ShowLogSaved() override { events.push_back("saved"); }
+    void SetBannerTimer(bool on) override { timer = on; }
+    void Close() override { closed = true; }
+};
+
+struct World {
+    fakes::FakeRegistry registry;
+    fakes::FakeFiles files;
+    fakes::FakeBrowser browser;
+    FakeView view;
+    std::uint64_t now = 0;
+    CleanerController Make(CleanerKind kind) {
+        // Every tick is a turn for the view.
+        return CleanerController(kind, CleanerPorts{registry, files, browser, PurgeGuard{}}, view,
+                                 [this] { return now += 100; });
+    }
+};
+
+TEST(CleanerController, NoBoxCheckedGivesTheClosingRowsAlone) {
+    World w;
+    CleanerController c = w.Make(CleanerKind::kBrowser);
+    c.OnLoad();
+    c.OnClean();
+    EXPECT_EQ(c.Log().Rows(),
+              (std::vector<std::string>{"->Removed 0 items, 0 bytes", "->Completed<-"}));
+    EXPECT_EQ(c.Log().Selected(), 1u);
+    EXPECT_EQ(w.view.events.front(), "busy");
+    EXPECT_EQ(w.view.events.back(), "idle");
+}
+
+TEST(CleanerController, SelectAllRunsEveryTaskInItsOrderOnAnEmptySystem) {
+    for (const auto kind : {CleanerKind::kBrowser, CleanerKind::kWindows}) {
+        World w;
+        CleanerController c = w.Make(kind);
+        c.OnSelectAll();
+        c.OnClean();
+        std::vector<std::string> expected;
+        for (const CleanerTaskInfo& task : CleanerTasks(kind)) {
+            expected.emplace_back(task.heading);
+        }
+        expected.push_back("->Removed 0 items, 0 bytes");
+        expected.push_back("->Completed<-");
+        EXPECT_EQ(c.Log().Rows(), expected);
+    }
+    EXPECT_EQ(CleanerTasks(CleanerKind::kBrowser)[0].heading, "->Deleting History");
+    EXPECT_EQ(CleanerTasks(CleanerKind::kBrowser)[1].caption, "Internet Temporary  Files");
+    EXPECT_EQ(CleanerTasks(CleanerKind::kWindows)[2].heading, "->Deleting Typed Commands In Run");
+}
+
+TEST(CleanerController, CheckedTasksRunInOrderWithTheirRowsAndTheClosingCount) {
+    World w;
+    w.registry.SeedString(kHkeyCurrentUser, "Software\\Microsoft\\Search Assistant\\ACMru\\", "a",
+                          "report");
+    w.registry.SeedString(
+        kHkeyCurrentUser,
+        "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Doc Find Spec MRU\\", "a",
+        "other list");
+    w.registry.SeedString(kHkeyCurrentUser, std::string(kShellFoldersKey), "Recent", "C:\\Recent");
+    w.files.AddFile("C:\\Recent\\a.lnk", std::string(2048, 'x'));
+    w.files.AddFile("C:\\WINDOWS\\TEMP\\t.tmp", "x");
+    CleanerController c = w.Make(CleanerKind::kWindows);
+    c.OnCheck(1, true);
+    c.OnCheck(3, true);
+    c.OnClean();
+    EXPECT_EQ(c.Log().Rows(),
+              (std::vector<std::string>{"->Deleting Recent Documents", "-->C:\\Recent\\a.lnk",
+                                        "->Deleting Searched Files", "-->report",
+                                        "->Removed 2 items, 2.0 KB", "->Completed<-"}));
+    EXPECT_TRUE(w.files.FileExists("C:\\WINDOWS\\TEMP\\t.tmp"));
+    // The second run starts with an empty log.
+    c.OnClean();
+    EXPECT_EQ(c.Log().Rows().front(), "->Deleting Recent Documents");
+    EXPECT_EQ(c.Log().Rows().size(), 4u);
+}
+
+TEST(CleanerController, CancelStopsTheRunBetweenTwoFilesAndSaysSo) {
+    World w;
+    for (int i = 0; i < 50; ++i) {
+        w.files.AddFile("C:\\WINDOWS\\TEMP\\f" + std::to_string(i) + ".tmp", "x");
+    }
+    CleanerController c = w.Make(CleanerKind::kWindows);
+    int pumps = 0;
+    w.view.onPump = [&] {
+        if (++pumps == 6) {
+            c.OnCancel();
+            c.OnClean();  // a second click during the run does nothing
+        }
+    };
+    c.OnSelectAll();
+    c.OnClean();
+    const std::vector<std::string>& rows = c.Log().Rows();
+    ASSERT_GE(rows.size(), 3u);
+    EXPECT_EQ(rows.back(), "->Cancelled<-");
+    std::size_t gone = 0;
+    for (int i = 0; i < 50; ++i) {
+        gone += w.files.FileExists("C:\\WINDOWS\\TEMP\\f" + std::to_string(i) + ".tmp") ? 0 : 1;
+    }
+    EXPECT_GT(gone, 0u);
+    EXPECT_LT(gone, 50u);
+    EXPECT_EQ(rows.size(), gone + 3);  // heading, a row per file gone, count, cancelled
+    EXPECT_EQ(rows[rows.size() - 2], RemovedSummaryRow(gone, gone));
+    EXPECT_FALSE(c.Busy());
+}
+
+TEST(CleanerController, ClosingDuringARunCancelsItAndClosesAfterwards) {
+    World w;
+    for (int i = 0; i < 20; ++i) {
+        w.files.AddFile("C:\\WINDOWS\\TEMP\\f" + std::to_string(i), "x");
+    }
+    CleanerController c = w.Make(CleanerKind::kWindows);
+    w.view.onPump = [&] {
+        if (c.Busy()) {
+            EXPECT_FALSE(c.OnCloseRequest());
+            EXPECT_FALSE(w.view.closed);
+        }
+    };
+    c.OnCheck(0, true);
+    c.OnClean();
+    EXPECT_TRUE(w.view.closed);
+    EXPECT_EQ(c.Log().Rows().back(), "->Cancelled<-");
+    EXPECT_TRUE(c.OnCloseRequest());
+}
+
+TEST(CleanerController, SaveLogWritesTheHeaderTheRowsAndAClosingEmptyLine) {
+    World w;
+    CleanerController c = w.Make(CleanerKind::kWindows);
+    c.OnCheck(0, true);
+    w.files.AddFolder("C:\\Logs");
+    c.OnClean();
+    w.view.savePath = "C:\\Logs\\clean.txt";
+    c.OnSaveLog();
+    EXPECT_EQ(w.files.Contents("C:\\Logs\\clean.txt"),
+              "Pellium   Version 1.20\r\n\r\n->Deleting Temp Files\r\n->Removed 0 items, 0 "
+              "bytes\r\n->Completed<-\r\n\r\n");
+    EXPECT_EQ(w.view.events.back(), "saved");
+    // A cancelled dialog, or a file that cannot be written, shows nothing.
+    w.view.events.clear();
+    w.view.savePath.reset();
+    c.OnSaveLog();
+    w.view.savePath = "C:\\Missing\\clean.txt";
+    c.OnSaveLog();
+    EXPECT_TRUE(w.view.events.empty());
+}
+
+TEST(CleanerController, TheBannerAddsItsFourRowsWithoutMovingTheSelection) {
+    World w;
+    CleanerController c = w.Make(CleanerKind::kBrowser);
+    c.OnStartBanner();
+    EXPECT_TRUE(w.view.timer);
+    for (int tick = 0; tick < 6; ++tick) {
+        c.OnBannerTick();
+    }
+    EXPECT_FALSE(w.view.timer);
+    ASSERT_EQ(c.Log().Rows().size(), 4u);
+    EXPECT_EQ(c.Log().Rows()[0], "                  Pellium");
+    EXPECT_EQ(c.Log().Rows()[1], "                Version 1.20");
+    EXPECT_FALSE(c.Log().Selected().has_value());
+    EXPECT_EQ(c.BannerStep(), 3);
+}
+
+TEST(CleanerController, LoadWalksTheCacheAndClearsTheLog) {
+    World w;
+    w.browser.entries = {{"http://a/", false, 0}};
+    CleanerController c = w.Make(CleanerKind::kBrowser);
+    c.OnLoad();
+    EXPECT_TRUE(c.Log().Rows().empty());
+    EXPECT_EQ(w.browser.firstReads, 1);
+}
+
+}  // namespace
+}  // namespace vorlane::cleaners

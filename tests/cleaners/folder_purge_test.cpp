@@ -1,0 +1,309 @@
+#include "cleaners/folder_purge.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "fakes/fake_files.h"
+
+namespace vorlane::cleaners {
+namespace {
+
+using platform::kFileAttributeArchive;
+using platform::kFileAttributeHidden;
+using platform::kFileAttributeReadOnly;
+using platform::kFileAttributeSystem;
+
+constexpr const char* kProfile = "C:\\Documents and Settings\\ann";
+
+PurgeGuard TestGuard() {
+    return PurgeGuard{{"C:\\WINDOWS", "C:\\Program Files", "C:\\Program Files (x86)", kProfile}};
+}
+
+std::vector<std::string> Rows(const CleanLog& log) {
+    return log.Rows();
+}
+
+TEST(FolderPurge, EmptiesATreeDepthFirstLoggingOnlyWhatIsGone) {
+    for (const char* given : {"C:\\T", "C:\\T\\", "c:/t/"}) {
+        SCOPED_TRACE(given);
+        fakes::FakeFiles files;
+        files.AddFile("C:\\T\\a.txt", "12345");
+        files.AddFile("C:\\T\\ro.txt", "x", kFileAttributeReadOnly);
+        files.AddFile("C:\\T\\hidden.txt", "x", kFileAttributeHidden);
+        files.AddFile("C:\\T\\S1\\b.txt", "x");
+        files.AddFile("C:\\T\\S1\\D\\c.txt", "x");
+        files.AddFile("C:\\T\\S1\\D\\E\\sys.dat", "x", kFileAttributeSystem);
+        files.AddFile("C:\\T\\S2\\d.txt", "x");
+        files.AddFile("C:\\T\\S3\\busy.txt", "x");
+        files.AddFolder("C:\\T\\S4\\Empty");
+        files.HoldOpen("C:\\T\\S3\\busy.txt");
+        CleanLog log;
+        CleanRun run(log);
+        FolderPurge purge(files, TestGuard());
+
+        EXPECT_EQ(purge.Clear(given, run), PurgeOutcome::kDone);
+
+        const std::string root = given[0] == 'c' ? "c:\\t" : "C:\\T";
+        EXPECT_EQ(Rows(log), (std::vector<std::string>{
+                                 "-->" + root + "\\a.txt", "-->" + root + "\\ro.txt",
+                                 "-->" + root + "\\S1\\b.txt", "-->" + root + "\\S1\\D\\c.txt",
+                                 "-->" + root + "\\S2\\d.txt"}));
+        EXPECT_EQ(run.RemovedCount(), 5u);
+        EXPECT_EQ(run.RemovedBytes(), 9u);
+        EXPECT_TRUE(files.FolderExists("C:\\T"));
+        EXPECT_TRUE(files.FileExists("C:\\T\\hidden.txt"));
+        EXPECT_TRUE(files.FileExists("C:\\T\\S1\\D\\E\\sys.dat"));  // keeps S1, D and E
+        EXPECT_FALSE(files.FolderExists("C:\\T\\S2"));
+        EXPECT_TRUE(files.FileExists("C:\\T\\S3\\busy.txt"));
+        EXPECT_FALSE(files.FolderExists("C:\\T\\S4"));
+    }
+}
+
+// Each row: what the folder or the registry held when users lost files to a cleaner, the folder
+// the purge was given, and what must still be there afterwards.
+struct SafetyCase {
+    const char* name;
+    std::function<void(fakes::FakeFiles&)> setUp;
+    std::string root;
+    PurgeOutcome outcome;
+    std::vector<std::string> survivors;
+    std::vector<std::string> rows;
+};
+
+TEST(FolderPurge, NeverReachesOutsideTheTreeItWasGiven) {
+    const std::string profileFile = std::string(kProfile) + "\\My Documents\\thesis.doc";
+    const SafetyCase kCases[] = {
+        {"a junction to the profile inside the temporary folder",
+         [&](fakes::FakeFiles& f) {
+             f.AddFile(profileFile, "x");
+             f.AddFile("C:\\T\\old.tmp", "x");
+             f.AddLink("C:\\T\\Profile", kProfile, true);
+         },
+         "C:\\T",
+         PurgeOutcome::kDone,
+         {profileFile, "C:\\T\\Profile"},
+         {"-->C:\\T\\old.tmp"}},
+        {"a symbolic link to the Windows folder deep in the tree",
+         [](fakes::FakeFiles& f) {
+             f.AddFile("C:\\WINDOWS\\system.ini", "x");
+             f.AddLink("C:\\T\\a\\b\\win", "C:\\WINDOWS", true);
+         },
+         "C:\\T",
+         PurgeOutcome::kDone,
+         {"C:\\WINDOWS\\system.ini"},
+         {}},
+        {"a file link to a read-only system file: the link goes, the target stays as it was",
+         [](fakes::FakeFiles& f) {
+             f.AddFile("C:\\WINDOWS\\win.ini", "x", kFileAttributeReadOnly);
+             f.AddLink("C:\\T\\win.ini", "C:\\WINDOWS\\win.ini", false);
+         },
+         "C:\\T",
+         PurgeOutcome::kDone,
+         {"C:\\WINDOWS\\win.ini"},
+         {"-->C:\\T\\win.ini"}},
+        {"a drive root in the Shell Folders value",
+         [](fakes::FakeFiles& f) { f.AddFile("C:\\boot.ini", "x"); },
+         "C:\\",
+         PurgeOutcome::kRefused,
+         {"C:\\boot.ini"},
+         {}},
+        {"a drive root without its backslash",
+         [](fakes::FakeFiles& f) { f.AddFile("D:\\x", "x"); },
+         "D:",
+         PurgeOutcome::kRefused,
+         {"D:\\x"},
+         {}},
+        {"a share root",
+         [](fakes::FakeFiles&) {},
+         "\\\\server\\share\\",
+         PurgeOutcome::kRefused,
+         {},
+         {}},
+        {"the Windows folder in another case and spelling",
+         [](fakes::FakeFiles& f) { f.AddFile("C:\\WINDOWS\\a.dll", "x"); },
+         "c:/windows/.",
+         PurgeOutcome::kRefused,
+         {"C:\\WINDOWS\\a.dll"},
+         {}},
+        {"the Windows folder with a trailing dot",
+         [](fakes::FakeFiles& f) { f.AddFile("C:\\WINDOWS\\a.dll", "x"); },
+         "C:\\WINDOWS.",
+         PurgeOutcome::kRefused,
+         {"C:\\WINDOWS\\a.dll"},
+         {}},
+        {"the profile folder itself",
+         [&](fakes::FakeFiles& f) { f.AddFile(profileFile, "x"); },
+         kProfile,
+         PurgeOutcome::kRefused,
+         {profileFile},
+         {}},
+        {"a folder that holds the profile",
+         [&](fakes::FakeFiles& f) { f.AddFile(profileFile, "x"); },
+         "C:\\Documents and Settings",
+         PurgeOutcome::kRefused,
+         {profileFile},
+         {}},
+        {"Program Files through a long-path prefix",
+         [](fakes::FakeFiles& f) { f.AddFile("C:\\Program Files\\App\\app.exe", "x"); },
+         "\\\\?\\C:\\Program Files",
+         PurgeOutcome::kRefused,
+         {"C:\\Program Files\\App\\app.exe"},
+         {}},
+        {"a path that climbs out with ..",
+         [&](fakes::FakeFiles& f) {
+             f.AddFile(profileFile, "x");
+             f.AddFolder("C:\\T");
+         },
+         "C:\\T\\..\\Documents and Settings\\ann\\My Documents",
+         PurgeOutcome::kRefused,
+         {profileFile},
+         {}},
+        {"a relative path",
+         [](fakes::FakeFiles& f) { f.AddFile("C:\\T\\a", "x"); },
+         "T",
+         PurgeOutcome::kRefused,
+         {"C:\\T\\a"},
+         {}},
+        {"a drive-relative path",
+         [](fakes::FakeFiles& f) { f.AddFile("C:\\T\\a", "x"); },
+         "C:T",
+         PurgeOutcome::kRefused,
+         {"C:\\T\\a"},
+         {}},
+        {"a purge root that is itself a junction to the profile",
+         [&](fakes::FakeFiles& f) {
+             f.AddFile(profileFile, "x");
+             f.AddLink("C:\\Cache", kProfile, true);
+         },
+         "C:\\Cache",
+         PurgeOutcome::kRefused,
+         {profileFile},
+         {}},
+        {"a folder that does not exist",
+         [](fakes::FakeFiles&) {},
+         "C:\\Nowhere",
+         PurgeOutcome::kMissing,
+         {},
+         {}},
+        {"a file given as the folder",
+         [](fakes::FakeFiles& f) { f.AddFile("C:\\T\\a", "x"); },
+         "C:\\T\\a",
+         PurgeOutcome::kMissing,
+         {"C:\\T\\a"},
+         {}},
+        {"a folder that cannot be entered",
+         [](fakes::FakeFiles& f) {
+             f.AddFile("C:\\T\\a", "x");
+             f.FailOperation(fakes::FakeFiles::Op::kList, 5);
+         },
+         "C:\\T",
+         PurgeOutcome::kMissing,
+         {"C:\\T\\a"},
+         {}},
+        {"an empty path (a missing Shell Folders value)",
+         [](fakes::FakeFiles& f) { f.AddFile("C:\\T\\a", "x"); },
+         "",
+         PurgeOutcome::kNothingToDo,
+         {"C:\\T\\a"},
+         {}},
+    };
+    for (const SafetyCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        fakes::FakeFiles files;
+        c.setUp(files);
+        CleanLog log;
+        CleanRun run(log);
+        FolderPurge purge(files, TestGuard());
+        EXPECT_EQ(purge.Clear(c.root, run), c.outcome);
+        for (const std::string& survivor : c.survivors) {
+            EXPECT_NE(files.Attributes(survivor), platform::kInvalidFileAttributes) << survivor;
+        }
+        EXPECT_EQ(Rows(log), c.rows);
+    }
+    // The read-only target of the file link keeps its attribute.
+    fakes::FakeFiles files;
+    files.AddFile("C:\\WINDOWS\\win.ini", "x", kFileAttributeReadOnly);
+    files.AddLink("C:\\T\\win.ini", "C:\\WINDOWS\\win.ini", false);
+    CleanLog log;
+    CleanRun run(log);
+    FolderPurge(files, TestGuard()).Clear("C:\\T", run);
+    EXPECT_EQ(files.Attributes("C:\\WINDOWS\\win.ini"), kFileAttributeReadOnly);
+}
+
+TEST(FolderPurge, ATreeDeeperThanAnyCallStackIsEmptied) {
+    fakes::FakeFiles files;
+    std::string path = "C:\\T";
+    for (int level = 0; level < 400; ++level) {
+        path += "\\d";
+    }
+    files.AddFile(path + "\\deep.txt", "x");
+    CleanLog log;
+    CleanRun run(log);
+    EXPECT_EQ(FolderPurge(files, TestGuard()).Clear("C:\\T", run), PurgeOutcome::kDone);
+    EXPECT_EQ(Rows(log), std::vector<std::string>{"-->" + path + "\\deep.txt"});
+    EXPECT_FALSE(files.FolderExists("C:\\T\\d"));
+    EXPECT_TRUE(files.FolderExists("C:\\T"));
+}
+
+TEST(FolderPurge, CancelStopsBetweenTwoFilesAndEveryFileGoneHasItsRow) {
+    fakes::FakeFiles files;
+    for (int i = 0; i < 10; ++i) {
+        files.AddFile("C:\\T\\S\\f" + std::to_string(i), "x");
+    }
+    CleanLog log;
+    int turns = 0;
+    CleanRun* self = nullptr;
+    CleanRun run(log, [&] {
+        if (++turns == 4) {
+            self->Cancel();
+        }
+    });
+    self = &run;
+    EXPECT_EQ(FolderPurge(files, TestGuard()).Clear("C:\\T", run), PurgeOutcome::kCancelled);
+    std::size_t gone = 0;
+    for (int i = 0; i < 10; ++i) {
+        gone += files.FileExists("C:\\T\\S\\f" + std::to_string(i)) ? 0 : 1;
+    }
+    EXPECT_GT(gone, 0u);
+    EXPECT_LT(gone, 10u);
+    EXPECT_EQ(log.Rows().size(), gone);
+    EXPECT_TRUE(files.FolderExists("C:\\T\\S"));
+}
+
+TEST(FolderPurge, TempPurgesTheTemporaryFolder) {
+    fakes::FakeFiles files;
+    files.AddFile("C:\\WINDOWS\\TEMP\\x.tmp", "x");
+    CleanLog log;
+    CleanRun run(log);
+    FolderPurge(files, TestGuard()).ClearTemp(run);
+    EXPECT_EQ(Rows(log), std::vector<std::string>{"-->C:\\WINDOWS\\TEMP\\x.tmp"});
+}
+
+TEST(FolderPurge, NormalisedFolderNamesWhatThePlatformWouldReach) {
+    const struct {
+        const char* in;
+        const char* out;
+    } kCases[] = {
+        {"C:\\a\\b\\", "C:\\a\\b"},
+        {"c:/a//b", "c:\\a\\b"},
+        {"C:\\a.\\b. .", "C:\\a\\b"},
+        {"\\\\?\\C:\\a", "C:\\a"},
+        {"\\\\?\\UNC\\s\\h\\x", "\\\\s\\h\\x"},
+        {"\\\\s\\h", "\\\\s\\h"},
+        {"\\\\s", ""},
+        {"C:\\a\\..\\b", ""},
+        {"C:\\a\\.", ""},
+        {"a\\b", ""},
+        {"C:a", ""},
+        {"\\a", ""},
+    };
+    for (const auto& c : kCases) {
+        EXPECT_EQ(NormalisedFolder(c.in), c.out) << c.in;
+    }
+}
+
+}  // namespace
+}  // namespace vorlane::cleaners

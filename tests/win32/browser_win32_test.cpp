@@ -1,0 +1,73 @@
+// The browser port on Wine's WinINet: entries seeded with the cache's own calls are walked and
+// deleted; the history object answers as Wine's does.
+#include <objbase.h>
+#include <windows.h>
+#include <wininet.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "cleaners/browser_tasks.h"
+#include "platform/win32/browser_win32.h"
+
+namespace vorlane::cleaners {
+namespace {
+
+bool SeedCacheEntry(const std::string& url) {
+    char file[MAX_PATH] = {};
+    if (!CreateUrlCacheEntryA(url.c_str(), 0, "htm", file, 0)) {
+        return false;
+    }
+    const HANDLE handle = CreateFileA(file, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    DWORD written = 0;
+    WriteFile(handle, "<html/>", 7, &written, nullptr);
+    CloseHandle(handle);
+    FILETIME zero{};
+    return CommitUrlCacheEntryA(url.c_str(), file, zero, zero, NORMAL_CACHE_ENTRY, nullptr, 0,
+                                nullptr, nullptr) != FALSE;
+}
+
+bool Has(const std::vector<std::string>& urls, const std::string& url) {
+    return std::find(urls.begin(), urls.end(), url) != urls.end();
+}
+
+TEST(BrowserWin32, SeededCacheEntriesAreWalkedAndDeleted) {
+    const std::string first = "http://vorlane.invalid/first.htm";
+    const std::string second = "http://vorlane.invalid/" + std::string(600, 's') + ".htm";
+    ASSERT_TRUE(SeedCacheEntry(first)) << GetLastError();
+    ASSERT_TRUE(SeedCacheEntry(second)) << GetLastError();
+
+    platform::BrowserWin32 browser;
+    CleanLog log;
+    log.Append("stale");
+    std::vector<std::string> urls = WalkUrlCache(browser, log);
+    EXPECT_TRUE(log.Rows().empty());
+    EXPECT_TRUE(Has(urls, first));
+    EXPECT_TRUE(Has(urls, second));
+
+    EXPECT_TRUE(DeleteCacheUrl(browser, first));
+    EXPECT_FALSE(DeleteCacheUrl(browser, first));
+    EXPECT_TRUE(DeleteCacheUrl(browser, second));
+    urls = WalkUrlCache(browser, log);
+    EXPECT_FALSE(Has(urls, first));
+    EXPECT_FALSE(Has(urls, second));
+}
+
+TEST(BrowserWin32, ClosingNoWalkFailsAndTheHistoryObjectAnswers) {
+    platform::BrowserWin32 browser;
+    EXPECT_EQ(browser.CloseCacheFind(0), platform::kErrorInvalidHandle);
+    ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+    // Wine's history object exists but implements none of its methods.
+    const std::int32_t result = browser.ClearHistory();
+    EXPECT_TRUE(result == 0 || result == platform::kHresultNotImplemented) << std::hex << result;
+    CoUninitialize();
+}
+
+}  // namespace
+}  // namespace vorlane::cleaners

@@ -1,0 +1,223 @@
+// The folder purge on Wine's real file system: attributes, files held open, links made from the
+// Unix side, names outside the ANSI code page, paths past MAX_PATH.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "cleaners/folder_purge.h"
+#include "platform/win32/files_win32.h"
+#include "platform/win32/shell_win32.h"
+#include "win32/scratch_folder_win32.h"
+
+namespace vorlane::cleaners {
+namespace {
+
+using testing_win32::ScratchFolder;
+
+void Put(const std::string& path, DWORD attributes = FILE_ATTRIBUTE_ARCHIVE) {
+    const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
+    DWORD written = 0;
+    WriteFile(file, "data", 4, &written, nullptr);
+    CloseHandle(file);
+    ASSERT_TRUE(SetFileAttributesA(path.c_str(), attributes)) << path;
+}
+
+bool Exists(const std::string& path) {
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Wine's own answer to "where is this on the Unix side".
+std::string UnixPath(const std::string& windowsPath) {
+    using Convert = char*(CDECL*)(LPCWSTR);
+    const auto convert = reinterpret_cast<Convert>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleA("kernel32"), "wine_get_unix_file_name")));
+    if (convert == nullptr) {
+        return {};
+    }
+    std::wstring wide(windowsPath.begin(), windowsPath.end());
+    char* unix = convert(wide.c_str());
+    if (unix == nullptr) {
+        return {};
+    }
+    std::string result = unix;
+    HeapFree(GetProcessHeap(), 0, unix);
+    return result;
+}
+
+// Starts a Unix program: Wine runs a file that is no Windows program as a Unix process, but
+// hands back no handle to wait on (and Wine 8's CreateSymbolicLinkA reports success and makes
+// nothing). So the caller waits for what the program makes or removes.
+bool RunUnix(const std::string& commandLine) {
+    std::string command = commandLine;
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process)) {
+        return false;
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return true;
+}
+
+bool WaitUntil(const std::string& path, bool present) {
+    for (int i = 0; i < 100; ++i) {
+        if (Exists(path) == present) {
+            return true;
+        }
+        Sleep(50);
+    }
+    return false;
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> rows) {
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+TEST(CleanersPurgeWin32, EmptiesARealTreeAndLogsExactlyTheFilesThatWent) {
+    ScratchFolder scratch("purge-tree");
+    const std::string root = scratch.path();
+    CreateDirectoryA((root + "\\sub").c_str(), nullptr);
+    CreateDirectoryA((root + "\\sub\\deep").c_str(), nullptr);
+    CreateDirectoryA((root + "\\busy").c_str(), nullptr);
+    CreateDirectoryA((root + "\\hid").c_str(), nullptr);
+    Put(root + "\\plain.txt");
+    Put(root + "\\ro.txt", FILE_ATTRIBUTE_READONLY);
+    Put(root + "\\hidden.txt", FILE_ATTRIBUTE_HIDDEN);
+    Put(root + "\\sys.txt", FILE_ATTRIBUTE_SYSTEM);
+    Put(root + "\\sub\\a.txt");
+    Put(root + "\\sub\\deep\\b.txt", FILE_ATTRIBUTE_READONLY);
+    Put(root + "\\busy\\held.txt");
+    Put(root + "\\hid\\secret.txt", FILE_ATTRIBUTE_HIDDEN);
+    const HANDLE held = CreateFileA((root + "\\busy\\held.txt").c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+
+    platform::FilesWin32 files;
+    CleanLog log;
+    CleanRun run(log);
+    EXPECT_EQ(FolderPurge(files, PurgeGuard{}).Clear(root + "\\", run), PurgeOutcome::kDone);
+    CloseHandle(held);
+
+    const std::vector<std::string> rows = log.Rows();
+    EXPECT_EQ(Sorted(rows),
+              Sorted({"-->" + root + "\\plain.txt", "-->" + root + "\\ro.txt",
+                      "-->" + root + "\\sub\\a.txt", "-->" + root + "\\sub\\deep\\b.txt"}));
+    // The top folder's rows come before its sub-folders'.
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[2].find(root + "\\sub\\"), 3u);
+    EXPECT_TRUE(Exists(root));
+    EXPECT_TRUE(Exists(root + "\\hidden.txt"));
+    EXPECT_TRUE(Exists(root + "\\sys.txt"));
+    EXPECT_FALSE(Exists(root + "\\sub"));
+    EXPECT_TRUE(Exists(root + "\\busy\\held.txt"));
+    EXPECT_TRUE(Exists(root + "\\hid\\secret.txt"));
+}
+
+TEST(CleanersPurgeWin32, ALinkFromTheUnixSideIsNeverFollowed) {
+    ScratchFolder tree("purge-link-tree");
+    ScratchFolder outside("purge-link-target");
+    Put(outside.path() + "\\precious.txt");
+    Put(tree.path() + "\\junk.txt");
+    const std::string link = tree.path() + "\\elsewhere";
+    const std::string fileLink = tree.path() + "\\precious-link.txt";
+    const std::string unixTarget = UnixPath(outside.path());
+    const std::string unixLink = UnixPath(link);
+    ASSERT_FALSE(unixTarget.empty());
+    ASSERT_TRUE(RunUnix("Z:\\bin\\ln -s " + unixTarget + " " + unixLink));
+    ASSERT_TRUE(RunUnix("Z:\\bin\\ln -s " + UnixPath(outside.path() + "\\precious.txt") + " " +
+                        UnixPath(fileLink)));
+    ASSERT_TRUE(WaitUntil(link, true));
+    ASSERT_TRUE(WaitUntil(fileLink, true));
+    ASSERT_EQ(GetFileAttributesA(link.c_str()),
+              static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
+
+    platform::FilesWin32 files;
+    CleanLog log;
+    CleanRun run(log);
+    EXPECT_EQ(FolderPurge(files, PurgeGuard{}).Clear(tree.path(), run), PurgeOutcome::kDone);
+    // Wine shows the file link as an ordinary file, and deleting it would delete its target: it
+    // stays, without a row, like the folder link.
+    EXPECT_EQ(log.Rows(), std::vector<std::string>{"-->" + tree.path() + "\\junk.txt"});
+    EXPECT_TRUE(Exists(outside.path() + "\\precious.txt"));
+    EXPECT_TRUE(Exists(fileLink));
+    EXPECT_TRUE(Exists(link));
+
+    // A purge given the link itself refuses it.
+    CleanLog again;
+    CleanRun second(again);
+    EXPECT_EQ(FolderPurge(files, PurgeGuard{}).Clear(link, second), PurgeOutcome::kRefused);
+    EXPECT_TRUE(Exists(outside.path() + "\\precious.txt"));
+    // The scratch folder's own clean-up would follow the link: take it away first.
+    EXPECT_TRUE(RunUnix("Z:\\bin\\rm " + unixLink + " " + UnixPath(fileLink)));
+    EXPECT_TRUE(WaitUntil(link, false));
+    EXPECT_TRUE(WaitUntil(fileLink, false));
+}
+
+TEST(CleanersPurgeWin32, ANameOutsideTheCodePageAndAPathPastMaxPathAreDeleted) {
+    ScratchFolder scratch("purge-wide");
+    const std::string root = scratch.path();
+    const std::wstring wideRoot(root.begin(), root.end());
+    // Cyrillic, outside the code page the tests run with.
+    const std::wstring foreign = wideRoot + L"\\\x0416\x0436.txt";
+    HANDLE file =
+        CreateFileW(foreign.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    CloseHandle(file);
+    std::wstring deep = L"\\\\?\\" + wideRoot;
+    std::string deepAnsi = root;
+    while (deepAnsi.size() < 320) {
+        deep += L"\\" + std::wstring(50, L'n');
+        deepAnsi += "\\" + std::string(50, 'n');
+        ASSERT_TRUE(CreateDirectoryW(deep.c_str(), nullptr));
+    }
+    file = CreateFileW((deep + L"\\far.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
+                       nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    CloseHandle(file);
+
+    platform::FilesWin32 files;
+    CleanLog log;
+    CleanRun run(log);
+    EXPECT_EQ(FolderPurge(files, PurgeGuard{}).Clear(root, run), PurgeOutcome::kDone);
+    EXPECT_EQ(Sorted(log.Rows()),
+              Sorted({"-->" + root + "\\??.txt", "-->" + deepAnsi + "\\far.txt"}));
+    EXPECT_EQ(GetFileAttributesW(foreign.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetFileAttributesW((L"\\\\?\\" + wideRoot + L"\\" + std::wstring(50, L'n')).c_str()),
+              INVALID_FILE_ATTRIBUTES);
+}
+
+TEST(CleanersPurgeWin32, TheSystemsOwnFoldersAndTheirParentsAreRefused) {
+    platform::FilesWin32 files;
+    platform::ShellWin32 shell;
+    const PurgeGuard guard = SystemPurgeGuard(files, shell);
+    char windows[MAX_PATH];
+    ASSERT_GT(GetWindowsDirectoryA(windows, MAX_PATH), 0u);
+    char profile[MAX_PATH] = {};
+    ASSERT_GT(GetEnvironmentVariableA("USERPROFILE", profile, MAX_PATH), 0u);
+    char programFiles[MAX_PATH] = {};
+    ASSERT_GT(GetEnvironmentVariableA("ProgramFiles", programFiles, MAX_PATH), 0u);
+    const std::string profileParent =
+        std::string(profile).substr(0, std::string(profile).rfind('\\'));
+    for (const std::string& refused :
+         {std::string("C:\\"), std::string(windows), std::string(windows) + "\\system32",
+          std::string(profile), profileParent, std::string(programFiles)}) {
+        EXPECT_EQ(CheckPurgeRoot(NormalisedFolder(refused), guard), PurgeOutcome::kRefused)
+            << refused;
+    }
+    char temp[MAX_PATH];
+    const DWORD length = GetTempPathA(MAX_PATH, temp);
+    EXPECT_EQ(CheckPurgeRoot(NormalisedFolder(std::string(temp, length)), guard),
+              PurgeOutcome::kDone);
+}
+
+}  // namespace
+}  // namespace vorlane::cleaners
