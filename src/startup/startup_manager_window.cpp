@@ -625,6 +625,8 @@ void ManagerWindow::OnDpiChanged(int dpi, const RECT& suggested) {
     }
     SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                  suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    // The language row's place is measured again at the new DPI.
+    languageRowTop_ = 0;
     win32::SetClientSize(window_, platform::TwipsToPixels(kWindowWidth, dpi_), ClientHeight(),
                          false);
     // The skin's look of the buttons and the note, with its fonts at the new DPI.
