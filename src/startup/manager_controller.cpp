@@ -23,6 +23,14 @@ void Guarded(Step&& step) noexcept {
 
 }  // namespace
 
+std::string ProfileFilter() {
+    std::string filter;
+    filter = "Profiles (*.Pro)|*.Pro|";
+    filter += "Text Files (*.txt)|*.txt|";
+    filter += "All Files (*.*)|*.*";
+    return filter;
+}
+
 std::string DescribeStatus(platform::Status status) {
     switch (status) {
         case platform::kErrorFileNotFound:
@@ -270,6 +278,70 @@ void ManagerController::OnClose() {
         ports_.language.StoreLanguageFile();
     }
     view_.ShowMainMenu();
+}
+
+void ManagerController::OnSaveProfile() {
+    Guarded([&] {
+        const std::string path = view_.AskSaveFileName(ProfileFilter());
+        if (path.empty()) {
+            return;
+        }
+        profileItems_.clear();
+        for (const StartupRow& row : list_.Rows()) {
+            profileItems_.push_back(row.item);
+        }
+        const platform::Status status = WriteProfile(ports_.files, profileItems_, path);
+        if (status != platform::kOk) {
+            view_.ShowMessage(ports_.language.SetCaptionfromINI(kProfileNotSavedText) +
+                              "\r\n\r\n" + path + ": " + DescribeStatus(status) + ".");
+        }
+    });
+}
+
+void ManagerController::OnLoadProfile() {
+    Guarded([&] {
+        const std::string path = view_.AskOpenFileName(ProfileFilter());
+        if (path.empty()) {
+            return;
+        }
+        // The file is read whole before the list is touched: a file that cannot be read leaves
+        // every row and mark in place.
+        std::vector<StartupItem> items;
+        const platform::Status status = ReadProfile(ports_.files, path, items);
+        if (status != platform::kOk) {
+            view_.ShowMessage(ports_.language.SetCaptionfromINI(kProfileNotLoadedText) +
+                              "\r\n\r\n" + path + ": " + DescribeStatus(status) + ".");
+            return;
+        }
+        // The snapshot stays as it is: a later apply compares the loaded rows with it.
+        list_.Clear();
+        for (StartupItem& item : items) {
+            list_.Append(std::move(item));
+        }
+        PairRowsWithSnapshot(list_, snapshot_);
+        // The buttons keep their state until the user selects a row.
+        selected_ = kNoRow;
+        ShowRows();
+    });
+}
+
+void ManagerController::OnLanguageChosen(std::string_view packName) {
+    Guarded([&] {
+        if (!view_.AskYesNo(kSwitchQuestion)) {
+            const std::string& file = ports_.language.LanguageFile();
+            view_.ShowLanguageName(
+                std::string_view(file).substr(0, file.size() >= 4 ? file.size() - 4 : 0));
+            view_.BringToFront();
+            return;
+        }
+        const std::string chosen = std::string(packName) + ".ini";
+        if (ports_.language.LanguageFile() != chosen) {
+            ports_.language.SetLanguageFile(chosen);
+            ApplyLanguageCaptions();
+        }
+        RestLang();
+        view_.RepaintButtons();
+    });
 }
 
 void ManagerController::ApplyLanguageCaptions() {

@@ -66,6 +66,29 @@ public:
     virtual void Close() = 0;
     // Makes the main menu visible again.
     virtual void ShowMainMenu() = 0;
+
+    // The file dialogs of the Profile menu. `filter` is pairs of description and pattern, each
+    // part ended by '|' but the last. The chosen path, or the empty text when cancelled.
+    virtual std::string AskSaveFileName(std::string_view filter) {
+        static_cast<void>(filter);
+        return {};
+    }
+    virtual std::string AskOpenFileName(std::string_view filter) {
+        static_cast<void>(filter);
+        return {};
+    }
+    // A question with Yes and No buttons, the question icon and the title "Vorlane": true on
+    // Yes.
+    virtual bool AskYesNo(std::string_view question) {
+        static_cast<void>(question);
+        return false;
+    }
+    // The language combo's text (a pack's name) after a switch was declined.
+    virtual void ShowLanguageName(std::string_view name) { static_cast<void>(name); }
+    // Sends the window to the back of the window order and brings it to the front again.
+    virtual void BringToFront() {}
+    // Repaints the row buttons after a switch.
+    virtual void RepaintButtons() {}
 };
 
 // Start-up steps 6 and 8: the language list and the caption pass over the window's own texts
@@ -79,12 +102,23 @@ public:
     virtual void ApplyWindowCaptions() = 0;
 };
 
-// Until the language list is built: no packs are listed and no caption is set.
+// As for a Lang folder without packs: nothing is listed and no caption is set.
 class NoLanguagePacks final : public LanguagePass {
 public:
     bool FillLanguageList() override { return false; }
     void ApplyWindowCaptions() override {}
 };
+
+// The profile dialogs' filter, as the three steps build it: emptied, then the profiles, then the
+// text files appended, then all files appended.
+std::string ProfileFilter();
+inline constexpr std::string_view kSwitchQuestion = "This will reset the startup list,continue?!";
+
+// Texts of the profile commands' messages (keys of their own, English by default).
+inline constexpr language::TextKey kProfileNotSavedText{
+    "443", "The profile could not be saved. A file of that name that was there is left as it was."};
+inline constexpr language::TextKey kProfileNotLoadedText{
+    "444", "The profile could not be read, so the list was left as it was."};
 
 class ManagerController {
 public:
@@ -109,6 +143,11 @@ public:
     void OnJustApply();
     // The Unload event.
     void OnClose();
+    // The Profile menu: "&Save to profile" and "&Load from profile".
+    void OnSaveProfile();
+    void OnLoadProfile();
+    // Click of ComboLang: the user chose the pack named `packName` (its file name less ".ini").
+    void OnLanguageChosen(std::string_view packName);
 
     // The caption pass (the window's texts, then the toggle's two texts and its caption).
     void ApplyLanguageCaptions();

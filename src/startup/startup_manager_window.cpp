@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <commdlg.h>
 
 #include <algorithm>
 #include <memory>
@@ -15,12 +16,14 @@
 #include <utility>
 #include <vector>
 
+#include "about/about_box_window.h"
 #include "menu/main_menu_window.h"
 #include "platform/geometry.h"
 #include "platform/win32/dpi.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/window_support.h"
 #include "skin/skin_window.h"
+#include "startup/language_list.h"
 #include "startup/manager_controller.h"
 #include "uninstall/caption_fit_window.h"
 
@@ -44,6 +47,14 @@ constexpr Rect kTogglePlace{2400, 3600, 1575, 375};
 constexpr Rect kRemovePlace{4200, 3600, 1575, 375};
 constexpr Rect kResetPlace{6000, 3600, 1575, 375};
 constexpr Rect kNotePlace{120, 4200, 6255, 480};
+// The language row, below the note: the window was designed with the combo hidden and grows by
+// this row to show it.
+constexpr Rect kLanguageLabelPlace{120, 4815, 1500, 255};
+constexpr Rect kLanguageComboPlace{1740, 4770, 2655, 315};
+constexpr int kLanguageRowHeight = 660;
+// How far the combo's list drops, in twips.
+constexpr int kLanguageListDrop = 2400;
+constexpr std::string_view kLanguageLabelCaption = "Select  Language";
 // The least room between two buttons when a long caption widens one of them, at 96 dpi.
 constexpr int kButtonGap = 8;
 
@@ -84,12 +95,14 @@ void Forget(const ManagerWindow* window) {
                   retired.end());
 }
 
-class ManagerWindow final : public ManagerView {
+class ManagerWindow final : public ManagerView, public LanguageListView {
 public:
     explicit ManagerWindow(const app::Services& services)
         : services_(services),
           ports_{services.registry, services.files, services.ini, services.shell,
                  services.language},
+          languagePass_(*this, services.language, services.files,
+                        [this] { return about::AboutBoxForWriting(services_); }),
           controller_(*this, ports_, services.session, languagePass_,
                       [] { return menu::AnotherInstanceRunning(); }) {}
     ManagerWindow(const ManagerWindow&) = delete;
@@ -131,6 +144,38 @@ public:
         if (ShowMenuCallback())
             ShowMenuCallback()();
     }
+    std::string AskSaveFileName(std::string_view filter) override {
+        return AskFileName(filter, true);
+    }
+    std::string AskOpenFileName(std::string_view filter) override {
+        return AskFileName(filter, false);
+    }
+    bool AskYesNo(std::string_view question) override {
+        const std::string text(question);
+        return MessageBoxA(window_, text.c_str(), kWindowTitle, MB_YESNO | MB_ICONQUESTION) ==
+               IDYES;
+    }
+    void ShowLanguageName(std::string_view name) override;
+    void BringToFront() override {
+        SetWindowPos(window_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        SetWindowPos(window_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        SetForegroundWindow(window_);
+    }
+    void RepaintButtons() override {
+        for (HWND button : {toggle_, remove_, reset_}) {
+            if (button)
+                RedrawWindow(button, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        }
+    }
+
+    // LanguageListView
+    bool AddFlag(const std::string& path, std::string& failure) override;
+    void AttachFlags() override;
+    void AddLanguage(std::string_view name, std::size_t image) override;
+    void SelectLanguage(std::size_t index) override;
+    void SetCaption(CaptionTarget target, std::string_view text) override;
+    void SetColumnHeader(std::size_t column, std::string_view text) override;
+    void ShowListMessage(std::string_view text) override { ShowMessage(text); }
 
 private:
     // Counts this window's handlers on the stack: the object is freed only once the outermost
@@ -155,6 +200,9 @@ private:
     void MakeFont();
     void Layout();
     void OnDpiChanged(int dpi, const RECT& suggested);
+    std::string AskFileName(std::string_view filter, bool saving);
+    void SetMenuText(UINT item, bool byPosition, std::string_view text);
+    int ClientHeight() const;
 
     HWND window_ = nullptr;
     HWND list_ = nullptr;
@@ -162,6 +210,11 @@ private:
     HWND remove_ = nullptr;
     HWND reset_ = nullptr;
     HWND note_ = nullptr;
+    HWND language_ = nullptr;
+    HWND languageLabel_ = nullptr;
+    win32::UniqueImageList flags_;
+    SIZE flagSize_{0, 0};
+    int languageRowTop_ = 0;
     win32::UniqueFont font_;
     int dpi_ = platform::kBaseDpi;
     int depth_ = 0;
@@ -173,7 +226,7 @@ private:
     skin::Skin skin_;
     app::Services services_;
     StartupPorts ports_;
-    NoLanguagePacks languagePass_;
+    WindowLanguagePass languagePass_;
     ManagerController controller_;
 };
 
@@ -227,8 +280,7 @@ bool ManagerWindow::Open() {
     // Fixed single border, no maximise button.
     const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
     HMENU bar = MakeMenuBar();
-    RECT outer{0, 0, platform::TwipsToPixels(kWindowWidth, dpi_),
-               platform::TwipsToPixels(kWindowHeight, dpi_)};
+    RECT outer{0, 0, platform::TwipsToPixels(kWindowWidth, dpi_), ClientHeight()};
     AdjustWindowRectEx(&outer, style, bar ? TRUE : FALSE, WS_EX_APPWINDOW);
     const int width = outer.right - outer.left;
     const int height = outer.bottom - outer.top;
@@ -244,8 +296,8 @@ bool ManagerWindow::Open() {
     if (orphaned_)
         return false;
     // The menu bar may wrap or be higher than the frame was made for: the client gets its size.
-    win32::SetClientSize(window_, platform::TwipsToPixels(kWindowWidth, dpi_),
-                         platform::TwipsToPixels(kWindowHeight, dpi_), true);
+    win32::SetClientSize(window_, platform::TwipsToPixels(kWindowWidth, dpi_), ClientHeight(),
+                         true);
 
     platform::Files& files = services_.files;
     skin::SkinWindowAtLoad(window_, skin_, skin::SkinnedWindow::StartupManager, files,
@@ -266,7 +318,7 @@ bool ManagerWindow::Open() {
 
 void ManagerWindow::MakeFont() {
     win32::UniqueFont font(win32::CreateDialogFont(dpi_));
-    for (HWND control : {list_, toggle_, remove_, reset_, note_}) {
+    for (HWND control : {list_, toggle_, remove_, reset_, note_, language_, languageLabel_}) {
         if (control)
             SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
     }
@@ -299,6 +351,12 @@ void ManagerWindow::CreateControls() {
     reset_ = CreateWindowExA(0, "BUTTON", std::string(kResetCaption).c_str(), button, 0, 0, 0, 0,
                              window_, id(kIdResetAll), instance, nullptr);
     note_ = skin::CreateSkinLabel(window_, kIdNote, kNoteText, PlaceAt(kNotePlace, dpi_));
+    languageLabel_ = CreateWindowExA(0, "STATIC", std::string(kLanguageLabelCaption).c_str(),
+                                     WS_CHILD | WS_VISIBLE | SS_NOPREFIX, 0, 0, 0, 0, window_,
+                                     id(kIdLanguageLabel), instance, nullptr);
+    language_ = CreateWindowExA(0, WC_COMBOBOXEXA, "",
+                                WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST,
+                                0, 0, 0, 0, window_, id(kIdLanguageCombo), instance, nullptr);
     MakeFont();
     Layout();
 }
@@ -360,6 +418,199 @@ void ManagerWindow::Layout() {
         }
         win32::MoveControl(note_, place);
     }
+
+    // The language row keeps below the note, however far a long note has grown.
+    RECT combo = PlaceAt(kLanguageComboPlace, dpi_);
+    RECT label = PlaceAt(kLanguageLabelPlace, dpi_);
+    if (note_) {
+        RECT noteRect{};
+        GetWindowRect(note_, &noteRect);
+        MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&noteRect), 2);
+        const LONG shift = std::max<LONG>(0, noteRect.bottom + gap - combo.top);
+        OffsetRect(&combo, 0, shift);
+        OffsetRect(&label, 0, shift);
+    }
+    if (languageLabel_) {
+        label = CaptionMeasure::Grown(label, measure.Label(TextOf(languageLabel_)));
+        win32::MoveControl(languageLabel_, label);
+        if (combo.left < label.right + gap)
+            OffsetRect(&combo, label.right + gap - combo.left, 0);
+    }
+    if (language_) {
+        RECT dropped = combo;
+        dropped.bottom = dropped.top + platform::TwipsToPixels(kLanguageListDrop, dpi_);
+        win32::MoveControl(language_, dropped);
+        RECT shown{};
+        GetWindowRect(language_, &shown);
+        combo.bottom = combo.top + std::max<LONG>(combo.bottom - combo.top, shown.bottom - shown.top);
+    }
+    languageRowTop_ = combo.bottom + gap;
+    RECT client{};
+    GetClientRect(window_, &client);
+    if (client.bottom < ClientHeight())
+        win32::SetClientSize(window_, client.right, ClientHeight(), false);
+}
+
+int ManagerWindow::ClientHeight() const {
+    return std::max(platform::TwipsToPixels(kWindowHeight + kLanguageRowHeight, dpi_),
+                    languageRowTop_);
+}
+
+std::string ManagerWindow::AskFileName(std::string_view filter, bool saving) {
+    // The dialog takes its filter as NUL-separated parts ending with two NULs.
+    std::string parts(filter);
+    std::replace(parts.begin(), parts.end(), '|', '\0');
+    parts.append(2, '\0');
+    char file[MAX_PATH] = {};
+    OPENFILENAMEA dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = window_;
+    dialog.lpstrFilter = parts.c_str();
+    dialog.nFilterIndex = 1;
+    dialog.lpstrFile = file;
+    dialog.nMaxFile = MAX_PATH;
+    // An existing file is replaced without a question; a file that cannot be read is
+    // reported by the load itself.
+    dialog.Flags = OFN_HIDEREADONLY | OFN_NOCHANGEDIR | (saving ? OFN_PATHMUSTEXIST : 0);
+    const BOOL chosen = saving ? GetSaveFileNameA(&dialog) : GetOpenFileNameA(&dialog);
+    return chosen ? std::string(file) : std::string();
+}
+
+bool ManagerWindow::AddFlag(const std::string& path, std::string& failure) {
+    // Pictures of other sizes are stretched to the first one's.
+    auto bitmap = static_cast<HBITMAP>(LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP,
+                                                  flagSize_.cx, flagSize_.cy, LR_LOADFROMFILE));
+    if (!bitmap) {
+        failure = "the file is no picture that can be shown.";
+        return false;
+    }
+    win32::UniqueBitmap owned(bitmap);
+    if (!flags_) {
+        BITMAP info{};
+        GetObjectA(bitmap, sizeof info, &info);
+        flagSize_ = {info.bmWidth, info.bmHeight};
+        flags_.reset(ImageList_Create(info.bmWidth, info.bmHeight, ILC_COLOR24, 4, 4));
+        if (!flags_) {
+            failure = "there is not enough memory for the flag pictures.";
+            return false;
+        }
+    }
+    if (ImageList_Add(flags_.get(), bitmap, nullptr) < 0) {
+        failure = "the picture could not be added to the flags.";
+        return false;
+    }
+    return true;
+}
+
+void ManagerWindow::AttachFlags() {
+    if (language_ && flags_)
+        SendMessageA(language_, CBEM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(flags_.get()));
+}
+
+void ManagerWindow::AddLanguage(std::string_view name, std::size_t image) {
+    if (!language_)
+        return;
+    std::string text(name);
+    COMBOBOXEXITEMA item{};
+    item.mask = CBEIF_TEXT | CBEIF_IMAGE | CBEIF_SELECTEDIMAGE;
+    item.iItem = -1;
+    item.pszText = text.data();
+    item.iImage = static_cast<int>(image) - 1;
+    item.iSelectedImage = item.iImage;
+    SendMessageA(language_, CBEM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
+}
+
+void ManagerWindow::SelectLanguage(std::size_t index) {
+    if (language_)
+        SendMessageA(language_, CB_SETCURSEL, index, 0);
+}
+
+void ManagerWindow::ShowLanguageName(std::string_view name) {
+    const auto& packs = languagePass_.packNames();
+    const auto found = std::find(packs.begin(), packs.end(), name);
+    const WPARAM index = found == packs.end() ? static_cast<WPARAM>(-1)
+                                              : static_cast<WPARAM>(found - packs.begin());
+    if (language_)
+        SendMessageA(language_, CB_SETCURSEL, index, 0);
+}
+
+void ManagerWindow::SetMenuText(UINT item, bool byPosition, std::string_view text) {
+    HMENU bar = GetMenu(window_);
+    if (!bar)
+        return;
+    std::string caption(text);
+    MENUITEMINFOA info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_STRING;
+    info.dwTypeData = caption.data();
+    if (byPosition) {
+        SetMenuItemInfoA(bar, item, TRUE, &info);
+    } else {
+        SetMenuItemInfoA(bar, item, FALSE, &info);  // found in the popups too
+    }
+    DrawMenuBar(window_);
+}
+
+void ManagerWindow::SetCaption(CaptionTarget target, std::string_view text) {
+    const std::string caption(text);
+    switch (target) {
+        case CaptionTarget::Note:
+            if (note_)
+                SetWindowTextA(note_, caption.c_str());
+            break;
+        case CaptionTarget::WindowCaption:
+            SetWindowTextA(window_, caption.c_str());
+            break;
+        case CaptionTarget::ProfileMenu:
+            SetMenuText(0, true, text);
+            break;
+        case CaptionTarget::SaveProfileItem:
+            SetMenuText(kIdSaveProfile, false, text);
+            break;
+        case CaptionTarget::LoadProfileItem:
+            SetMenuText(kIdLoadProfile, false, text);
+            break;
+        case CaptionTarget::ApplyMenu:
+            SetMenuText(1, true, text);
+            break;
+        case CaptionTarget::ApplyRestartItem:
+            SetMenuText(kIdApplyAndRestart, false, text);
+            break;
+        case CaptionTarget::ApplyLogOffItem:
+            SetMenuText(kIdApplyAndLogOff, false, text);
+            break;
+        case CaptionTarget::ApplyExitItem:
+            SetMenuText(kIdApplyAndExit, false, text);
+            break;
+        case CaptionTarget::JustApplyItem:
+            SetMenuText(kIdJustApply, false, text);
+            break;
+        case CaptionTarget::RemoveButton:
+            if (remove_)
+                SetWindowTextA(remove_, caption.c_str());
+            break;
+        case CaptionTarget::ResetButton:
+            if (reset_)
+                SetWindowTextA(reset_, caption.c_str());
+            break;
+        case CaptionTarget::LanguageLabel:
+            if (languageLabel_)
+                SetWindowTextA(languageLabel_, caption.c_str());
+            break;
+        default:
+            break;  // the Edit and Help menus, Label1 and cmdAddTask are not made
+    }
+    Layout();
+}
+
+void ManagerWindow::SetColumnHeader(std::size_t column, std::string_view text) {
+    if (!list_ || column < 1)
+        return;
+    std::string caption(text);
+    LVCOLUMNA header{};
+    header.mask = LVCF_TEXT;
+    header.pszText = caption.data();
+    SendMessageA(list_, LVM_SETCOLUMNA, column - 1, reinterpret_cast<LPARAM>(&header));
 }
 
 void ManagerWindow::OnDpiChanged(int dpi, const RECT& suggested) {
@@ -374,8 +625,10 @@ void ManagerWindow::OnDpiChanged(int dpi, const RECT& suggested) {
     }
     SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                  suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
-    win32::SetClientSize(window_, platform::TwipsToPixels(kWindowWidth, dpi_),
-                         platform::TwipsToPixels(kWindowHeight, dpi_), false);
+    // The language row's place is measured again at the new DPI.
+    languageRowTop_ = 0;
+    win32::SetClientSize(window_, platform::TwipsToPixels(kWindowWidth, dpi_), ClientHeight(),
+                         false);
     // The skin's look of the buttons and the note, with its fonts at the new DPI.
     skin::SkinForm(window_);
     Layout();
@@ -454,8 +707,14 @@ void ManagerWindow::OnCommand(int id) {
         case kIdJustApply:
             controller_.OnJustApply();
             break;
+        case kIdSaveProfile:
+            controller_.OnSaveProfile();
+            break;
+        case kIdLoadProfile:
+            controller_.OnLoadProfile();
+            break;
         default:
-            break;  // the profile items: nothing yet
+            break;
     }
 }
 
@@ -503,6 +762,16 @@ LRESULT ManagerWindow::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_COMMAND:
             // A menu item and a button's click both come with code 0 (BN_CLICKED).
+            if (LOWORD(wParam) == kIdLanguageCombo) {
+                if (HIWORD(wParam) == CBN_SELCHANGE) {
+                    const auto index =
+                        static_cast<int>(SendMessageA(language_, CB_GETCURSEL, 0, 0));
+                    const auto& packs = languagePass_.packNames();
+                    if (index >= 0 && static_cast<std::size_t>(index) < packs.size())
+                        controller_.OnLanguageChosen(std::string(packs[static_cast<std::size_t>(index)]));
+                }
+                return 0;
+            }
             if (HIWORD(wParam) == BN_CLICKED) {
                 OnCommand(LOWORD(wParam));
                 return 0;
@@ -528,7 +797,7 @@ LRESULT ManagerWindow::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
             const LRESULT result = DefWindowProcA(window_, message, wParam, lParam);
             orphaned_ = true;
             window_ = nullptr;
-            list_ = toggle_ = remove_ = reset_ = note_ = nullptr;
+            list_ = toggle_ = remove_ = reset_ = note_ = language_ = languageLabel_ = nullptr;
             font_.reset();
             return result;
         }

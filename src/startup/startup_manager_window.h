@@ -19,6 +19,8 @@ enum ManagerControlId : int {
     kIdRemove = 502,
     kIdResetAll = 503,
     kIdNote = 504,
+    kIdLanguageCombo = 505,
+    kIdLanguageLabel = 506,
     kIdSaveProfile = 520,
     kIdLoadProfile = 521,
     kIdApplyAndRestart = 530,

@@ -3,16 +3,19 @@
 // in the Windows folder), listed Disabled again after reopening, then enabled and applied (the
 // value comes back with its data), at 96 and at 144 dots per inch with a picture of the window;
 // an apply that cannot write SaveProf.pro; and a second copy of the program whose manager closes
-// itself while its menu goes on working.
+// itself while its menu goes on working; a profile saved and loaded through the file dialogs,
+// and the switch to German.
 #include <windows.h>
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "e2e/driver.h"
 #include "menu/main_menu_window.h"
@@ -28,6 +31,7 @@ using startup::kManagerWindowClass;
 constexpr char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 constexpr char kEntryName[] = "VorlaneE2E_Startup";
 // A cold prefix start runs the Run entries: this command names nothing that exists.
+constexpr char kLanguageKey[] = "Software\\VB and VBA Program Settings\\Vodivuduvuvov\\Language";
 constexpr char kEntryCommand[] = "\"C:\\vorlane-e2e-missing\\tray helper.exe\" /quiet";
 
 std::string ReadFileText(const std::string& path) {
@@ -136,6 +140,23 @@ public:
         return -1;
     }
 
+    // The header of column `column` (from 0).
+    std::string Header(int column) {
+        if (!base_)
+            return {};
+        LVCOLUMNA header{};
+        header.mask = LVCF_TEXT;
+        header.cchTextMax = 1024;
+        header.pszText = base_ + 1024;
+        WriteProcessMemory(process_, base_, &header, sizeof header, nullptr);
+        if (!SendMessageA(list_, LVM_GETCOLUMNA, static_cast<WPARAM>(column),
+                          reinterpret_cast<LPARAM>(base_)))
+            return {};
+        char text[1024] = {};
+        ReadProcessMemory(process_, base_ + 1024, text, sizeof text - 1, nullptr);
+        return text;
+    }
+
     // Selects a row as a click does: the window hears of it.
     void Select(int row) {
         LVITEMA item{};
@@ -172,6 +193,14 @@ protected:
     }
     void TearDown() override {
         app_.reset();
+        // A switched language is stored when the manager closes: the next test starts in English.
+        HKEY key = nullptr;
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, kLanguageKey, 0, KEY_SET_VALUE, &key) == 0) {
+            RegDeleteValueA(key, "Name");
+            RegCloseKey(key);
+        }
+        if (!profile_.empty())
+            DeleteFileA(profile_.c_str());
         DeleteRunValue();
         DeleteFileA(RecordFile().c_str());
         RemoveDirectoryA(RecordFile().c_str());
@@ -209,8 +238,22 @@ protected:
         EXPECT_TRUE(WaitFor([&] { return Visible(menu_); })) << "the menu did not come back";
     }
 
+    // Answers the file dialog that the command `id` opens with `path`.
+    void ChooseFile(HWND manager, int id, const std::string& path) {
+        Command(manager, id);
+        HWND dialog = nullptr;
+        ASSERT_TRUE(WaitFor([&] { return (dialog = FindTopWindow(app_->pid(), "#32770")) != nullptr; }, 10s))
+            << "no file dialog";
+        HWND name = nullptr;
+        ASSERT_TRUE(WaitFor([&] { return (name = GetDlgItem(dialog, 0x47C)) != nullptr; }, 5s));
+        SetWindowTextA(name, path.c_str());
+        PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+        EXPECT_TRUE(WaitFor([&] { return !IsWindow(dialog); }, 10s)) << "the dialog stayed";
+    }
+
     std::optional<App> app_;
     HWND menu_ = nullptr;
+    std::string profile_;
 };
 
 // The whole path at each screen DPI, with a picture of the window.
@@ -352,6 +395,91 @@ TEST_F(StartupManager, SecondCopyManagerClosesItselfAndItsMenuAnswers) {
 
     HWND manager = OpenManager();
     ASSERT_NE(manager, nullptr);
+    CloseManager(manager);
+}
+
+// The Lang folder's packs in the order the file system lists them, as the combo holds them.
+std::vector<std::string> PacksListed() {
+    std::vector<std::string> packs;
+    WIN32_FIND_DATAA found{};
+    HANDLE find = FindFirstFileA((DistFolder() + "\\Lang\\*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE)
+        return packs;
+    do {
+        const std::string name = found.cFileName;
+        if (!(found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN |
+                                        FILE_ATTRIBUTE_SYSTEM)) &&
+            name.size() > 4 && _stricmp(name.c_str() + name.size() - 4, ".ini") == 0)
+            packs.push_back(name.substr(0, name.size() - 4));
+    } while (FindNextFileA(find, &found));
+    FindClose(find);
+    return packs;
+}
+
+// A profile saved through the file dialog brings the rows back after other marks; then the
+// switch to German, asked first, gives the window, its columns and its rows German texts.
+TEST_F(StartupManager, ProfileRoundTripThenSwitchToGerman) {
+    char temp[MAX_PATH] = {};
+    ASSERT_GT(GetTempPathA(MAX_PATH, temp), 0u);
+    profile_ = std::string(temp) + "vorlane-e2e.Pro";
+    DeleteFileA(profile_.c_str());
+    app_.emplace();
+    ASSERT_TRUE(app_->started());
+    menu_ = app_->WaitForWindow("VorlaneMainMenu", "Vorlane");
+    ASSERT_NE(menu_, nullptr);
+    HWND manager = OpenManager();
+    ASSERT_NE(manager, nullptr);
+    RemoteList rows(app_->pid(), GetDlgItem(manager, startup::kIdManagerList));
+    ASSERT_TRUE(WaitFor([&] { return rows.Find(kEntryName) >= 0; }, 5s));
+    const int count = rows.Count();
+    std::string listed;
+    for (int row = 0; row < count; ++row)
+        listed += RecordOf(rows, row);
+
+    ChooseFile(manager, startup::kIdSaveProfile, profile_);
+    ASSERT_TRUE(WaitFor([&] { return ReadFileText(profile_) == listed; }, 5s))
+        << "the profile does not hold the rows:\n" << ReadFileText(profile_);
+
+    const int row = rows.Find(kEntryName);
+    rows.Select(row);
+    Command(manager, startup::kIdToggle);
+    ASSERT_TRUE(WaitFor([&] { return rows.Text(row, 1) == "Disabled"; }, 5s));
+    ChooseFile(manager, startup::kIdLoadProfile, profile_);
+    ASSERT_TRUE(WaitFor([&] { return rows.Count() == count && rows.Text(row, 1) == "Enabled"; }, 5s))
+        << "the profile's rows did not come back";
+    std::string loaded;
+    for (int r = 0; r < count; ++r)
+        loaded += RecordOf(rows, r);
+    EXPECT_EQ(loaded, listed);
+    EXPECT_EQ(RunValue(), std::optional<std::string>(kEntryCommand));  // loading applies nothing
+
+    // The switch: the question first, then every text in German.
+    HWND combo = GetDlgItem(manager, startup::kIdLanguageCombo);
+    ASSERT_NE(combo, nullptr);
+    EXPECT_TRUE(Visible(combo));
+    const std::vector<std::string> packs = PacksListed();
+    const auto german = std::find(packs.begin(), packs.end(), "German");
+    ASSERT_NE(german, packs.end());
+    ASSERT_EQ(SendMessageA(combo, CB_GETCOUNT, 0, 0), static_cast<LRESULT>(packs.size()));
+    SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(german - packs.begin()), 0);
+    PostMessageA(manager, WM_COMMAND, MAKEWPARAM(startup::kIdLanguageCombo, CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(combo));
+    HWND question = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (question = FindTopWindow(app_->pid(), "#32770")) != nullptr; }, 5s));
+    EXPECT_EQ(WindowText(GetDlgItem(question, 0xFFFF)),
+              "This will reset the startup list,continue?!");
+    PostMessageA(question, WM_COMMAND, IDYES, 0);
+    EXPECT_TRUE(WaitFor([&] { return rows.Header(0) == "Name"; }, 5s))
+        << "column header: " << rows.Header(0);
+    EXPECT_EQ(rows.Header(2), "Geladen von");
+    EXPECT_EQ(WindowText(GetDlgItem(manager, startup::kIdRemove)), "&Entfernen");
+    EXPECT_EQ(WindowText(GetDlgItem(manager, startup::kIdLanguageLabel)), "Sprache w\xe4hlen");
+    EXPECT_TRUE(WaitFor([&] {
+        const int r = rows.Find(kEntryName);
+        return r >= 0 && rows.Text(r, 1) == "Aktiviert" && rows.Text(r, 3) == "Aktueller Benutzer";
+    }, 5s)) << "the rows are not in German";
+    Sleep(500);
+    SaveScreenshot(manager, "startup-manager-german");
     CloseManager(manager);
 }
 

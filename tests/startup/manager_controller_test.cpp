@@ -46,6 +46,21 @@ public:
     void ShowMessage(std::string_view text) override { messages.emplace_back(text); }
     void Close() override { ++closes; }
     void ShowMainMenu() override { ++menuShown; }
+    std::string AskSaveFileName(std::string_view filter) override {
+        filters.emplace_back(filter);
+        return fileAnswer;
+    }
+    std::string AskOpenFileName(std::string_view filter) override {
+        filters.emplace_back(filter);
+        return fileAnswer;
+    }
+    bool AskYesNo(std::string_view question) override {
+        questions.emplace_back(question);
+        return yes;
+    }
+    void ShowLanguageName(std::string_view name) override { languageNames.emplace_back(name); }
+    void BringToFront() override { ++broughtToFront; }
+    void RepaintButtons() override { ++repaints; }
 
     std::vector<StartupItem> rows;
     std::size_t selected = kNoRow;
@@ -56,6 +71,13 @@ public:
     std::vector<std::string> calls;
     int closes = 0;
     int menuShown = 0;
+    std::string fileAnswer;
+    std::vector<std::string> filters;
+    bool yes = false;
+    std::vector<std::string> questions;
+    std::vector<std::string> languageNames;
+    int broughtToFront = 0;
+    int repaints = 0;
 };
 
 class PacksFound : public LanguagePass {
@@ -390,6 +412,181 @@ TEST_F(ManagerTest, EntriesLeftAsTheyWereAreNamedInOneMessage) {
                   "\r\nnotes.txt (StartUp (Current User)): the file is no shortcut (.lnk).");
     EXPECT_EQ(Statuses(), (std::vector<std::string>{"Enabled", "Enabled"}));
     EXPECT_EQ(view_.toggleCaption, "Disable");  // the rule ran for the row as it now is
+}
+
+// ---- profiles ---------------------------------------------------------------------------------
+
+constexpr char kProfile[] = "C:\\profiles\\mine.Pro";
+
+TEST_F(ManagerTest, AProfileOfThreeRowsIsEighteenLinesAndLoadsBackTheSame) {
+    world_.SeedRun(kHkeyCurrentUser, "Tool", "tool.exe");
+    world_.SeedRun(kHkeyLocalMachine, "Agent", "agent.exe");
+    world_.files.AddFile(
+        kRecordFile, FormatRecords(std::vector<StartupItem>{Disabled("Old", kUserRun, "old.exe")}));
+    world_.files.AddFolder("C:\\profiles");
+    ManagerController& manager = Open();
+    ASSERT_EQ(manager.list().Count(), 3u);
+    manager.OnToggleClick();  // row 0 marked Disabled before saving
+    std::vector<StartupItem> saved;
+    for (const StartupRow& row : manager.list().Rows()) {
+        saved.push_back(row.item);
+    }
+
+    view_.fileAnswer = kProfile;
+    manager.OnSaveProfile();
+    EXPECT_EQ(view_.filters,
+              std::vector<std::string>{
+                  "Profiles (*.Pro)|*.Pro|Text Files (*.txt)|*.txt|All Files (*.*)|*.*"});
+    const auto bytes = world_.files.Contents(kProfile);
+    ASSERT_TRUE(bytes.has_value());
+    std::size_t lines = 0;
+    for (std::size_t at = bytes->find("\r\n"); at != std::string::npos;
+         at = bytes->find("\r\n", at + 2)) {
+        ++lines;
+    }
+    EXPECT_EQ(lines, 18u);
+    EXPECT_EQ(bytes->substr(bytes->size() - 2), "\r\n");
+
+    // Other marks, then the profile back: the saved rows, the snapshot as it was.
+    const std::size_t snapshotCount = manager.snapshot().Count();
+    manager.OnRowSelected(1);
+    manager.OnRemoveClick();
+    manager.OnLoadProfile();
+    ASSERT_EQ(view_.rows.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        for (std::size_t f = 0; f < StartupItem::kFieldCount; ++f) {
+            EXPECT_EQ(view_.rows[i].Field(f), saved[i].Field(f)) << i << "/" << f;
+        }
+    }
+    EXPECT_EQ(manager.snapshot().Count(), snapshotCount);
+    EXPECT_TRUE(view_.messages.empty());
+}
+
+TEST_F(ManagerTest, LoadingTakesEveryRecordAShortOneAndAnEmptyFile) {
+    world_.SeedRun(kHkeyCurrentUser, "Tool", "tool.exe");
+    ManagerController& manager = Open();
+    struct Case {
+        std::string bytes;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"A\r\nEnabled\r\nRegistry(User Run)\r\nCurrent User\r\nwhen\r\na.exe\r\nB\r\n",
+         {"A", "B"}},
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        world_.files.AddFile(kProfile, c.bytes);
+        view_.fileAnswer = kProfile;
+        manager.OnLoadProfile();
+        EXPECT_EQ(TaskNames(manager.list()), c.names);
+        if (!c.names.empty()) {
+            EXPECT_EQ(manager.list().Row(1).item.Status, "");
+        }
+    }
+    EXPECT_TRUE(view_.messages.empty());
+}
+
+TEST_F(ManagerTest, AProfileThatCannotBeReadLeavesTheListAndSaysSo) {
+    world_.SeedRun(kHkeyCurrentUser, "Tool", "tool.exe");
+    ManagerController& manager = Open();
+    manager.OnToggleClick();
+    const std::string held = "C:\\profiles\\held.Pro";
+    world_.files.AddFile(held, "X\r\n");
+    world_.files.HoldOpen(held);
+    for (const std::string& path : {std::string("C:\\profiles\\gone.Pro"), held}) {
+        SCOPED_TRACE(path);
+        view_.messages.clear();
+        view_.fileAnswer = path;
+        manager.OnLoadProfile();
+        EXPECT_EQ(TaskNames(manager.list()), std::vector<std::string>{"Tool"});
+        EXPECT_EQ(manager.list().Row(0).item.Status, "Disabled");  // the mark is kept
+        ASSERT_EQ(view_.messages.size(), 1u);
+        EXPECT_NE(view_.messages[0].find(kProfileNotLoadedText.fallback), std::string::npos);
+        EXPECT_NE(view_.messages[0].find(path), std::string::npos);
+    }
+}
+
+TEST_F(ManagerTest, ACancelledDialogChangesNothing) {
+    world_.SeedRun(kHkeyCurrentUser, "Tool", "tool.exe");
+    ManagerController& manager = Open();
+    world_.files.AddFile(kProfile, "old");
+    view_.fileAnswer.clear();
+    manager.OnSaveProfile();
+    manager.OnLoadProfile();
+    EXPECT_EQ(world_.files.Contents(kProfile), std::optional<std::string>("old"));
+    EXPECT_EQ(TaskNames(manager.list()), std::vector<std::string>{"Tool"});
+    EXPECT_TRUE(view_.messages.empty());
+}
+
+TEST_F(ManagerTest, ASaveThatCannotBeWrittenKeepsTheOldFileAndSaysSo) {
+    world_.SeedRun(kHkeyCurrentUser, "Tool", "tool.exe");
+    ManagerController& manager = Open();
+    world_.files.AddFile(kProfile, "old");
+    world_.files.FailOperation(fakes::FakeFiles::Op::kWriteAtomic, platform::kErrorAccessDenied);
+    view_.fileAnswer = kProfile;
+    manager.OnSaveProfile();
+    EXPECT_EQ(world_.files.Contents(kProfile), std::optional<std::string>("old"));
+    ASSERT_EQ(view_.messages.size(), 1u);
+    EXPECT_EQ(view_.messages[0], std::string(kProfileNotSavedText.fallback) + "\r\n\r\n" +
+                                     kProfile + ": access is denied.");
+}
+
+TEST_F(ManagerTest, ALoadedRowNamingAPlaceOutsideTheStartupFolderIsRefused) {
+    ManagerController& manager = Open();
+    const std::string outside = "C:\\Users\\me\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs";
+    world_.files.AddFile(outside + "\\evil.lnk", "keep");
+    world_.files.AddFile(kProfile,
+                         FormatRecords(std::vector<StartupItem>{Item(
+                             "..\\evil", "Enabled", kStartupUser, "Current User",
+                             "Current User Logs On", "C:\\x.exe")}));
+    view_.fileAnswer = kProfile;
+    manager.OnLoadProfile();
+    manager.OnJustApply();
+    EXPECT_EQ(world_.files.Contents(outside + "\\evil.lnk"), std::optional<std::string>("keep"));
+    ASSERT_EQ(view_.messages.size(), 1u);
+    EXPECT_NE(view_.messages[0].find("its name cannot be used as a file name"), std::string::npos);
+}
+
+// ---- the language switch ---------------------------------------------------------------------
+
+constexpr char kGermanPack[] =
+    "[Language Pack]\r\n107=&Aktivieren\r\n102=&Deaktivieren\r\n413=Aktiviert\r\n"
+    "423=Deaktiviert\r\n424=Entfernt\r\n";
+
+TEST_F(ManagerTest, SwitchingAsksThenTakesThePackAndRebuildsTheList) {
+    world_.SeedRun(kHkeyCurrentUser, "Tool", "tool.exe");
+    world_.files.AddFile(std::string(kLangFolder) + "German.ini", kGermanPack);
+    ManagerController& manager = Open();
+    manager.OnToggleClick();  // a mark the switch drops
+    view_.yes = true;
+    manager.OnLanguageChosen("German");
+    EXPECT_EQ(view_.questions,
+              std::vector<std::string>{"This will reset the startup list,continue?!"});
+    EXPECT_EQ(world_.language.LanguageFile(), "German.ini");
+    EXPECT_EQ(packs_.passes, 2);
+    EXPECT_EQ(Statuses(), std::vector<std::string>{"Aktiviert"});
+    EXPECT_EQ(view_.toggleCaption, "&Deaktivieren");
+    EXPECT_EQ(view_.repaints, 1);
+
+    // The same pack again: no caption pass, but the list is rebuilt.
+    manager.OnToggleClick();
+    manager.OnLanguageChosen("German");
+    EXPECT_EQ(packs_.passes, 2);
+    EXPECT_EQ(Statuses(), std::vector<std::string>{"Aktiviert"});
+}
+
+TEST_F(ManagerTest, DecliningTheSwitchLeavesListMarksAndPackAsTheyWere) {
+    world_.SeedRun(kHkeyCurrentUser, "Tool", "tool.exe");
+    ManagerController& manager = Open();
+    manager.OnToggleClick();
+    view_.yes = false;
+    manager.OnLanguageChosen("German");
+    EXPECT_EQ(world_.language.LanguageFile(), "English.ini");
+    EXPECT_EQ(packs_.passes, 1);
+    EXPECT_EQ(Statuses(), std::vector<std::string>{"Disabled"});
+    EXPECT_EQ(view_.languageNames, std::vector<std::string>{"English"});
+    EXPECT_EQ(view_.broughtToFront, 1);
 }
 
 TEST(ExitWindows, FlagTableAskProgramsToCloseAndEndOnlyHungOnes) {

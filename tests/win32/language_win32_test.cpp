@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "language/language.h"
 #include "platform/win32/clock_win32.h"
 #include "platform/win32/files_win32.h"
 #include "platform/win32/ini_win32.h"
 #include "platform/win32/settings_win32.h"
+#include "startup/language_list.h"
 #include "win32/scratch_folder_win32.h"
 
 namespace vorlane::language {
@@ -92,6 +95,61 @@ TEST_F(LanguageWin32, ErrorLogRecordsCarryTheUserDateAndTimeFormats) {
         ++timeFields;
     }
     EXPECT_EQ(timeFields, 2u);
+}
+
+// Records what the pass shows; the flags are taken as they come.
+class RecordingListView : public startup::LanguageListView {
+public:
+    bool AddFlag(const std::string&, std::string&) override { return true; }
+    void AttachFlags() override {}
+    void AddLanguage(std::string_view name, std::size_t) override { names.emplace_back(name); }
+    void SelectLanguage(std::size_t index) override { selected = index; }
+    void SetCaption(startup::CaptionTarget target, std::string_view text) override {
+        if (target == startup::CaptionTarget::RemoveButton)
+            removeCaption = text;
+    }
+    void SetColumnHeader(std::size_t column, std::string_view text) override {
+        if (column == 3)
+            loadFromHeader = text;
+    }
+    void ShowListMessage(std::string_view text) override { messages.emplace_back(text); }
+
+    std::vector<std::string> names;
+    std::size_t selected = 99;
+    std::string removeCaption;
+    std::string loadFromHeader;
+    std::vector<std::string> messages;
+};
+
+TEST_F(LanguageWin32, TheShippedPacksAreListedAndTheirCaptionsRead) {
+    for (const char* name : {"German.ini", "Indonesian.ini", "German.bmp"}) {
+        std::string bytes;
+        ASSERT_EQ(files_.ReadFile(SourceDataPath((std::string("Lang\\") + name).c_str()), bytes),
+                  platform::kOk);
+        ASSERT_EQ(files_.WriteFile(scratch_.path() + "\\Lang\\" + name, bytes), platform::kOk);
+    }
+    RecordingListView view;
+    startup::WindowLanguagePass pass(view, language_, files_, [] { return nullptr; });
+    language_.SetLanguageFile("german.ini");
+    ASSERT_TRUE(pass.FillLanguageList());
+    std::vector<std::string> sorted = view.names;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, (std::vector<std::string>{"English", "German", "Indonesian"}));
+    ASSERT_LT(view.selected, view.names.size());
+    EXPECT_EQ(view.names[view.selected], "German");
+    EXPECT_TRUE(view.messages.empty());
+
+    pass.ApplyWindowCaptions();
+    EXPECT_EQ(view.removeCaption, "&Entfernen");
+    EXPECT_EQ(view.loadFromHeader, "Geladen von");
+    EXPECT_FALSE(language_.messageTexts().systemInfo.empty());
+
+    // The stored pack is gone: English is read instead, not empty texts.
+    language_.SetLanguageFile("Klingon.ini");
+    ASSERT_TRUE(pass.FillLanguageList());
+    EXPECT_EQ(language_.LanguageFile(), "English.ini");
+    pass.ApplyWindowCaptions();
+    EXPECT_EQ(view.removeCaption, "&Remove");
 }
 
 }  // namespace
