@@ -354,7 +354,7 @@ void ListWindow::Layout() {
     RECT status = PlaceAt(kStatusPlace, dpi_);
     if (status.left < found.right)
         OffsetRect(&status, found.right - status.left, 0);
-    SIZE statusNeeds = measure.Label(StatusTextFor(kWidestCount));
+    SIZE statusNeeds = measure.Label(StatusTextFor(kWidestCount, texts_.installedPrograms));
     const SIZE current = measure.Label(WindowText(status_));
     statusNeeds.cx = std::max(statusNeeds.cx, current.cx);
     status = CaptionMeasure::Grown(status, statusNeeds);
@@ -396,8 +396,14 @@ void ListWindow::ApplyTexts() {
     SetWindowTextA(uninstall_, texts_.uninstall.c_str());
     SetWindowTextA(details_, texts_.details.c_str());
     SetWindowTextA(found_, texts_.found.c_str());
+    if (controller_) {
+        Catalogue& catalogue = controller_->catalogue();
+        catalogue.SetCountWords(texts_.installedPrograms);
+        if (!catalogue.StatusText().empty())
+            SetWindowTextA(status_, catalogue.StatusText().c_str());
+    }
     Layout();
-    InvalidateRect(window_, nullptr, TRUE);
+    RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void ListWindow::SetLabelText(HWND label, std::string_view text) {
@@ -437,6 +443,7 @@ void ListWindow::Load() {
     controller_ = std::make_unique<UninstallListController>(
         *this, ListPorts{services_.registry, services_.processes, services_.shell, services_.clock},
         services_.files.ProgramFolder(), CompareInLocale);
+    controller_->catalogue().SetCountWords(texts_.installedPrograms);
     skin_.SetElementHandler([this](const std::string& element) {
         if (controller_)
             controller_->OnSkinElement(element);

@@ -8,6 +8,7 @@ ListTexts ListTextsFrom(language::Language& language) {
     texts.uninstall = language.SetCaptionfromINI(keys::kUninstallButton);
     texts.details = language.SetCaptionfromINI(keys::kDetailsButton);
     texts.found = language.SetCaptionfromINI(keys::kFoundLabel);
+    texts.installedPrograms = language.SetCaptionfromINI(keys::kInstalledPrograms);
     for (std::size_t i = 0; i < texts.columns.size(); ++i)
         texts.columns[i] = language.SetCaptionfromINI(keys::kColumnHeaders[i]);
     return texts;

@@ -22,6 +22,7 @@ inline constexpr TextKey kListTooltip{"600", uninstall::kListTooltip};
 inline constexpr TextKey kUninstallButton{"601", kUninstallCaption};
 inline constexpr TextKey kDetailsButton{"602", kDetailsCaption};
 inline constexpr TextKey kFoundLabel{"603", kFoundCaption};
+inline constexpr TextKey kInstalledPrograms{"604", kInstalledProgramsWords};
 // Column headers in column order, 610 to 617.
 inline constexpr std::array<TextKey, UninstallEntry::kColumnCount> kColumnHeaders = {{
     {"610", kColumnCaptions[0]}, {"611", kColumnCaptions[1]}, {"612", kColumnCaptions[2]},
@@ -54,6 +55,7 @@ struct ListTexts {
     std::string uninstall;
     std::string details;
     std::string found;
+    std::string installedPrograms;  // after the count beside "Found :"
     std::array<std::string, UninstallEntry::kColumnCount> columns;
 };
 

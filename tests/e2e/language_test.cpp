@@ -197,6 +197,8 @@ TEST_F(Language, StoredGermanPackSpeaksGermanFromTheFirstWindowOn) {
     EXPECT_EQ(WindowText(GetDlgItem(list, uninstall::kIdUninstall)), "Deinstallieren");
     EXPECT_EQ(WindowText(GetDlgItem(list, uninstall::kIdDetails)), "Details");
     EXPECT_EQ(WindowText(GetDlgItem(list, uninstall::kIdFoundLabel)), "Gefunden :");
+    const std::string count = WindowText(GetDlgItem(list, uninstall::kIdStatus));
+    EXPECT_NE(count.find(" installierte Programme"), std::string::npos) << count;
     Sleep(500);
     EXPECT_TRUE(SaveScreenshot(list, "language-german-list-96"));
 

@@ -101,6 +101,7 @@ TEST_F(UninstallTexts, ShippedEnglishPackIsTheDesignTexts) {
     EXPECT_EQ(list.uninstall, kUninstallCaption);
     EXPECT_EQ(list.details, kDetailsCaption);
     EXPECT_EQ(list.found, kFoundCaption);
+    EXPECT_EQ(list.installedPrograms, "Installed Programs");
     const ConfirmTexts confirm = ConfirmTextsFrom(language_);
     EXPECT_EQ(confirm.question, kConfirmQuestion);
     EXPECT_EQ(confirm.uninstall, kConfirmUninstallCaption);
@@ -123,6 +124,7 @@ TEST_F(UninstallTexts, ShippedGermanPackIsGerman) {
     const ListTexts list = ListTextsFrom(language_);
     EXPECT_EQ(list.columns[0], "Anzeigename");
     EXPECT_EQ(list.uninstall, "Deinstallieren");
+    EXPECT_EQ(StatusTextFor(3, list.installedPrograms), "3 installierte Programme");
     EXPECT_EQ(ConfirmTextsFrom(language_).cancel, "Abbrechen");
     // The pack is in code page 1252: the windows are given its bytes as they are.
     EXPECT_EQ(DetailsTextsFrom(language_).openHelpLink, "Hilfe-Link \xF6" "ffnen");
