@@ -25,9 +25,14 @@ inline constexpr TextKey kFoundLabel{"603", kFoundCaption};
 inline constexpr TextKey kInstalledPrograms{"604", kInstalledProgramsWords};
 // Column headers in column order, 610 to 617.
 inline constexpr std::array<TextKey, UninstallEntry::kColumnCount> kColumnHeaders = {{
-    {"610", kColumnCaptions[0]}, {"611", kColumnCaptions[1]}, {"612", kColumnCaptions[2]},
-    {"613", kColumnCaptions[3]}, {"614", kColumnCaptions[4]}, {"615", kColumnCaptions[5]},
-    {"616", kColumnCaptions[6]}, {"617", kColumnCaptions[7]},
+    {"610", kColumnCaptions[0]},
+    {"611", kColumnCaptions[1]},
+    {"612", kColumnCaptions[2]},
+    {"613", kColumnCaptions[3]},
+    {"614", kColumnCaptions[4]},
+    {"615", kColumnCaptions[5]},
+    {"616", kColumnCaptions[6]},
+    {"617", kColumnCaptions[7]},
 }};
 
 // The confirmation dialog.
@@ -37,9 +42,14 @@ inline constexpr TextKey kCancelButton{"622", kCancelCaption};
 
 // The details dialog: its row captions 630 to 637, its buttons and its two messages.
 inline constexpr std::array<TextKey, kDetailRows> kDetailLabels = {{
-    {"630", kDetailCaptions[0]}, {"631", kDetailCaptions[1]}, {"632", kDetailCaptions[2]},
-    {"633", kDetailCaptions[3]}, {"634", kDetailCaptions[4]}, {"635", kDetailCaptions[5]},
-    {"636", kDetailCaptions[6]}, {"637", kDetailCaptions[7]},
+    {"630", kDetailCaptions[0]},
+    {"631", kDetailCaptions[1]},
+    {"632", kDetailCaptions[2]},
+    {"633", kDetailCaptions[3]},
+    {"634", kDetailCaptions[4]},
+    {"635", kDetailCaptions[5]},
+    {"636", kDetailCaptions[6]},
+    {"637", kDetailCaptions[7]},
 }};
 inline constexpr TextKey kDetailsOkButton{"638", kOkCaption};
 inline constexpr TextKey kOpenHelpLinkButton{"640", kOpenHelpLinkCaption};

@@ -140,8 +140,8 @@ void RunMenu(MenuRun& run) {
     ASSERT_EQ(WindowDpi(run.menu), 96) << "the test reads the menu at 96 dpi";
     SetCursorPos(0, 0);
     Sleep(5500);
-    const std::optional<menu::Rect> place = menu::MenuButtonRect(
-        ReadFileText(DistFolder() + "\\vorlane.swf"), "ID_Fs_unistallPro", 96);
+    const std::optional<menu::Rect> place =
+        menu::MenuButtonRect(ReadFileText(DistFolder() + "\\vorlane.swf"), "ID_Fs_unistallPro", 96);
     ASSERT_TRUE(place.has_value());
     run.card = MenuBand(run.menu, RECT{place->left + 4, place->top + 34,
                                        place->left + place->width - 4, place->top + 60});
@@ -181,17 +181,22 @@ TEST_F(Language, StoredGermanPackSpeaksGermanFromTheFirstWindowOn) {
     EXPECT_TRUE(SaveScreenshot(german.menu, "language-german-menu-96"));
 
     HWND surface = FindChild(german.menu, "VorlaneMenuPlayer");
-    const std::optional<menu::Rect> place = menu::MenuButtonRect(
-        ReadFileText(DistFolder() + "\\vorlane.swf"), "ID_Fs_unistallPro", 96);
+    const std::optional<menu::Rect> place =
+        menu::MenuButtonRect(ReadFileText(DistFolder() + "\\vorlane.swf"), "ID_Fs_unistallPro", 96);
     ASSERT_TRUE(place.has_value());
     PostClick(surface, {place->left + place->width / 2, place->top + place->height / 2});
     HWND list = german.app->WaitForWindow(uninstall::kListWindowClass, "Vorlane");
     ASSERT_NE(list, nullptr) << "the uninstall list did not open";
 
     RemoteList rows(german.app->pid(), GetDlgItem(list, uninstall::kIdList));
-    const std::vector<std::string> headers = {
-        "Anzeigename", "Deinstallationsbefehl", "Registrierungsname", "Herausgeber",
-        "Version",     "Hilfe-Link",            "Info-URL",           "Kontakt"};
+    const std::vector<std::string> headers = {"Anzeigename",
+                                              "Deinstallationsbefehl",
+                                              "Registrierungsname",
+                                              "Herausgeber",
+                                              "Version",
+                                              "Hilfe-Link",
+                                              "Info-URL",
+                                              "Kontakt"};
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(rows.Header(i), headers[static_cast<std::size_t>(i)]) << "column " << i;
     EXPECT_EQ(WindowText(GetDlgItem(list, uninstall::kIdUninstall)), "Deinstallieren");
@@ -212,8 +217,11 @@ TEST_F(Language, StoredGermanPackSpeaksGermanFromTheFirstWindowOn) {
     EXPECT_EQ(WindowText(GetDlgItem(details, uninstall::kIdDetailCaption + 2)),
               "Deinstallationsbefehl :");
     EXPECT_EQ(WindowText(GetDlgItem(details, uninstall::kIdOpenHelpLink)),
-              "Hilfe-Link \xF6" "ffnen");
-    EXPECT_EQ(WindowText(GetDlgItem(details, uninstall::kIdOpenUrlInfo)), "Info-URL \xF6" "ffnen");
+              "Hilfe-Link \xF6"
+              "ffnen");
+    EXPECT_EQ(WindowText(GetDlgItem(details, uninstall::kIdOpenUrlInfo)),
+              "Info-URL \xF6"
+              "ffnen");
     Sleep(500);
     EXPECT_TRUE(SaveScreenshot(details, "language-german-details-96"));
     PostMessageA(details, WM_COMMAND, MAKEWPARAM(uninstall::kIdOk, BN_CLICKED),

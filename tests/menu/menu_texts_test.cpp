@@ -75,7 +75,7 @@ TEST(MenuTexts, StartLanguageIsTheStoredPackWhileItIsThere) {
         {nullptr, "English.ini"},
         {"", "English.ini"},
         {"German.ini", "German.ini"},
-        {"Klingon.ini", "English.ini"},         // the file is gone
+        {"Klingon.ini", "English.ini"},           // the file is gone
         {"..\\Lang\\German.ini", "English.ini"},  // not a name in the Lang folder
         {"C:\\German.ini", "English.ini"},
     };

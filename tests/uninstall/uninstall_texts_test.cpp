@@ -46,8 +46,9 @@ protected:
 // A pack made before these windows spoke the pack holds none of their keys: every text is the
 // design text. One holding a few gives those and the design text for the rest.
 TEST_F(UninstallTexts, MissingKeysGiveTheDesignTexts) {
-    UsePack("Old.ini", "[Language Pack]\r\n101=Programs\r\n601=Weg damit\r\n612=Schluessel\r\n"
-                       "622=Lieber nicht\r\n637=Wer :\r\n643=Keine Hilfe\r\n");
+    UsePack("Old.ini",
+            "[Language Pack]\r\n101=Programs\r\n601=Weg damit\r\n612=Schluessel\r\n"
+            "622=Lieber nicht\r\n637=Wer :\r\n643=Keine Hilfe\r\n");
     const ListTexts list = ListTextsFrom(language_);
     EXPECT_EQ(list.uninstall, "Weg damit");
     EXPECT_EQ(list.details, "Info Details");
@@ -127,7 +128,9 @@ TEST_F(UninstallTexts, ShippedGermanPackIsGerman) {
     EXPECT_EQ(StatusTextFor(3, list.installedPrograms), "3 installierte Programme");
     EXPECT_EQ(ConfirmTextsFrom(language_).cancel, "Abbrechen");
     // The pack is in code page 1252: the windows are given its bytes as they are.
-    EXPECT_EQ(DetailsTextsFrom(language_).openHelpLink, "Hilfe-Link \xF6" "ffnen");
+    EXPECT_EQ(DetailsTextsFrom(language_).openHelpLink,
+              "Hilfe-Link \xF6"
+              "ffnen");
 }
 
 }  // namespace
