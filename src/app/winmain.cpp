@@ -7,6 +7,7 @@
 #include "app/services.h"
 #include "language/language.h"
 #include "menu/main_menu_window.h"
+#include "menu/menu_texts.h"
 #include "platform/win32/clock_win32.h"
 #include "platform/win32/files_win32.h"
 #include "platform/win32/ini_win32.h"
@@ -58,6 +59,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
     const app::Services services{registry, files,  ini,     shell,   processes,
                                  settings, clock, session, language};
 
+    // The stored pack, so that the menu and every window speak it from the first one on.
+    menu::LoadStartLanguage(language, files);
     // Skinned windows apply their controls' look through the uninstall list window's skin.
     uninstall::InstallSkinFormProvider(services);
     uninstall::SetAboutBoxOpener([&services] { about::ShowAboutBoxModeless(services); });

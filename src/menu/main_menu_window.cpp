@@ -18,6 +18,7 @@
 #include "menu/menu_controller.h"
 #include "menu/menu_file.h"
 #include "menu/menu_picture.h"
+#include "menu/menu_texts.h"
 #include "menu/player_hook.h"
 #include "menu/text_fit.h"
 #include "platform/win32/dpi.h"
@@ -435,7 +436,13 @@ bool MainMenu::Load(int showCommand) {
     surface_ = CreateWindowExA(0, kPlayerClass, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, width,
                                height, window_, nullptr, instance, nullptr);
 
-    controller_.emplace(ReadMenuFile().layout, *this, *this);
+    // The file's texts in the language of the pack chosen before the menu opened.
+    controller_.emplace(TranslateMenuLayout(ReadMenuFile().layout,
+                                            [this](std::string_view key, std::string_view text) {
+                                                return services_.language.SetCaptionfromINI(key,
+                                                                                            text);
+                                            }),
+                        *this, *this);
 
     RECT work{};
     if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0))

@@ -68,8 +68,8 @@ UninstallRow RowFor(const UninstallEntry& entry) {
     return row;
 }
 
-std::string StatusTextFor(std::size_t count) {
-    return std::to_string(count) + " Installed Programs";
+std::string StatusTextFor(std::size_t count, std::string_view words) {
+    return std::to_string(count) + " " + std::string(words);
 }
 
 std::string ReadValueText(Registry& registry, RegHandle key, std::string_view name) {
@@ -184,13 +184,13 @@ void Catalogue::ShowUninstallList() {
         if (!entry.DisplayName.empty()) {
             list_.Add(RowFor(entry));
         }
-        statusText_ = StatusTextFor(list_.Count());
+        statusText_ = StatusTextFor(list_.Count(), countWords_);
     }
     // An Uninstall key that is missing or has no subkeys visits none of them; a count left from
     // an earlier scan would then stand beside the emptied list, so it follows the list too.
     // Before any scan has counted, the text stays empty.
     if (names.empty() && !statusText_.empty()) {
-        statusText_ = StatusTextFor(list_.Count());
+        statusText_ = StatusTextFor(list_.Count(), countWords_);
     }
 }
 

@@ -74,8 +74,9 @@ public:
     virtual std::size_t Count() const = 0;
 };
 
-// The count text shown beside "Found :".
-std::string StatusTextFor(std::size_t count);
+// The count text shown beside "Found :": the count, a blank and `words`.
+inline constexpr std::string_view kInstalledProgramsWords = "Installed Programs";
+std::string StatusTextFor(std::size_t count, std::string_view words = kInstalledProgramsWords);
 
 // The value's data as text: the string data up to its first NUL (all of it when there is none);
 // empty when the key or value is missing or the value is no REG_SZ or REG_EXPAND_SZ. A value of
@@ -119,6 +120,12 @@ public:
     // The list window empties the path when it closes.
     void ClearUninstallKeyPath() noexcept { uninstallKeyPath_.clear(); }
     const std::string& StatusText() const noexcept { return statusText_; }
+    // The words after the count, in the user's language; a count already shown takes them too.
+    void SetCountWords(std::string words) {
+        countWords_ = std::move(words);
+        if (!statusText_.empty())
+            statusText_ = StatusTextFor(list_.Count(), countWords_);
+    }
 
 private:
     UninstallEntry ReadEntryBelow(platform::RegHandle uninstallKey, std::string_view subkey);
@@ -127,6 +134,7 @@ private:
     UninstallList& list_;
     std::string uninstallKeyPath_;
     std::string statusText_;
+    std::string countWords_{kInstalledProgramsWords};
 };
 
 }  // namespace vorlane::uninstall

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/services.h"
+#include "uninstall/uninstall_texts.h"
 #include "platform/geometry.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/window_support.h"
@@ -73,6 +74,7 @@ private:
     SIZE Layout();
 
     const app::Services& services_;
+    ConfirmTexts uiTexts_;
     HWND owner_;
     HWND window_ = nullptr;
     HWND question_ = nullptr;
@@ -122,14 +124,14 @@ void ConfirmWindow::MakeFonts() {
 SIZE ConfirmWindow::Layout() {
     const CaptionMeasure measure(font_.get(), bold_.get(), dpi_);
     const RECT question =
-        CaptionMeasure::Grown(PlaceAt(kQuestionPlace, dpi_), measure.Label(kConfirmQuestion));
+        CaptionMeasure::Grown(PlaceAt(kQuestionPlace, dpi_), measure.Label(uiTexts_.question));
     const RECT uninstall = CaptionMeasure::Grown(PlaceAt(kUninstallPlace, dpi_),
-                                                 measure.Button(kConfirmUninstallCaption, true));
+                                                 measure.Button(uiTexts_.uninstall, true));
     RECT cancel = PlaceAt(kCancelPlace, dpi_);
     // As designed, "Cancel" overlaps "Uninstall" by a hair; a wider "Uninstall" pushes it on.
     const RECT designedUninstall = PlaceAt(kUninstallPlace, dpi_);
     OffsetRect(&cancel, std::max(0L, uninstall.right - designedUninstall.right), 0);
-    cancel = CaptionMeasure::Grown(cancel, measure.Button(kCancelCaption, true));
+    cancel = CaptionMeasure::Grown(cancel, measure.Button(uiTexts_.cancel, true));
 
     // The dialog grows to keep its designed margins right of the question and the buttons.
     const int designedWidth = platform::TwipsToPixels(kDialogWidth, dpi_);
@@ -154,16 +156,17 @@ void ConfirmWindow::Run(const std::string& displayName) {
     if (!RegisterConfirmClass())
         return;
     skin::RegisterSkinLabelClass();
+    uiTexts_ = ConfirmTextsFrom(services_.language);  // read as the dialog opens
     const std::string title(kListWindowTitle);
     window_ = win32::CreateOwnedDialog(owner_, kConfirmWindowClass, title.c_str(), kDialogWidth,
                                        kDialogHeight, this, dpi_);
     if (!window_)
         return;
 
-    question_ = skin::CreateSkinLabel(window_, kIdQuestion, kConfirmQuestion, RECT{0, 0, 0, 0});
+    question_ = skin::CreateSkinLabel(window_, kIdQuestion, uiTexts_.question, RECT{0, 0, 0, 0});
     name_ = Child("EDIT", displayName, ES_READONLY | ES_AUTOHSCROLL | WS_TABSTOP, kIdDisplayName);
-    uninstall_ = Child("BUTTON", kConfirmUninstallCaption, BS_PUSHBUTTON | WS_TABSTOP, kIdConfirm);
-    cancel_ = Child("BUTTON", kCancelCaption, BS_PUSHBUTTON | WS_TABSTOP, kIdCancel);
+    uninstall_ = Child("BUTTON", uiTexts_.uninstall, BS_PUSHBUTTON | WS_TABSTOP, kIdConfirm);
+    cancel_ = Child("BUTTON", uiTexts_.cancel, BS_PUSHBUTTON | WS_TABSTOP, kIdCancel);
     MakeFonts();
     Layout();
 

@@ -48,7 +48,7 @@ void ProgramDetailsController::OnLoad() {
 void ProgramDetailsController::OpenLink(std::size_t row, std::string_view notFound) {
     const std::string& link = texts_[row];
     if (link.empty() || link == kMissingText) {
-        view_.ShowInformation(notFound, kDetailsMessageTitle);
+        view_.ShowInformation(notFound, messages_.title);
         return;
     }
     // The result is not looked at: the shell shows its own message for what it cannot open.

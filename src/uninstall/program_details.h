@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/shell.h"
 #include "uninstall/catalogue.h"
@@ -57,8 +58,16 @@ public:
     void OnOk() { view_.Close(); }
     // Open the Help Link or the URL Info About with the shell's default verb, or tell the user
     // that the program gave none.
-    void OpenHelpLink() { OpenLink(kDetailHelpLink, kHelpLinkNotFound); }
-    void OpenUrlInfoAbout() { OpenLink(kDetailUrlInfoAbout, kUrlInfoAboutNotFound); }
+    void OpenHelpLink() { OpenLink(kDetailHelpLink, messages_.helpLinkNotFound); }
+    void OpenUrlInfoAbout() { OpenLink(kDetailUrlInfoAbout, messages_.urlInfoAboutNotFound); }
+
+    // The messages' texts in the user's language; the design texts until this is called.
+    struct Messages {
+        std::string title{kDetailsMessageTitle};
+        std::string helpLinkNotFound{kHelpLinkNotFound};
+        std::string urlInfoAboutNotFound{kUrlInfoAboutNotFound};
+    };
+    void SetMessages(Messages messages) { messages_ = std::move(messages); }
 
     const std::array<std::string, kDetailRows>& texts() const noexcept { return texts_; }
 
@@ -70,6 +79,7 @@ private:
     platform::Shell& shell_;
     std::string registryName_;
     std::array<std::string, kDetailRows> texts_;
+    Messages messages_;
 };
 
 }  // namespace vorlane::uninstall

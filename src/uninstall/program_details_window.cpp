@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/services.h"
+#include "uninstall/uninstall_texts.h"
 #include "platform/geometry.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/window_support.h"
@@ -91,6 +92,7 @@ private:
     SIZE Layout();
 
     const app::Services& services_;
+    DetailsTexts uiTexts_;
     HWND owner_;
     HWND window_ = nullptr;
     std::array<HWND, kDetailRows> captions_{};
@@ -150,7 +152,7 @@ SIZE DetailsWindow::Layout() {
     const RECT designedCaption = PlaceAt(CaptionPlace(0), dpi_);
     LONG captionWidth = designedCaption.right - designedCaption.left;
     LONG captionHeight = designedCaption.bottom - designedCaption.top;
-    for (std::string_view caption : kDetailCaptions) {
+    for (const std::string& caption : uiTexts_.labels) {
         const SIZE needs = measure.Label(caption);
         captionWidth = std::max(captionWidth, needs.cx);
         captionHeight = std::max(captionHeight, needs.cy);
@@ -169,14 +171,14 @@ SIZE DetailsWindow::Layout() {
 
     const int gap = platform::TwipsToPixels(kButtonGap, dpi_);
     const RECT help = CaptionMeasure::Grown(PlaceAt(kHelpLinkPlace, dpi_),
-                                            measure.Button(kOpenHelpLinkCaption, false));
+                                            measure.Button(uiTexts_.openHelpLink, false));
     RECT url = PlaceAt(kUrlInfoPlace, dpi_);
     OffsetRect(&url, std::max(0L, help.right + gap - url.left), 0);
-    url = CaptionMeasure::Grown(url, measure.Button(kOpenUrlInfoCaption, false));
+    url = CaptionMeasure::Grown(url, measure.Button(uiTexts_.openUrlInfo, false));
     RECT ok = PlaceAt(kOkPlace, dpi_);
     OffsetRect(&ok, extra, 0);
     OffsetRect(&ok, std::max(0L, url.right + gap - ok.left), 0);
-    ok = CaptionMeasure::Grown(ok, measure.Button(kOkCaption, true));
+    ok = CaptionMeasure::Grown(ok, measure.Button(uiTexts_.ok, true));
     win32::MoveControl(helpLink_, help);
     win32::MoveControl(urlInfo_, url);
     win32::MoveControl(ok_, ok);
@@ -197,6 +199,10 @@ void DetailsWindow::Run() {
     if (!RegisterDetailsClass())
         return;
     skin::RegisterSkinLabelClass();
+    // The pack is read as the dialog opens, so a language chosen meanwhile is shown.
+    uiTexts_ = DetailsTextsFrom(services_.language);
+    controller_.SetMessages(ProgramDetailsController::Messages{
+        uiTexts_.messageTitle, uiTexts_.helpLinkNotFound, uiTexts_.urlInfoAboutNotFound});
     const std::string title(kListWindowTitle);
     window_ = win32::CreateOwnedDialog(owner_, kDetailsWindowClass, title.c_str(), kDialogWidth,
                                        kDialogHeight, this, dpi_);
@@ -205,16 +211,16 @@ void DetailsWindow::Run() {
 
     for (std::size_t i = 0; i < kDetailRows; ++i) {
         captions_[i] = skin::CreateSkinLabel(window_, kIdDetailCaption + static_cast<int>(i),
-                                             kDetailCaptions[i], RECT{0, 0, 0, 0});
+                                             uiTexts_.labels[i], RECT{0, 0, 0, 0});
         texts_[i] = CreateWindowExA(
             WS_EX_CLIENTEDGE, "EDIT", "",
             WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_READONLY | ES_AUTOHSCROLL, 0, 0, 0, 0, window_,
             reinterpret_cast<HMENU>(static_cast<INT_PTR>(kIdDetailText + static_cast<int>(i))),
             GetModuleHandleA(nullptr), nullptr);
     }
-    helpLink_ = Button(kOpenHelpLinkCaption, kIdOpenHelpLink);
-    urlInfo_ = Button(kOpenUrlInfoCaption, kIdOpenUrlInfo);
-    ok_ = Button(kOkCaption, kIdOk);
+    helpLink_ = Button(uiTexts_.openHelpLink, kIdOpenHelpLink);
+    urlInfo_ = Button(uiTexts_.openUrlInfo, kIdOpenUrlInfo);
+    ok_ = Button(uiTexts_.ok, kIdOk);
     MakeFonts();
     Layout();
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/services.h"
+#include "uninstall/uninstall_texts.h"
 #include "platform/geometry.h"
 #include "platform/win32/dpi.h"
 #include "platform/win32/handles.h"
@@ -114,6 +115,7 @@ public:
     // Shown again by the menu: a close still waiting for a handler to return is called off.
     void Reopen() {
         closed_ = false;
+        ApplyTexts();
         controller_->Reopen();
     }
 
@@ -168,6 +170,7 @@ private:
     void MakeImageLists();
     void MeasureClock();
     void Layout();
+    void ApplyTexts();
     void OnDpiChanged(int dpi, const RECT& suggested);
     void SetLabelText(HWND label, std::string_view text);
 
@@ -191,6 +194,7 @@ private:
     bool filling_ = false;
     skin::Skin skin_;
     app::Services services_;
+    ListTexts texts_;  // in the language of the last opening
     std::unique_ptr<UninstallListController> controller_;
 };
 
@@ -281,8 +285,9 @@ void ListWindow::CreateControls() {
     SendMessageA(list_, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
     MakeImageLists();
 
+    texts_ = ListTextsFrom(services_.language);
     for (std::size_t i = 0; i < UninstallEntry::kColumnCount; ++i) {
-        std::string caption(kColumnCaptions[i]);
+        std::string caption(texts_.columns[i]);
         LVCOLUMNA column{};
         column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
         column.pszText = caption.data();
@@ -295,7 +300,7 @@ void ListWindow::CreateControls() {
                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_,
                                nullptr, instance, nullptr);
     if (tooltip_) {
-        std::string tip(kListTooltip);
+        std::string tip(texts_.tooltip);
         TTTOOLINFOA tool{};
         tool.cbSize = TTTOOLINFOA_V1_SIZE;
         tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
@@ -312,10 +317,10 @@ void ListWindow::CreateControls() {
                                window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance,
                                nullptr);
     };
-    uninstall_ = button(kUninstallCaption, kIdUninstall);
-    details_ = button(kDetailsCaption, kIdDetails);
+    uninstall_ = button(texts_.uninstall, kIdUninstall);
+    details_ = button(texts_.details, kIdDetails);
 
-    found_ = skin::CreateSkinLabel(window_, kIdFoundLabel, kFoundCaption, RECT{0, 0, 0, 0});
+    found_ = skin::CreateSkinLabel(window_, kIdFoundLabel, texts_.found, RECT{0, 0, 0, 0});
     status_ = skin::CreateSkinLabel(window_, kIdStatus, "", RECT{0, 0, 0, 0});
     clock_ = skin::CreateSkinLabel(window_, kIdClock, "", RECT{0, 0, 0, 0});
     MakeFonts();
@@ -338,18 +343,18 @@ void ListWindow::Layout() {
     const RECT list = PlaceAt(kListPlace, dpi_);
     win32::MoveControl(list_, list);
     win32::MoveControl(uninstall_, CaptionMeasure::Grown(PlaceAt(kUninstallPlace, dpi_),
-                                                         measure.Button(kUninstallCaption, false)));
+                                                         measure.Button(texts_.uninstall, false)));
     win32::MoveControl(details_, CaptionMeasure::Grown(PlaceAt(kDetailsPlace, dpi_),
-                                                       measure.Button(kDetailsCaption, false)));
+                                                       measure.Button(texts_.details, false)));
 
     const RECT found =
-        CaptionMeasure::Grown(PlaceAt(kFoundPlace, dpi_), measure.Label(kFoundCaption));
+        CaptionMeasure::Grown(PlaceAt(kFoundPlace, dpi_), measure.Label(texts_.found));
     win32::MoveControl(found_, found);
 
     RECT status = PlaceAt(kStatusPlace, dpi_);
     if (status.left < found.right)
         OffsetRect(&status, found.right - status.left, 0);
-    SIZE statusNeeds = measure.Label(StatusTextFor(kWidestCount));
+    SIZE statusNeeds = measure.Label(StatusTextFor(kWidestCount, texts_.installedPrograms));
     const SIZE current = measure.Label(WindowText(status_));
     statusNeeds.cx = std::max(statusNeeds.cx, current.cx);
     status = CaptionMeasure::Grown(status, statusNeeds);
@@ -365,6 +370,40 @@ void ListWindow::Layout() {
                  static_cast<int>(status.right) + platform::ScaleToDpi(kClockGap, dpi_));
     win32::MoveControl(clock_,
                        RECT{left, designedClock.top, left + width, designedClock.top + height});
+}
+
+// The window stays loaded while hidden, so each opening reads the pack again: a language chosen
+// meanwhile shows in the captions, the column headers and the tip.
+void ListWindow::ApplyTexts() {
+    texts_ = ListTextsFrom(services_.language);
+    for (std::size_t i = 0; i < UninstallEntry::kColumnCount; ++i) {
+        std::string caption(texts_.columns[i]);
+        LVCOLUMNA column{};
+        column.mask = LVCF_TEXT;
+        column.pszText = caption.data();
+        SendMessageA(list_, LVM_SETCOLUMNA, i, reinterpret_cast<LPARAM>(&column));
+    }
+    if (tooltip_) {
+        std::string tip(texts_.tooltip);
+        TTTOOLINFOA tool{};
+        tool.cbSize = TTTOOLINFOA_V1_SIZE;
+        tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+        tool.hwnd = window_;
+        tool.uId = reinterpret_cast<UINT_PTR>(list_);
+        tool.lpszText = tip.data();
+        SendMessageA(tooltip_, TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+    SetWindowTextA(uninstall_, texts_.uninstall.c_str());
+    SetWindowTextA(details_, texts_.details.c_str());
+    SetWindowTextA(found_, texts_.found.c_str());
+    if (controller_) {
+        Catalogue& catalogue = controller_->catalogue();
+        catalogue.SetCountWords(texts_.installedPrograms);
+        if (!catalogue.StatusText().empty())
+            SetWindowTextA(status_, catalogue.StatusText().c_str());
+    }
+    Layout();
+    RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void ListWindow::SetLabelText(HWND label, std::string_view text) {
@@ -404,6 +443,7 @@ void ListWindow::Load() {
     controller_ = std::make_unique<UninstallListController>(
         *this, ListPorts{services_.registry, services_.processes, services_.shell, services_.clock},
         services_.files.ProgramFolder(), CompareInLocale);
+    controller_->catalogue().SetCountWords(texts_.installedPrograms);
     skin_.SetElementHandler([this](const std::string& element) {
         if (controller_)
             controller_->OnSkinElement(element);

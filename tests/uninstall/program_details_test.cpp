@@ -107,5 +107,17 @@ TEST_F(ProgramDetailsTest, LinksOpenWithTheDefaultVerbOrSayTheyAreMissing) {
         (std::vector<std::string>{"Detail Informasi: Information for Url Info About not found"}));
 }
 
+TEST_F(ProgramDetailsTest, MissingLinkMessagesSpeakTheLanguageGiven) {
+    reg.DeleteKey(kHkeyLocalMachine, Path());
+    ProgramDetailsController details(view, catalogue, shell, "Tool_is1");
+    details.SetMessages({"Programmdetails", "Kein Hilfe-Link", "Keine Info-URL"});
+    details.OnLoad();
+    details.OpenHelpLink();
+    details.OpenUrlInfoAbout();
+    EXPECT_TRUE(shell.executes().empty());
+    EXPECT_EQ(view.log, (std::vector<std::string>{"Programmdetails: Kein Hilfe-Link",
+                                                  "Programmdetails: Keine Info-URL"}));
+}
+
 }  // namespace
 }  // namespace vorlane::uninstall

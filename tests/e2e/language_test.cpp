@@ -1,0 +1,233 @@
+// The program in the stored language from its first window on: with "German.ini" stored as the
+// user's pack, the main menu, the uninstall list's column headers and buttons, and the details
+// dialog speak German, with a screenshot of each at 96 dpi. Without a stored pack the same
+// windows speak English (the other tests of this folder rely on that).
+#include <windows.h>
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "e2e/driver.h"
+#include "menu/menu_file.h"
+#include "uninstall/uninstall_list_window.h"
+
+namespace vorlane::e2e {
+namespace {
+
+constexpr char kSettingsKey[] = "Software\\VB and VBA Program Settings\\Vodivuduvuvov\\Language";
+constexpr char kSampleKey[] =
+    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\VorlaneE2E_Sprache";
+
+std::string ReadFileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void StorePack(const char* name) {
+    if (name == nullptr) {
+        RegDeleteKeyA(HKEY_CURRENT_USER, kSettingsKey);
+        return;
+    }
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, kSettingsKey, &key), 0);
+    RegSetValueExA(key, "Name", 0, REG_SZ, reinterpret_cast<const BYTE*>(name),
+                   static_cast<DWORD>(std::string(name).size() + 1));
+    RegCloseKey(key);
+}
+
+// A list view of another process, read through a block of its memory.
+class RemoteList {
+public:
+    RemoteList(DWORD pid, HWND list) : list_(list) {
+        process_ =
+            OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+        if (process_)
+            base_ = static_cast<char*>(
+                VirtualAllocEx(process_, nullptr, 4096, MEM_COMMIT, PAGE_READWRITE));
+    }
+    ~RemoteList() {
+        if (base_)
+            VirtualFreeEx(process_, base_, 0, MEM_RELEASE);
+        if (process_)
+            CloseHandle(process_);
+    }
+    RemoteList(const RemoteList&) = delete;
+    RemoteList& operator=(const RemoteList&) = delete;
+
+    std::string Header(int column) {
+        LVCOLUMNA item{};
+        item.mask = LVCF_TEXT;
+        item.cchTextMax = 1024;
+        item.pszText = base_ + 1024;
+        char text[1024] = {};
+        if (!base_ || !WriteProcessMemory(process_, base_, &item, sizeof item, nullptr) ||
+            !SendMessageA(list_, LVM_GETCOLUMNA, static_cast<WPARAM>(column),
+                          reinterpret_cast<LPARAM>(base_)) ||
+            !ReadProcessMemory(process_, base_ + 1024, text, sizeof text - 1, nullptr))
+            return "(unreadable)";
+        return text;
+    }
+    std::string Text(int row, int column) {
+        LVITEMA item{};
+        item.iSubItem = column;
+        item.cchTextMax = 1024;
+        item.pszText = base_ + 1024;
+        char text[1024] = {};
+        if (!base_ || !WriteProcessMemory(process_, base_, &item, sizeof item, nullptr))
+            return {};
+        SendMessageA(list_, LVM_GETITEMTEXTA, static_cast<WPARAM>(row),
+                     reinterpret_cast<LPARAM>(base_));
+        ReadProcessMemory(process_, base_ + 1024, text, sizeof text - 1, nullptr);
+        return text;
+    }
+    bool Select(const std::string& registryName) {
+        const auto count = static_cast<int>(SendMessageA(list_, LVM_GETITEMCOUNT, 0, 0));
+        for (int row = 0; row < count; ++row) {
+            if (Text(row, 2) != registryName)
+                continue;
+            LVITEMA item{};
+            item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+            item.state = LVIS_SELECTED | LVIS_FOCUSED;
+            WriteProcessMemory(process_, base_, &item, sizeof item, nullptr);
+            SendMessageA(list_, LVM_SETITEMSTATE, static_cast<WPARAM>(row),
+                         reinterpret_cast<LPARAM>(base_));
+            return true;
+        }
+        return false;
+    }
+
+private:
+    HWND list_;
+    HANDLE process_ = nullptr;
+    char* base_ = nullptr;
+};
+
+// What the screen shows of a band of the menu's client area (pixels at 96 dpi), once the menu
+// rests: the light stops playing a few seconds after the menu opens with the pointer away.
+std::vector<COLORREF> MenuBand(HWND menu, RECT band) {
+    std::vector<COLORREF> pixels;
+    HDC screen = GetDC(nullptr);
+    for (LONG y = band.top; y < band.bottom; ++y) {
+        for (LONG x = band.left; x < band.right; ++x) {
+            POINT at{x, y};
+            ClientToScreen(menu, &at);
+            pixels.push_back(GetPixel(screen, at.x, at.y));
+        }
+    }
+    ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+// Starts the program, waits for its menu to rest and gives the band of the uninstall card that
+// holds its caption and hint.
+struct MenuRun {
+    std::optional<App> app;
+    HWND menu = nullptr;
+    std::vector<COLORREF> card;
+};
+
+void RunMenu(MenuRun& run) {
+    run.app.emplace();
+    ASSERT_TRUE(run.app->started());
+    run.menu = run.app->WaitForWindow("VorlaneMainMenu", "Vorlane");
+    ASSERT_NE(run.menu, nullptr) << "no main menu";
+    ASSERT_EQ(WindowDpi(run.menu), 96) << "the test reads the menu at 96 dpi";
+    SetCursorPos(0, 0);
+    Sleep(5500);
+    const std::optional<menu::Rect> place =
+        menu::MenuButtonRect(ReadFileText(DistFolder() + "\\vorlane.swf"), "ID_Fs_unistallPro", 96);
+    ASSERT_TRUE(place.has_value());
+    run.card = MenuBand(run.menu, RECT{place->left + 4, place->top + 34,
+                                       place->left + place->width - 4, place->top + 60});
+}
+
+class Language : public ::testing::Test {
+protected:
+    void SetUp() override {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyA(HKEY_LOCAL_MACHINE, kSampleKey, &key), 0);
+        const char name[] = "Sprachprobe";
+        RegSetValueExA(key, "DisplayName", 0, REG_SZ, reinterpret_cast<const BYTE*>(name),
+                       sizeof name);
+        RegCloseKey(key);
+    }
+    void TearDown() override {
+        StorePack(nullptr);
+        RegDeleteKeyA(HKEY_LOCAL_MACHINE, kSampleKey);
+    }
+};
+
+TEST_F(Language, StoredGermanPackSpeaksGermanFromTheFirstWindowOn) {
+    MenuRun english;
+    StorePack(nullptr);
+    RunMenu(english);
+    if (HasFatalFailure())
+        return;
+    english.app.reset();
+
+    MenuRun german;
+    StorePack("German.ini");
+    RunMenu(german);
+    if (HasFatalFailure())
+        return;
+    // The card's caption and hint are drawn from the pack: other words, other pixels.
+    EXPECT_NE(german.card, english.card) << "the menu's uninstall card looks as in English";
+    EXPECT_TRUE(SaveScreenshot(german.menu, "language-german-menu-96"));
+
+    HWND surface = FindChild(german.menu, "VorlaneMenuPlayer");
+    const std::optional<menu::Rect> place =
+        menu::MenuButtonRect(ReadFileText(DistFolder() + "\\vorlane.swf"), "ID_Fs_unistallPro", 96);
+    ASSERT_TRUE(place.has_value());
+    PostClick(surface, {place->left + place->width / 2, place->top + place->height / 2});
+    HWND list = german.app->WaitForWindow(uninstall::kListWindowClass, "Vorlane");
+    ASSERT_NE(list, nullptr) << "the uninstall list did not open";
+
+    RemoteList rows(german.app->pid(), GetDlgItem(list, uninstall::kIdList));
+    const std::vector<std::string> headers = {"Anzeigename",
+                                              "Deinstallationsbefehl",
+                                              "Registrierungsname",
+                                              "Herausgeber",
+                                              "Version",
+                                              "Hilfe-Link",
+                                              "Info-URL",
+                                              "Kontakt"};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(rows.Header(i), headers[static_cast<std::size_t>(i)]) << "column " << i;
+    EXPECT_EQ(WindowText(GetDlgItem(list, uninstall::kIdUninstall)), "Deinstallieren");
+    EXPECT_EQ(WindowText(GetDlgItem(list, uninstall::kIdDetails)), "Details");
+    EXPECT_EQ(WindowText(GetDlgItem(list, uninstall::kIdFoundLabel)), "Gefunden :");
+    const std::string count = WindowText(GetDlgItem(list, uninstall::kIdStatus));
+    EXPECT_NE(count.find(" installierte Programme"), std::string::npos) << count;
+    Sleep(500);
+    EXPECT_TRUE(SaveScreenshot(list, "language-german-list-96"));
+
+    ASSERT_TRUE(rows.Select("VorlaneE2E_Sprache"));
+    PostMessageA(list, WM_COMMAND, MAKEWPARAM(uninstall::kIdDetails, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(list, uninstall::kIdDetails)));
+    HWND details = german.app->WaitForWindow(uninstall::kDetailsWindowClass, "Vorlane");
+    ASSERT_NE(details, nullptr) << "the details dialog did not open";
+    EXPECT_EQ(WindowText(GetDlgItem(details, uninstall::kIdDetailCaption + 0)),
+              "Registrierungsname :");
+    EXPECT_EQ(WindowText(GetDlgItem(details, uninstall::kIdDetailCaption + 2)),
+              "Deinstallationsbefehl :");
+    EXPECT_EQ(WindowText(GetDlgItem(details, uninstall::kIdOpenHelpLink)),
+              "Hilfe-Link \xF6"
+              "ffnen");
+    EXPECT_EQ(WindowText(GetDlgItem(details, uninstall::kIdOpenUrlInfo)),
+              "Info-URL \xF6"
+              "ffnen");
+    Sleep(500);
+    EXPECT_TRUE(SaveScreenshot(details, "language-german-details-96"));
+    PostMessageA(details, WM_COMMAND, MAKEWPARAM(uninstall::kIdOk, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(details, uninstall::kIdOk)));
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(details); }));
+}
+
+}  // namespace
+}  // namespace vorlane::e2e

@@ -1,0 +1,100 @@
+#include "menu/menu_texts.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "fakes/fake_clock.h"
+#include "fakes/fake_files.h"
+#include "fakes/fake_ini.h"
+#include "fakes/fake_settings.h"
+
+namespace vorlane::menu {
+namespace {
+
+// A pack as a table: keys it holds give its text, others the caller's default.
+TextLookup PackOf(std::map<std::string, std::string, std::less<>> pack) {
+    return [pack = std::move(pack)](std::string_view key, std::string_view fallback) {
+        const auto found = pack.find(key);
+        return found == pack.end() ? std::string(fallback) : found->second;
+    };
+}
+
+const MenuButton& ButtonFor(const MenuLayout& layout, std::string_view command) {
+    const MenuButton* button = FindButtonByCommand(layout, command);
+    EXPECT_NE(button, nullptr) << command;
+    static const MenuButton none;
+    return button ? *button : none;
+}
+
+TEST(MenuTexts, PackTextsReplaceTheFileTextsByCommand) {
+    MenuLayout file = BuiltInMenuLayout();
+    MenuButton own;
+    own.name = "own";
+    own.caption = "My Tool";
+    own.hint = "Something of my own";
+    own.command = "ID_Own_Tool";
+    file.buttons.push_back(own);
+
+    const MenuLayout shown =
+        TranslateMenuLayout(file, PackOf({{"650", "Werkzeuge zur Systempflege"},
+                                          {"660", "Programme entfernen"},
+                                          {"671", "Schliessen"},
+                                          {"662", std::string(200, 'x')}}));
+    EXPECT_EQ(shown.title, file.title) << "the program's name stays";
+    EXPECT_EQ(shown.tagline, "Werkzeuge zur Systempflege");
+    EXPECT_EQ(shown.footer, file.footer) << "a key the pack lacks keeps the file's text";
+    EXPECT_EQ(ButtonFor(shown, "ID_Fs_unistallPro").caption, "Programme entfernen");
+    EXPECT_EQ(ButtonFor(shown, "ID_Fs_unistallPro").hint,
+              ButtonFor(file, "ID_Fs_unistallPro").hint);
+    EXPECT_EQ(ButtonFor(shown, "ID_FS_Quit").caption, "Schliessen");
+    EXPECT_EQ(ButtonFor(shown, "ID_Fs_unistallStartup").caption, std::string(kMaxTextLength, 'x'));
+    EXPECT_EQ(ButtonFor(shown, "ID_Own_Tool").caption, "My Tool");
+    EXPECT_EQ(ButtonFor(shown, "ID_Own_Tool").hint, "Something of my own");
+    // Nothing but texts changes.
+    EXPECT_EQ(shown.buttons.size(), file.buttons.size());
+    EXPECT_EQ(shown.colors, file.colors);
+    EXPECT_EQ(ButtonFor(shown, "ID_Fs_unistallPro").place,
+              ButtonFor(file, "ID_Fs_unistallPro").place);
+}
+
+TEST(MenuTexts, AnEmptyPackLeavesTheFileAsItIs) {
+    const MenuLayout file = BuiltInMenuLayout();
+    EXPECT_EQ(TranslateMenuLayout(file, PackOf({})), file);
+    EXPECT_EQ(TranslateMenuLayout(file, TextLookup{}), file);
+}
+
+TEST(MenuTexts, StartLanguageIsTheStoredPackWhileItIsThere) {
+    constexpr char kLang[] = "C:\\Program Files\\Vorlane\\Lang\\";
+    const struct Case {
+        const char* stored;  // nullptr: never stored
+        const char* expected;
+    } cases[] = {
+        {nullptr, "English.ini"},
+        {"", "English.ini"},
+        {"German.ini", "German.ini"},
+        {"Klingon.ini", "English.ini"},           // the file is gone
+        {"..\\Lang\\German.ini", "English.ini"},  // not a name in the Lang folder
+        {"C:\\German.ini", "English.ini"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "(none)");
+        fakes::FakeFiles files;
+        fakes::FakeIni ini{files};
+        fakes::FakeClock clock;
+        fakes::FakeSettings settings;
+        files.AddFile(std::string(kLang) + "English.ini", "[Language Pack]\r\n");
+        files.AddFile(std::string(kLang) + "German.ini", "[Language Pack]\r\n");
+        files.AddFile("C:\\German.ini", "[Language Pack]\r\n");
+        if (c.stored)
+            settings.Save("Vodivuduvuvov", "Language", "Name", c.stored);
+        language::Language language(files, ini, clock, settings);
+        LoadStartLanguage(language, files);
+        EXPECT_EQ(language.LanguageFile(), c.expected);
+    }
+}
+
+}  // namespace
+}  // namespace vorlane::menu
