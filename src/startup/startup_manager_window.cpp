@@ -73,26 +73,12 @@ std::function<void()>& ShowMenuCallback() {
 }
 
 class ManagerWindow;
-// The open window. Once its window is gone the object waits here for the handlers still on the
-// stack (a message box's loop) to return; the next opening builds a new one.
+win32::WindowObjects<ManagerWindow>& Objects() {
+    static win32::WindowObjects<ManagerWindow> objects;
+    return objects;
+}
 std::unique_ptr<ManagerWindow>& Loaded() {
-    static std::unique_ptr<ManagerWindow> window;
-    return window;
-}
-std::vector<std::unique_ptr<ManagerWindow>>& Retired() {
-    static std::vector<std::unique_ptr<ManagerWindow>> windows;
-    return windows;
-}
-// Frees the object, wherever it is kept.
-void Forget(const ManagerWindow* window) {
-    if (Loaded().get() == window) {
-        Loaded().reset();
-        return;
-    }
-    auto& retired = Retired();
-    retired.erase(std::remove_if(retired.begin(), retired.end(),
-                                 [window](const auto& w) { return w.get() == window; }),
-                  retired.end());
+    return Objects().current();
 }
 
 class ManagerWindow final : public ManagerView, public LanguageListView {
@@ -741,7 +727,7 @@ LRESULT ManagerWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         }
     }
     if (depth_ == 0 && orphaned_)
-        Forget(this);  // frees this object: nothing of it is used after
+        Objects().Forget(this);  // frees this object: nothing of it is used after
     return result;
 }
 
@@ -821,7 +807,7 @@ bool OpenStartupManager(const app::Services& services, std::function<void()> sho
         // A window that went while one of its handlers still ran waits for that handler to
         // return, which frees it; it is no longer the open one.
         if (loaded && loaded->busy())
-            Retired().push_back(std::move(loaded));
+            Objects().Retire();
         loaded = std::make_unique<ManagerWindow>(services);
     } catch (...) {
         return false;
@@ -835,7 +821,7 @@ bool OpenStartupManager(const app::Services& services, std::function<void()> sho
         if (hwnd && IsWindow(hwnd)) {
             DestroyWindow(hwnd);
         } else if (!window->busy()) {
-            Forget(window);
+            Objects().Forget(window);
         }
         return false;
     }

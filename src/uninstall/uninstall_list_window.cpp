@@ -79,26 +79,12 @@ std::string WindowText(HWND window) {
 }
 
 class ListWindow;
-// The loaded window. A window destroyed while one of its handlers still runs (a dialog's loop,
-// an uninstaller's wait) moves to Retired(): its object lives on until that handler returns.
+win32::WindowObjects<ListWindow>& Objects() {
+    static win32::WindowObjects<ListWindow> objects;
+    return objects;
+}
 std::unique_ptr<ListWindow>& Loaded() {
-    static std::unique_ptr<ListWindow> window;
-    return window;
-}
-std::vector<std::unique_ptr<ListWindow>>& Retired() {
-    static std::vector<std::unique_ptr<ListWindow>> windows;
-    return windows;
-}
-// Frees the object, wherever it is kept.
-void Forget(const ListWindow* window) {
-    if (Loaded().get() == window) {
-        Loaded().reset();
-        return;
-    }
-    auto& retired = Retired();
-    retired.erase(std::remove_if(retired.begin(), retired.end(),
-                                 [window](const auto& w) { return w.get() == window; }),
-                  retired.end());
+    return Objects().current();
 }
 
 class ListWindow final : public UninstallListView {
@@ -620,7 +606,7 @@ LRESULT ListWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             DestroyWindow(window_);
     }
     if (depth_ == 0 && orphaned_)
-        Forget(this);  // frees this object: nothing of it is used after
+        Objects().Forget(this);  // frees this object: nothing of it is used after
     return result;
 }
 
@@ -633,7 +619,7 @@ LRESULT ListWindow::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
             orphaned_ = true;
             if (Loaded().get() == this) {
                 try {
-                    Retired().push_back(std::move(Loaded()));
+                    Objects().Retire();
                 } catch (...) {
                     // Out of memory: it stays loaded (and is freed) until its handlers return.
                 }
@@ -711,7 +697,7 @@ ListWindow* EnsureLoaded(const app::Services& services) {
         if (!window->Create()) {
             if (window->hwnd() != nullptr && IsWindow(window->hwnd()))
                 DestroyWindow(window->hwnd());
-            Forget(window);
+            Objects().Forget(window);
             return nullptr;
         }
         window->Load();
@@ -723,7 +709,7 @@ ListWindow* EnsureLoaded(const app::Services& services) {
             if (hwnd != nullptr && IsWindow(hwnd)) {
                 DestroyWindow(hwnd);
             } else {
-                Forget(window);
+                Objects().Forget(window);
             }
         }
         return nullptr;

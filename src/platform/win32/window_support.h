@@ -5,7 +5,10 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <memory>
 #include <string_view>
+#include <vector>
 
 #include "platform/geometry.h"
 
@@ -84,5 +87,34 @@ LRESULT CALLBACK BoundWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
         return DefWindowProcA(window, message, wParam, lParam);
     }
 }
+
+// The objects of a window that is unloaded when it closes and loaded anew at its next opening:
+// the current one, and those whose window went while one of their handlers still ran (a
+// dialog's loop, a wait), which live on until that handler returns and forgets them.
+template <typename T>
+class WindowObjects {
+public:
+    std::unique_ptr<T>& current() noexcept { return current_; }
+    // The current object stops being the current one but lives on; may throw on out of memory,
+    // and then it stays current.
+    void Retire() {
+        if (current_)
+            retired_.push_back(std::move(current_));
+    }
+    // Frees the object, current or retired.
+    void Forget(const T* object) noexcept {
+        if (current_.get() == object) {
+            current_.reset();
+            return;
+        }
+        retired_.erase(std::remove_if(retired_.begin(), retired_.end(),
+                                      [object](const auto& o) { return o.get() == object; }),
+                       retired_.end());
+    }
+
+private:
+    std::unique_ptr<T> current_;
+    std::vector<std::unique_ptr<T>> retired_;
+};
 
 }  // namespace vorlane::win32
