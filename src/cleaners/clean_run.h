@@ -11,12 +11,19 @@
 
 namespace vorlane::cleaners {
 
+// kPreview walks exactly what kClean would, under the same rules, and writes the same rows,
+// but removes nothing.
+enum class RunMode { kClean, kPreview };
+
 class CleanRun {
 public:
     // `keepAlive` runs between two steps: the window handles its messages there (a Cancel
     // click among them) and shows the rows added since the last time. It may be empty.
-    explicit CleanRun(CleanLog& log, std::function<void()> keepAlive = {})
-        : log_(log), keepAlive_(std::move(keepAlive)) {}
+    explicit CleanRun(CleanLog& log, std::function<void()> keepAlive = {},
+                      RunMode mode = RunMode::kClean)
+        : log_(log), keepAlive_(std::move(keepAlive)), mode_(mode) {}
+
+    bool Preview() const noexcept { return mode_ == RunMode::kPreview; }
 
     // A "-->" row for something removed, counted with its size in bytes.
     void Removed(std::string_view what, std::uint64_t bytes);
@@ -38,6 +45,7 @@ public:
 private:
     CleanLog& log_;
     std::function<void()> keepAlive_;
+    RunMode mode_;
     bool cancelled_ = false;
     std::uint64_t count_ = 0;
     std::uint64_t bytes_ = 0;
