@@ -4,6 +4,7 @@
 #pragma once
 
 #include "language/language.h"
+#include "platform/browser.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/ini.h"
@@ -24,6 +25,7 @@ struct Services {
     platform::Settings& settings;
     platform::Clock& clock;
     platform::Session& session;
+    platform::Browser& browser;
     language::Language& language;
 };
 

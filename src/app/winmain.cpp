@@ -8,6 +8,7 @@
 #include "language/language.h"
 #include "menu/main_menu_window.h"
 #include "menu/menu_texts.h"
+#include "platform/win32/browser_win32.h"
 #include "platform/win32/clock_win32.h"
 #include "platform/win32/files_win32.h"
 #include "platform/win32/ini_win32.h"
@@ -55,9 +56,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
     platform::SettingsWin32 settings;
     platform::ClockWin32 clock;
     platform::SessionWin32 session;
+    platform::BrowserWin32 browser;
     language::Language language{files, ini, clock, settings};
     const app::Services services{registry, files,  ini,     shell,   processes,
-                                 settings, clock, session, language};
+                                 settings, clock, session, browser, language};
 
     // The stored pack, so that the menu and every window speak it from the first one on.
     menu::LoadStartLanguage(language, files);

@@ -15,6 +15,7 @@
 #include "about/about_box.h"
 #include "about/about_box_window.h"
 #include "app/services.h"
+#include "platform/win32/browser_win32.h"
 #include "platform/win32/clock_win32.h"
 #include "platform/win32/files_win32.h"
 #include "platform/win32/ini_win32.h"
@@ -273,9 +274,10 @@ int main() {
     platform::SettingsWin32 settings;
     platform::ClockWin32 clock;
     platform::SessionWin32 session;
+    platform::BrowserWin32 browser;
     language::Language language{files, ini, clock, settings};
     const app::Services services{registry, files,  ini,     shell,   processes,
-                                 settings, clock, session, language};
+                                 settings, clock, session, browser, language};
     uninstall::InstallSkinFormProvider(services);
 
     const int dpi = DpiOf(nullptr);

@@ -19,6 +19,7 @@
 #include "platform/win32/ini_win32.h"
 #include "platform/win32/processes_win32.h"
 #include "platform/win32/registry_win32.h"
+#include "platform/win32/browser_win32.h"
 #include "platform/win32/session_win32.h"
 #include "platform/win32/settings_win32.h"
 #include "platform/win32/shell_win32.h"
@@ -266,7 +267,7 @@ protected:
         files_ = std::make_unique<FilesInFolder>(WinePath(std::string(source) + "/data"));
         language_ = std::make_unique<language::Language>(*files_, ini_, clock_, settings_);
         services_ = std::make_unique<app::Services>(app::Services{
-            registry_, *files_, ini_, shell_, processes_, settings_, clock_, session_, *language_});
+            registry_, *files_, ini_, shell_, processes_, settings_, clock_, session_, browser_, *language_});
         name_ = "VorlaneDialogs" + std::to_string(GetCurrentProcessId());
         display_ = "Vorlane dialogs test " + std::to_string(GetCurrentProcessId());
         const std::string sleeper =
@@ -300,6 +301,7 @@ protected:
     platform::SettingsWin32 settings_;
     platform::ClockWin32 clock_;
     platform::SessionWin32 session_;
+    platform::BrowserWin32 browser_;
     std::unique_ptr<FilesInFolder> files_;
     std::unique_ptr<language::Language> language_;
     std::unique_ptr<app::Services> services_;

@@ -19,6 +19,7 @@
 #include "platform/win32/ini_win32.h"
 #include "platform/win32/processes_win32.h"
 #include "platform/win32/registry_win32.h"
+#include "platform/win32/browser_win32.h"
 #include "platform/win32/session_win32.h"
 #include "platform/win32/settings_win32.h"
 #include "platform/win32/shell_win32.h"
@@ -72,8 +73,9 @@ protected:
     platform::ShellWin32 shell_;
     platform::ProcessesWin32 processes_;
     platform::SessionWin32 session_;
+    platform::BrowserWin32 browser_;
     const app::Services services_{registry_, files_,  ini_,     shell_,   processes_,
-                                  settings_, clock_, session_, language_};
+                                  settings_, clock_, session_, browser_, language_};
 };
 
 TEST_F(AboutBoxWindowChild, WrittenIntoWhileHiddenThenShownWithTheLanguageTexts) {
