@@ -133,6 +133,14 @@ void CleanerController::RunTask(CleanerTask task, CleanRun& run) {
 }
 
 void CleanerController::OnClean() {
+    Run(RunMode::kClean);
+}
+
+void CleanerController::OnAnalyze() {
+    Run(RunMode::kPreview);
+}
+
+void CleanerController::Run(RunMode mode) {
     if (Busy()) {
         return;  // a click that arrived during the run's own message turn
     }
@@ -140,7 +148,7 @@ void CleanerController::OnClean() {
     view_.PumpMessages();
     log_.Clear();
     std::string_view heading;
-    CleanRun run(log_, [this, &heading] { KeepAlive(heading); });
+    CleanRun run(log_, [this, &heading] { KeepAlive(heading); }, mode);
     run_ = &run;
     lastTurn_ = ticks_();
     if (bannerOn_) {  // a running banner stops: the log is the Clean's now

@@ -104,6 +104,8 @@ public:
     void OnCheck(int box, bool checked);
     void OnSelectAll();
     void OnClean();
+    // The same walk as OnClean, with the same rows, removing nothing.
+    void OnAnalyze();
     void OnCancel();
     void OnSaveLog();
     void OnStartBanner();
@@ -119,6 +121,7 @@ public:
     int BannerStep() const noexcept { return bannerStep_; }
 
 private:
+    void Run(RunMode mode);
     void RunTask(CleanerTask task, CleanRun& run);
     void KeepAlive(std::string_view heading);
 
