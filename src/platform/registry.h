@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/status.h"
@@ -30,6 +31,52 @@ inline constexpr std::uint32_t kKeyRead = 0x20019;
 inline constexpr std::uint32_t kKeyAllAccess = 0xF003F;
 // Read, write and create-link: what the about box asks for.
 inline constexpr std::uint32_t kKeyReadWriteLink = 0x2003F;
+
+// The registry view bits of 64-bit Windows, added to an access mask: the machine's software keys
+// of 32-bit programs (SOFTWARE\Wow6432Node) and of 64-bit ones. Without either, a call reaches
+// the view of the process's own bitness. 32-bit Windows has one view and ignores them.
+inline constexpr std::uint32_t kKeyWow64_64Key = 0x0100;
+inline constexpr std::uint32_t kKeyWow64_32Key = 0x0200;
+inline constexpr std::uint32_t kKeyWow64Res = kKeyWow64_64Key | kKeyWow64_32Key;
+
+// Which view a key was read in. kOnly: the machine has a single view (32-bit Windows).
+enum class RegView : std::uint8_t { kOnly, k64, k32 };
+
+inline constexpr std::uint32_t ViewAccess(RegView view) noexcept {
+    return view == RegView::k64 ? kKeyWow64_64Key
+           : view == RegView::k32 ? kKeyWow64_32Key
+                                  : 0;
+}
+
+// The view that the process does not see by default; kOnly where there is no other.
+inline constexpr RegView OtherView(RegView own) noexcept {
+    return own == RegView::k64 ? RegView::k32 : own == RegView::k32 ? RegView::k64 : RegView::kOnly;
+}
+
+// Where a key lives: its root and, for the machine's keys on 64-bit Windows, its view. The
+// current user's software keys are shared by both views, so HKCU carries kOnly.
+struct RegLocation {
+    RegHandle root = kHkeyLocalMachine;
+    RegView view = RegView::kOnly;
+
+    bool operator==(const RegLocation&) const = default;
+    std::uint32_t Access() const noexcept { return ViewAccess(view); }
+};
+
+// The short text a user reads for a location: "HKCU", "HKLM", "HKLM (64-bit)", "HKLM (32-bit)".
+inline std::string LocationLabel(const RegLocation& location) {
+    if (location.root == kHkeyCurrentUser) {
+        return "HKCU";
+    }
+    switch (location.view) {
+        case RegView::k64:
+            return "HKLM (64-bit)";
+        case RegView::k32:
+            return "HKLM (32-bit)";
+        default:
+            return "HKLM";
+    }
+}
 
 // Value types.
 inline constexpr std::uint32_t kRegNone = 0;
@@ -65,11 +112,15 @@ public:
     // RegOpenKeyA: default (full) access. An empty path hands back `parent` itself, not a new
     // handle: closing that closes the caller's key (RegKey::Open knows this).
     virtual Status OpenKey(RegHandle parent, std::string_view path, RegHandle& out) noexcept = 0;
-    // RegOpenKeyExA with options 0. An empty path opens a new handle to the key itself.
+    // RegOpenKeyExA with options 0. An empty path opens a new handle to the key itself. A view
+    // bit in `access` chooses the view of a machine software key; the handle then stays in it.
     virtual Status OpenKeyEx(RegHandle parent, std::string_view path, std::uint32_t access,
                              RegHandle& out) noexcept = 0;
     // RegCreateKeyExA: opens the key, creating it and its missing parents.
     virtual Status CreateKey(RegHandle parent, std::string_view path, RegHandle& out) noexcept = 0;
+    // RegCreateKeyExA with this access mask, view bits included.
+    virtual Status CreateKeyEx(RegHandle parent, std::string_view path, std::uint32_t access,
+                               RegHandle& out) noexcept = 0;
     // RegQueryValueExA; needs kKeyQueryValue. data may be null to learn type and length; on
     // entry *length is the buffer size in bytes, on return the size of the data. A buffer too
     // small gives kErrorMoreData with the size needed and the buffer untouched; data without
@@ -98,6 +149,13 @@ public:
     // RegDeleteKeyA: only a key without subkeys goes; one with subkeys gives
     // kErrorAccessDenied.
     virtual Status DeleteKey(RegHandle parent, std::string_view path) noexcept = 0;
+    // RegDeleteKeyExA: as DeleteKey, in the view that `view` (kKeyWow64_32Key or
+    // kKeyWow64_64Key, or 0 for the own one) names.
+    virtual Status DeleteKeyEx(RegHandle parent, std::string_view path,
+                               std::uint32_t view) noexcept = 0;
+    // The view this process reaches without view bits: kOnly on 32-bit Windows, else the
+    // process's own bitness. Only where it is not kOnly does OtherView name a second view.
+    virtual RegView OwnView() const noexcept = 0;
     // RegCloseKey. Closing a predefined root is a harmless no-op; closing twice gives
     // kErrorInvalidHandle.
     virtual Status CloseKey(RegHandle key) noexcept = 0;

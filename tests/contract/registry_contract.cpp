@@ -541,4 +541,52 @@ TEST_P(RegistryContract, SetValueReplacesAndDeleteValueRemoves) {
     EXPECT_EQ(reg().CloseKey(key), kOk);
 }
 
+TEST_P(RegistryContract, MachineSoftwareKeysOfTheOtherViewLiveApart) {
+    // A 64-bit process on 64-bit Windows: the 32-bit view's software keys are the ones below
+    // Software\Wow6432Node, reached with the view bit; the current user's keys are shared.
+    ASSERT_EQ(reg().OwnView(), RegView::k64);
+    const std::string path = scratchPath_ + "\\Viewed";
+    const std::string stored =
+        "Software\\Wow6432Node\\" + path.substr(std::string_view("Software\\").size());
+
+    RegHandle key = 0;
+    ASSERT_EQ(reg().CreateKeyEx(kHkeyLocalMachine, path, kKeyAllAccess | kKeyWow64_32Key, key),
+              kOk);
+    EXPECT_EQ(SetText(reg(), key, "Where", "32"), kOk);
+    EXPECT_EQ(reg().CloseKey(key), kOk);
+
+    EXPECT_EQ(reg().OpenKeyEx(kHkeyLocalMachine, path, kKeyQueryValue, key), kErrorFileNotFound)
+        << "the own (64-bit) view does not see it";
+    EXPECT_EQ(reg().OpenKeyEx(kHkeyLocalMachine, path, kKeyQueryValue | kKeyWow64_64Key, key),
+              kErrorFileNotFound);
+    ASSERT_EQ(reg().OpenKeyEx(kHkeyLocalMachine, stored, kKeyQueryValue, key), kOk)
+        << "kept below Wow6432Node";
+    std::uint32_t length = 0;
+    EXPECT_EQ(reg().QueryValue(key, "Where", nullptr, nullptr, &length), kOk);
+    EXPECT_EQ(reg().CloseKey(key), kOk);
+
+    // A handle opened in the view stays in it for the keys below.
+    RegHandle parent = 0;
+    ASSERT_EQ(reg().OpenKeyEx(kHkeyLocalMachine, scratchPath_, kKeyRead | kKeyWow64_32Key, parent),
+              kOk);
+    ASSERT_EQ(reg().OpenKeyEx(parent, "Viewed", kKeyQueryValue, key), kOk);
+    EXPECT_EQ(reg().CloseKey(key), kOk);
+    EXPECT_EQ(reg().CloseKey(parent), kOk);
+
+    // The current user's software keys are one for both views.
+    ASSERT_EQ(reg().CreateKeyEx(kHkeyCurrentUser, path, kKeyAllAccess | kKeyWow64_32Key, key),
+              kOk);
+    EXPECT_EQ(reg().CloseKey(key), kOk);
+    ASSERT_EQ(reg().OpenKeyEx(kHkeyCurrentUser, path, kKeyQueryValue, key), kOk);
+    EXPECT_EQ(reg().CloseKey(key), kOk);
+
+    // Deleting in the own view leaves the other view's key; in its view it goes.
+    EXPECT_EQ(reg().DeleteKeyEx(kHkeyLocalMachine, path, kKeyWow64_64Key), kErrorFileNotFound);
+    EXPECT_EQ(reg().DeleteKeyEx(kHkeyLocalMachine, path, kKeyWow64_32Key), kOk);
+    EXPECT_EQ(reg().OpenKeyEx(kHkeyLocalMachine, stored, kKeyQueryValue, key), kErrorFileNotFound);
+    // The scratch parents made in the 32-bit view go too (only when no other test uses them).
+    DeleteTree(reg(), kHkeyLocalMachine, stored.substr(0, stored.rfind('\\')));
+    reg().DeleteKey(kHkeyLocalMachine, "Software\\Wow6432Node\\VorlaneTest");
+}
+
 }  // namespace vorlane::contract

@@ -25,6 +25,28 @@ bool HoldsNul(std::string_view text) {
     return text.find('\0') != std::string_view::npos;
 }
 
+// The 32-bit view keeps the machine's software keys apart, below Software\Wow6432Node; the
+// classes below Software are shared in this model.
+std::string RedirectTo32(std::string_view path) {
+    const std::size_t cut = path.find('\\');
+    const std::string first = Fold(path.substr(0, cut));
+    if (first != "software") {
+        return std::string(path);
+    }
+    std::string_view rest = cut == std::string_view::npos ? std::string_view() : path.substr(cut + 1);
+    const std::string second = Fold(rest.substr(0, rest.find('\\')));
+    if (second == "wow6432node" || second == "classes") {
+        return std::string(path);
+    }
+    std::string redirected(path.substr(0, cut));
+    redirected += "\\Wow6432Node";
+    if (!rest.empty()) {
+        redirected += '\\';
+        redirected += rest;
+    }
+    return redirected;
+}
+
 std::uint32_t Size32(std::size_t size) {
     return static_cast<std::uint32_t>(size);
 }
@@ -220,7 +242,8 @@ RegHandle FakeRegistry::NewHandle(Node* node, std::uint32_t access) {
 
 // The key at `path` below `parent`, as the open and create calls find it: a path holding a NUL
 // is refused, one longer than Wine takes is too long, and `create` makes what is missing.
-Status FakeRegistry::Locate(RegHandle parent, std::string_view path, bool create, Node*& node) {
+Status FakeRegistry::Locate(RegHandle parent, std::string_view path, bool create,
+                            std::uint32_t access, Node*& node) {
     if (HoldsNul(path)) {
         return platform::kErrorInvalidParameter;
     }
@@ -228,11 +251,23 @@ Status FakeRegistry::Locate(RegHandle parent, std::string_view path, bool create
         return platform::kErrorMoreData;
     }
     Node* from = nullptr;
-    std::uint32_t access = 0;
-    if (const Status status = Resolve(parent, from, access)) {
+    std::uint32_t parentAccess = 0;
+    if (const Status status = Resolve(parent, from, parentAccess)) {
         return status;
     }
-    return Walk(from, path, create, node);
+    const platform::RegView view = (access & platform::kKeyWow64_32Key)   ? platform::RegView::k32
+                                   : (access & platform::kKeyWow64_64Key) ? platform::RegView::k64
+                                                                          : platform::RegView::kOnly;
+    return Walk(from, StoredPath(parent, path, view), create, node);
+}
+
+std::string FakeRegistry::StoredPath(RegHandle root, std::string_view path,
+                                     platform::RegView view) const {
+    if (root != platform::kHkeyLocalMachine || ownView_ == platform::RegView::kOnly) {
+        return std::string(path);
+    }
+    const platform::RegView reached = view == platform::RegView::kOnly ? ownView_ : view;
+    return reached == platform::RegView::k32 ? RedirectTo32(path) : std::string(path);
 }
 
 Status FakeRegistry::OpenKey(RegHandle parent, std::string_view path, RegHandle& out) noexcept {
@@ -244,7 +279,7 @@ Status FakeRegistry::OpenKey(RegHandle parent, std::string_view path, RegHandle&
         return platform::kOk;
     }
     Node* node = nullptr;
-    if (const Status status = Locate(parent, path, false, node)) {
+    if (const Status status = Locate(parent, path, false, 0, node)) {
         return status;
     }
     out = NewHandle(node, platform::kKeyAllAccess);
@@ -257,7 +292,7 @@ Status FakeRegistry::OpenKeyEx(RegHandle parent, std::string_view path, std::uin
         return failed;
     }
     Node* node = nullptr;
-    if (const Status status = Locate(parent, path, false, node)) {
+    if (const Status status = Locate(parent, path, false, access, node)) {
         return status;
     }
     out = NewHandle(node, access);
@@ -265,14 +300,19 @@ Status FakeRegistry::OpenKeyEx(RegHandle parent, std::string_view path, std::uin
 }
 
 Status FakeRegistry::CreateKey(RegHandle parent, std::string_view path, RegHandle& out) noexcept {
+    return CreateKeyEx(parent, path, platform::kKeyAllAccess, out);
+}
+
+Status FakeRegistry::CreateKeyEx(RegHandle parent, std::string_view path, std::uint32_t access,
+                                 RegHandle& out) noexcept {
     if (const Status failed = Intercept(Op::CreateKey)) {
         return failed;
     }
     Node* node = nullptr;
-    if (const Status status = Locate(parent, path, true, node)) {
+    if (const Status status = Locate(parent, path, true, access, node)) {
         return status;
     }
-    out = NewHandle(node, platform::kKeyAllAccess);
+    out = NewHandle(node, access);
     return platform::kOk;
 }
 
@@ -467,6 +507,18 @@ Status FakeRegistry::DeleteKey(RegHandle parent, std::string_view path) noexcept
     if (const Status failed = Intercept(Op::DeleteKey)) {
         return failed;
     }
+    return DeleteIn(parent, path, 0);
+}
+
+Status FakeRegistry::DeleteKeyEx(RegHandle parent, std::string_view path,
+                                 std::uint32_t view) noexcept {
+    if (const Status failed = Intercept(Op::DeleteKey)) {
+        return failed;
+    }
+    return DeleteIn(parent, path, view);
+}
+
+Status FakeRegistry::DeleteIn(RegHandle parent, std::string_view path, std::uint32_t view) {
     if (HoldsNul(path)) {
         return platform::kErrorInvalidParameter;
     }
@@ -478,8 +530,11 @@ Status FakeRegistry::DeleteKey(RegHandle parent, std::string_view path) noexcept
     if (const Status status = Resolve(parent, from, access)) {
         return status;
     }
+    const platform::RegView reached = (view & platform::kKeyWow64_32Key)   ? platform::RegView::k32
+                                      : (view & platform::kKeyWow64_64Key) ? platform::RegView::k64
+                                                                           : platform::RegView::kOnly;
     Node* node = nullptr;
-    if (const Status status = Walk(from, path, false, node)) {
+    if (const Status status = Walk(from, StoredPath(parent, path, reached), false, node)) {
         return status;
     }
     if (node->parent == nullptr || !node->children.empty()) {

@@ -15,7 +15,11 @@
 //   - a path or value name holding a NUL is refused with kErrorInvalidParameter, as the
 //     adapter refuses it (the C calls would act on the shorter name);
 //   - handles carry their access mask: a handle opened with kKeyQueryValue refuses writes with
-//     kErrorAccessDenied.
+//     kErrorAccessDenied;
+//   - one view, as 32-bit Windows has, until SetOwnView names the process's bitness on 64-bit
+//     Windows: then a path below HKLM\Software reached in the 32-bit view (the view bit, or the
+//     own view without one) is HKLM\Software\Wow6432Node\..., as Windows and Wine keep it.
+//     Seeding and inspection take paths as stored, Wow6432Node spelled out.
 // For tests it can fail chosen calls with a chosen status, run an action just before a chosen
 // call (to change the store between two calls of a caller), and count calls and open handles.
 #pragma once
@@ -65,6 +69,9 @@ public:
                                std::uint32_t access, platform::RegHandle& out) noexcept override;
     platform::Status CreateKey(platform::RegHandle parent, std::string_view path,
                                platform::RegHandle& out) noexcept override;
+    // Counted and failed as CreateKey.
+    platform::Status CreateKeyEx(platform::RegHandle parent, std::string_view path,
+                                 std::uint32_t access, platform::RegHandle& out) noexcept override;
     platform::Status QueryValue(platform::RegHandle key, std::string_view name, std::uint32_t* type,
                                 std::uint8_t* data, std::uint32_t* length) noexcept override;
     platform::Status EnumKey(platform::RegHandle key, std::uint32_t index, char* name,
@@ -78,6 +85,17 @@ public:
                               const std::uint8_t* data, std::uint32_t length) noexcept override;
     platform::Status DeleteValue(platform::RegHandle key, std::string_view name) noexcept override;
     platform::Status DeleteKey(platform::RegHandle parent, std::string_view path) noexcept override;
+    // Counted and failed as DeleteKey.
+    platform::Status DeleteKeyEx(platform::RegHandle parent, std::string_view path,
+                                 std::uint32_t view) noexcept override;
+    platform::RegView OwnView() const noexcept override { return ownView_; }
+
+    // kOnly (the default): 32-bit Windows. k64 or k32: a process of that bitness on 64-bit
+    // Windows, with both views.
+    void SetOwnView(platform::RegView view) noexcept { ownView_ = view; }
+    // The stored path that `path` below `root` names in `view` (kOnly: the own view).
+    std::string StoredPath(platform::RegHandle root, std::string_view path,
+                           platform::RegView view) const;
     platform::Status CloseKey(platform::RegHandle key) noexcept override;
 
     // Seeding and inspection below a root, without handles, calls or injected faults. Seeding
@@ -124,7 +142,9 @@ private:
                              std::uint32_t& access) const noexcept;
     platform::Status Walk(Node* from, std::string_view path, bool create, Node*& out);
     platform::Status Locate(platform::RegHandle parent, std::string_view path, bool create,
-                            Node*& node);
+                            std::uint32_t access, Node*& node);
+    platform::Status DeleteIn(platform::RegHandle parent, std::string_view path,
+                              std::uint32_t view);
     platform::RegHandle NewHandle(Node* node, std::uint32_t access);
     Node* Root(platform::RegHandle root) const;
     Node* Find(platform::RegHandle root, std::string_view path) const;
@@ -137,6 +157,7 @@ private:
     std::vector<Failure> failures_;
     std::vector<Action> actions_;
     std::array<std::size_t, kOpCount> calls_{};
+    platform::RegView ownView_ = platform::RegView::kOnly;
 };
 
 }  // namespace vorlane::fakes

@@ -17,7 +17,13 @@ using contract::RegistryContract;
 
 INSTANTIATE_TEST_SUITE_P(Fake, RegistryContract,
                          ::testing::Values(contract::RegistryContractParam{
-                             "Fake", [] { return std::make_unique<FakeRegistry>(); }}),
+                             "Fake",
+                             [] {
+                                 // As the 64-bit build under Wine, which the adapter runs as.
+                                 auto registry = std::make_unique<FakeRegistry>();
+                                 registry->SetOwnView(RegView::k64);
+                                 return registry;
+                             }}),
                          contract::RegistryContractName);
 
 constexpr char kPath[] = "Software\\Fixture";

@@ -55,6 +55,10 @@ public:
     Status CreateKey(RegHandle parent, std::string_view path, RegHandle& out) noexcept override {
         return stop_.Allow() ? inner_.CreateKey(parent, path, out) : kStopped;
     }
+    Status CreateKeyEx(RegHandle parent, std::string_view path, std::uint32_t access,
+                       RegHandle& out) noexcept override {
+        return stop_.Allow() ? inner_.CreateKeyEx(parent, path, access, out) : kStopped;
+    }
     Status QueryValue(RegHandle key, std::string_view name, std::uint32_t* type, std::uint8_t* data,
                       std::uint32_t* length) noexcept override {
         return inner_.QueryValue(key, name, type, data, length);
@@ -81,6 +85,11 @@ public:
     Status DeleteKey(RegHandle parent, std::string_view path) noexcept override {
         return stop_.Allow() ? inner_.DeleteKey(parent, path) : kStopped;
     }
+    Status DeleteKeyEx(RegHandle parent, std::string_view path,
+                       std::uint32_t view) noexcept override {
+        return stop_.Allow() ? inner_.DeleteKeyEx(parent, path, view) : kStopped;
+    }
+    platform::RegView OwnView() const noexcept override { return inner_.OwnView(); }
     Status CloseKey(RegHandle key) noexcept override { return inner_.CloseKey(key); }
 
 private:

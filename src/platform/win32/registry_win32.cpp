@@ -108,14 +108,18 @@ Status RegistryWin32::OpenKeyEx(RegHandle parent, std::string_view path, std::ui
 }
 
 Status RegistryWin32::CreateKey(RegHandle parent, std::string_view path, RegHandle& out) noexcept {
+    return CreateKeyEx(parent, path, KEY_ALL_ACCESS, out);
+}
+
+Status RegistryWin32::CreateKeyEx(RegHandle parent, std::string_view path, std::uint32_t access,
+                                  RegHandle& out) noexcept {
     if (HoldsNul(path)) {
         return ERROR_INVALID_PARAMETER;
     }
     const CText text(path);
     HKEY key = nullptr;
-    const LONG status =
-        RegCreateKeyExA(ToHkey(parent), text.get(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                        KEY_ALL_ACCESS, nullptr, &key, nullptr);
+    const LONG status = RegCreateKeyExA(ToHkey(parent), text.get(), 0, nullptr,
+                                        REG_OPTION_NON_VOLATILE, access, nullptr, &key, nullptr);
     if (status == ERROR_SUCCESS) {
         out = FromHkey(key);
     }
@@ -199,6 +203,47 @@ Status RegistryWin32::DeleteKey(RegHandle parent, std::string_view path) noexcep
     }
     const CText text(path);
     return RegDeleteKeyA(ToHkey(parent), text.get());
+}
+
+Status RegistryWin32::DeleteKeyEx(RegHandle parent, std::string_view path,
+                                  std::uint32_t view) noexcept {
+    if (HoldsNul(path)) {
+        return ERROR_INVALID_PARAMETER;
+    }
+    view &= kKeyWow64Res;
+    if (view == 0 || OwnView() == RegView::kOnly) {
+        return DeleteKey(parent, path);
+    }
+    // Looked up rather than linked: the 32-bit release still starts on systems whose advapi32
+    // lacks it, and those have a single view, handled above.
+    using DeleteKeyExFn = LONG(WINAPI*)(HKEY, LPCSTR, REGSAM, DWORD);
+    const HMODULE advapi = GetModuleHandleA("advapi32.dll");
+    const auto deleteKeyEx = advapi ? reinterpret_cast<DeleteKeyExFn>(reinterpret_cast<void*>(
+                                          GetProcAddress(advapi, "RegDeleteKeyExA")))
+                                    : nullptr;
+    if (deleteKeyEx == nullptr) {
+        return ERROR_CALL_NOT_IMPLEMENTED;
+    }
+    const CText text(path);
+    return deleteKeyEx(ToHkey(parent), text.get(), view, 0);
+}
+
+RegView RegistryWin32::OwnView() const noexcept {
+    if constexpr (sizeof(void*) == 8) {
+        return RegView::k64;
+    } else {
+        // A 32-bit process on 64-bit Windows runs under WOW64 and sees the 32-bit view.
+        using IsWow64ProcessFn = BOOL(WINAPI*)(HANDLE, PBOOL);
+        const HMODULE kernel = GetModuleHandleA("kernel32.dll");
+        const auto isWow64 = kernel ? reinterpret_cast<IsWow64ProcessFn>(reinterpret_cast<void*>(
+                                          GetProcAddress(kernel, "IsWow64Process")))
+                                    : nullptr;
+        BOOL wow64 = FALSE;
+        if (isWow64 != nullptr && isWow64(GetCurrentProcess(), &wow64) && wow64) {
+            return RegView::k32;
+        }
+        return RegView::kOnly;
+    }
 }
 
 Status RegistryWin32::CloseKey(RegHandle key) noexcept {

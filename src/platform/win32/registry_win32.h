@@ -12,6 +12,8 @@ public:
     Status OpenKeyEx(RegHandle parent, std::string_view path, std::uint32_t access,
                      RegHandle& out) noexcept override;
     Status CreateKey(RegHandle parent, std::string_view path, RegHandle& out) noexcept override;
+    Status CreateKeyEx(RegHandle parent, std::string_view path, std::uint32_t access,
+                       RegHandle& out) noexcept override;
     Status QueryValue(RegHandle key, std::string_view name, std::uint32_t* type, std::uint8_t* data,
                       std::uint32_t* length) noexcept override;
     Status EnumKey(RegHandle key, std::uint32_t index, char* name,
@@ -24,6 +26,9 @@ public:
                     const std::uint8_t* data, std::uint32_t length) noexcept override;
     Status DeleteValue(RegHandle key, std::string_view name) noexcept override;
     Status DeleteKey(RegHandle parent, std::string_view path) noexcept override;
+    Status DeleteKeyEx(RegHandle parent, std::string_view path,
+                       std::uint32_t view) noexcept override;
+    RegView OwnView() const noexcept override;
     Status CloseKey(RegHandle key) noexcept override;
 };
 
