@@ -96,6 +96,13 @@ inline constexpr TextKey kStartupAllUsersLabel{"431", "StartUp (All Users)"};
 inline constexpr TextKey kWinIniLoadLabel{"432", "Win.ini Load"};
 inline constexpr TextKey kWinIniRunLabel{"433", "Win.ini Run"};
 
+// 64-bit Windows: where a program is registered, and the startup entries Windows itself keeps
+// from starting (720-739).
+inline constexpr TextKey kDetailsLocationLabel{"720", "Location :"};
+// Follows the Disabled text (423) of an entry that its own Run key or Startup folder still holds
+// but that Windows was told not to start.
+inline constexpr TextKey kDisabledByWindowsNote{"721", "(by Windows)"};
+
 // Every key a pack holds, once each, in the order of the key table. The first 39, down to
 // key 102, are the keys of the caption pass.
 inline constexpr std::string_view kAllKeys[] = {
@@ -108,6 +115,7 @@ inline constexpr std::string_view kAllKeys[] = {
     "620", "621", "622", "630", "631", "632", "633", "634", "635", "636", "637", "638",
     "640", "641", "642", "643", "644", "650", "651", "660", "661", "662", "663", "664",
     "665", "666", "667", "668", "669", "670", "671",
+    "720", "721",
 };
 inline constexpr std::size_t kCaptionPassKeyCount = 39;
 

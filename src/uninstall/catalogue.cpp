@@ -34,7 +34,38 @@ bool IsStringType(std::uint32_t type) {
     return type == platform::kRegSz || type == platform::kRegExpandSz;
 }
 
+// SystemComponent as installers write it: a DWORD 1. Anything else (missing, 0, another type)
+// leaves the entry listed.
+bool IsSystemComponent(Registry& registry, RegHandle key) {
+    std::uint32_t value = 0;
+    std::uint32_t type = 0;
+    std::uint32_t length = sizeof(value);
+    return registry.QueryValue(key, kSystemComponentValue, &type,
+                               reinterpret_cast<std::uint8_t*>(&value), &length) == platform::kOk &&
+           type == platform::kRegDword && length == sizeof(value) && value == 1;
+}
+
+bool IsUpdateOfAnother(Registry& registry, RegHandle key) {
+    return !ReadValueText(registry, key, kParentKeyNameValue).empty();
+}
+
 }  // namespace
+
+std::vector<platform::RegLocation> CatalogueLocations(platform::RegView ownView) {
+    std::vector<platform::RegLocation> locations{{platform::kHkeyLocalMachine, ownView}};
+    if (ownView != platform::RegView::kOnly) {
+        locations.push_back({platform::kHkeyLocalMachine, platform::OtherView(ownView)});
+    }
+    // The current user's software keys are shared by both views.
+    locations.push_back({platform::kHkeyCurrentUser, platform::RegView::kOnly});
+    return locations;
+}
+
+platform::Status OpenInLocation(Registry& registry, const platform::RegLocation& location,
+                                std::string_view path, RegKey& key) {
+    return RegKey::OpenEx(registry, location.root, path, platform::kKeyRead | location.Access(),
+                          key);
+}
 
 const std::string& UninstallEntry::Column(std::size_t column) const {
     switch (column) {
@@ -65,6 +96,7 @@ UninstallRow RowFor(const UninstallEntry& entry) {
         row.subItems[i] = entry.Column(i + 1);
     }
     row.picture = kProgramPicture;
+    row.location = entry.Location;
     return row;
 }
 
@@ -112,11 +144,18 @@ std::string GetRegValue(Registry& registry, RegHandle root, std::string_view pat
     return ReadValueText(registry, key.Get(), name);
 }
 
-void EnumSubkeys(Registry& registry, RegHandle root, std::string_view path, SubkeyNames& names) {
+std::string GetRegValue(Registry& registry, const platform::RegLocation& location,
+                        std::string_view path, std::string_view name) {
     RegKey key;
-    if (RegKey::Open(registry, root, path, key) != platform::kOk) {
-        return;
+    if (OpenInLocation(registry, location, path, key) != platform::kOk) {
+        return {};
     }
+    return ReadValueText(registry, key.Get(), name);
+}
+
+namespace {
+
+void EnumOpenKey(Registry& registry, const RegKey& key, SubkeyNames& names) {
     std::string buffer(kSubkeyNameBuffer, '\0');
     std::uint32_t index = 0;
     for (;;) {
@@ -137,59 +176,105 @@ void EnumSubkeys(Registry& registry, RegHandle root, std::string_view path, Subk
     }
 }
 
-void Catalogue::CollectUninstallKeys(SubkeyNames& names) {
+}  // namespace
+
+void EnumSubkeys(Registry& registry, RegHandle root, std::string_view path, SubkeyNames& names) {
+    RegKey key;
+    if (RegKey::Open(registry, root, path, key) != platform::kOk) {
+        return;
+    }
+    EnumOpenKey(registry, key, names);
+}
+
+void EnumSubkeys(Registry& registry, const platform::RegLocation& location, std::string_view path,
+                 SubkeyNames& names) {
+    RegKey key;
+    if (OpenInLocation(registry, location, path, key) != platform::kOk) {
+        return;
+    }
+    EnumOpenKey(registry, key, names);
+}
+
+void Catalogue::CollectUninstallKeys(const platform::RegLocation& location, SubkeyNames& names) {
     uninstallKeyPath_.assign(kUninstallKeyPath);
-    uninstall::EnumSubkeys(registry_, platform::kHkeyLocalMachine, uninstallKeyPath_, names);
+    uninstall::EnumSubkeys(registry_, location, uninstallKeyPath_, names);
 }
 
-UninstallEntry Catalogue::ReadEntry(std::string_view subkey) {
+UninstallEntry Catalogue::ReadEntry(const ProgramRef& program) {
     RegKey uninstallKey;
-    RegKey::Open(registry_, platform::kHkeyLocalMachine, uninstallKeyPath_, uninstallKey);
-    return ReadEntryBelow(uninstallKey.Get(), subkey);
+    OpenInLocation(registry_, program.location, uninstallKeyPath_, uninstallKey);
+    return ReadEntryBelow(uninstallKey.Get(), program.location, program.name);
 }
 
-UninstallEntry Catalogue::ReadEntryBelow(RegHandle uninstallKey, std::string_view subkey) {
+std::string Catalogue::ProgramValue(const ProgramRef& program, std::string_view name) {
+    // Opened in steps, as the scan does: a long subkey name makes a full path Wine refuses.
+    RegKey uninstallKey;
+    RegKey key;
+    if (program.name.empty() ||
+        OpenInLocation(registry_, program.location, uninstallKeyPath_, uninstallKey) !=
+            platform::kOk ||
+        RegKey::OpenEx(registry_, uninstallKey.Get(), program.name, platform::kKeyQueryValue,
+                       key) != platform::kOk) {
+        return {};
+    }
+    return ReadValueText(registry_, key.Get(), name);
+}
+
+UninstallEntry Catalogue::ReadEntryBelow(RegHandle uninstallKey,
+                                         const platform::RegLocation& location,
+                                         std::string_view subkey) {
     UninstallEntry entry;
     entry.RegistryName.assign(subkey);
+    entry.Location = location;
     RegKey key;
     if (uninstallKey == 0 || subkey.empty() ||
-        RegKey::Open(registry_, uninstallKey, subkey, key) != platform::kOk) {
+        RegKey::OpenEx(registry_, uninstallKey, subkey, platform::kKeyQueryValue, key) !=
+            platform::kOk) {
         return entry;
     }
     entry.DisplayName = ReadValueText(registry_, key.Get(), kValueNames[0]);
     if (entry.DisplayName.empty()) {
         return entry;
     }
+
     entry.UninstallString = OrMissing(ReadValueText(registry_, key.Get(), kValueNames[1]));
     entry.Publisher = OrMissing(ReadValueText(registry_, key.Get(), kValueNames[2]));
     entry.DisplayVersion = OrMissing(ReadValueText(registry_, key.Get(), kValueNames[3]));
     entry.HelpLink = OrMissing(ReadValueText(registry_, key.Get(), kValueNames[4]));
     entry.URLInfoAbout = OrMissing(ReadValueText(registry_, key.Get(), kValueNames[5]));
     entry.Contact = OrMissing(ReadValueText(registry_, key.Get(), kValueNames[6]));
+    // Read after the seven, which keeps their reading order; hidden entries are few.
+    if (IsSystemComponent(registry_, key.Get()) || IsUpdateOfAnother(registry_, key.Get())) {
+        entry.DisplayName.clear();
+    }
     return entry;
 }
 
 void Catalogue::ShowUninstallList() {
     list_.Clear();
-    SubkeyNames names;
-    CollectUninstallKeys(names);
-    // Each program's key is opened below the Uninstall key rather than by its full path: Wine
-    // refuses paths of more than 260 characters, which a long subkey name makes.
-    RegKey uninstallKey;
-    if (!names.empty()) {
-        RegKey::Open(registry_, platform::kHkeyLocalMachine, uninstallKeyPath_, uninstallKey);
-    }
-    for (const std::string& subkey : names) {
-        const UninstallEntry entry = ReadEntryBelow(uninstallKey.Get(), subkey);
-        if (!entry.DisplayName.empty()) {
-            list_.Add(RowFor(entry));
+    bool visited = false;
+    for (const platform::RegLocation& location : Locations()) {
+        SubkeyNames names;
+        CollectUninstallKeys(location, names);
+        // Each program's key is opened below the Uninstall key rather than by its full path:
+        // Wine refuses paths of more than 260 characters, which a long subkey name makes.
+        RegKey uninstallKey;
+        if (!names.empty()) {
+            OpenInLocation(registry_, location, uninstallKeyPath_, uninstallKey);
         }
-        statusText_ = StatusTextFor(list_.Count(), countWords_);
+        for (const std::string& subkey : names) {
+            const UninstallEntry entry = ReadEntryBelow(uninstallKey.Get(), location, subkey);
+            if (!entry.DisplayName.empty()) {
+                list_.Add(RowFor(entry));
+            }
+            statusText_ = StatusTextFor(list_.Count(), countWords_);
+            visited = true;
+        }
     }
-    // An Uninstall key that is missing or has no subkeys visits none of them; a count left from
+    // Uninstall keys that are missing or have no subkeys visit none of them; a count left from
     // an earlier scan would then stand beside the emptied list, so it follows the list too.
     // Before any scan has counted, the text stays empty.
-    if (names.empty() && !statusText_.empty()) {
+    if (!visited && !statusText_.empty()) {
         statusText_ = StatusTextFor(list_.Count(), countWords_);
     }
 }

@@ -1,6 +1,10 @@
-// The catalogue of installed programs: the subkeys of the machine's Uninstall key, each with the
-// seven values that describe it, listed in the registry's own order. The scan fills any list
-// that implements UninstallList, so it runs (and is tested) without a window.
+// The catalogue of installed programs: the subkeys of the Uninstall keys, each with the seven
+// values that describe it, listed in the registry's own order. On 64-bit Windows the machine
+// keeps 32-bit and 64-bit programs in two views, and programs installed for one user register
+// below HKEY_CURRENT_USER: the catalogue lists the machine's entries of the process's own view,
+// then those of the other view, then the current user's, each row keeping where it came from.
+// The scan fills any list that implements UninstallList, so it runs (and is tested) without a
+// window.
 #pragma once
 
 #include <array>
@@ -9,12 +13,13 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/reg_key.h"
 #include "platform/registry.h"
 
 namespace vorlane::uninstall {
 
-// Below HKEY_LOCAL_MACHINE, with its closing backslash: a program's key is this path followed by
-// its subkey name.
+// Below each location's root, with its closing backslash: a program's key is this path followed
+// by its subkey name.
 inline constexpr std::string_view kUninstallKeyPath =
     "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 
@@ -26,7 +31,26 @@ inline constexpr std::string_view kMissingText = "?";
 // The list's picture for every program, in both sizes; there is no per-program icon.
 inline constexpr int kProgramPicture = 1;
 
-// One installed program as eight texts in column order.
+// One program's place: the Uninstall key's location and the program's subkey name there. Two
+// locations may hold the same name for two programs.
+struct ProgramRef {
+    platform::RegLocation location;
+    std::string name;
+
+    bool operator==(const ProgramRef&) const = default;
+};
+
+// The locations the catalogue reads, in listing order: the machine's own view, the other view
+// where the machine has one, the current user.
+std::vector<platform::RegLocation> CatalogueLocations(platform::RegView ownView);
+
+// Values that keep an entry out of the list although it has a DisplayName, as Windows' own list
+// of programs does: a component of the system (SystemComponent = 1) and an update of another
+// program (it names its program in ParentKeyName).
+inline constexpr std::string_view kSystemComponentValue = "SystemComponent";
+inline constexpr std::string_view kParentKeyNameValue = "ParentKeyName";
+
+// One installed program as eight texts in column order, and where it lives.
 struct UninstallEntry {
     std::string DisplayName;
     std::string UninstallString;
@@ -36,6 +60,7 @@ struct UninstallEntry {
     std::string HelpLink;
     std::string URLInfoAbout;
     std::string Contact;
+    platform::RegLocation Location;
 
     static constexpr std::size_t kColumnCount = 8;
     // The column's text, 0 being DisplayName.
@@ -55,12 +80,16 @@ inline constexpr std::array<std::string_view, 7> kValueNames = {
     "HelpLink",    "URLInfoAbout",    "Contact",
 };
 
-// One list row: the key, the text of the first column, the seven further columns, the picture.
+// One list row: the key (the subkey name), the text of the first column, the seven further
+// columns, the picture, and the location of the key.
 struct UninstallRow {
     std::string key;
     std::string text;
     std::array<std::string, 7> subItems;
     int picture = kProgramPicture;
+    platform::RegLocation location;
+
+    ProgramRef Ref() const { return ProgramRef{location, key}; }
 };
 
 UninstallRow RowFor(const UninstallEntry& entry);
@@ -83,6 +112,9 @@ std::string StatusTextFor(std::size_t count, std::string_view words = kInstalled
 // more than 1 KB is read in two calls, size and data; if it changes between them, empty too.
 std::string GetRegValue(platform::Registry& registry, platform::RegHandle root,
                         std::string_view path, std::string_view name);
+// The same in a location's view.
+std::string GetRegValue(platform::Registry& registry, const platform::RegLocation& location,
+                        std::string_view path, std::string_view name);
 // The same for a key that is already open.
 std::string ReadValueText(platform::Registry& registry, platform::RegHandle key,
                           std::string_view name);
@@ -90,6 +122,12 @@ std::string ReadValueText(platform::Registry& registry, platform::RegHandle key,
 // any length, and stops at the first failure other than a name too long for the buffer.
 void EnumSubkeys(platform::Registry& registry, platform::RegHandle root, std::string_view path,
                  SubkeyNames& names);
+// The same in a location's view.
+void EnumSubkeys(platform::Registry& registry, const platform::RegLocation& location,
+                 std::string_view path, SubkeyNames& names);
+// Opens root\path in the location's view for reading; on failure `key` is left as it was.
+platform::Status OpenInLocation(platform::Registry& registry, const platform::RegLocation& location,
+                                std::string_view path, platform::RegKey& key);
 
 // The module's state: the registry it reads, the list it fills, the key path of the last scan
 // and the count text.
@@ -98,15 +136,22 @@ public:
     Catalogue(platform::Registry& registry, UninstallList& list) noexcept
         : registry_(registry), list_(list) {}
 
-    // Rebuilds the list and the status text from the Uninstall key.
+    // Rebuilds the list and the status text from the Uninstall keys of every location.
     void ShowUninstallList();
-    // Sets the key path and appends the Uninstall key's subkey names to `names`.
-    void CollectUninstallKeys(SubkeyNames& names);
-    // Reads one program's entry below UninstallKeyPath, all seven values through one open of
-    // its key, with "?" for every value but DisplayName that has no text. DisplayName is empty
-    // when the program is not to be listed (or its key is gone). Reaches keys whose full path
-    // is too long for GetRegValue under Wine (more than 260 characters).
-    UninstallEntry ReadEntry(std::string_view subkey);
+    // Sets the key path and appends the subkey names of the Uninstall key at `location`.
+    void CollectUninstallKeys(const platform::RegLocation& location, SubkeyNames& names);
+    // Reads one program's entry below UninstallKeyPath in its location, all seven values through
+    // one open of its key, with "?" for every value but DisplayName that has no text.
+    // DisplayName is empty when the program is not to be listed (hidden, or its key is gone).
+    // Reaches keys whose full path is too long for GetRegValue under Wine (more than 260
+    // characters).
+    UninstallEntry ReadEntry(const ProgramRef& program);
+    // One value of a program's key, read again from the registry as GetRegValue reads it.
+    std::string ProgramValue(const ProgramRef& program, std::string_view name);
+    // The locations this machine has, in listing order.
+    std::vector<platform::RegLocation> Locations() const {
+        return CatalogueLocations(registry_.OwnView());
+    }
 
     std::string GetRegValue(platform::RegHandle root, std::string_view path,
                             std::string_view name) {
@@ -128,7 +173,8 @@ public:
     }
 
 private:
-    UninstallEntry ReadEntryBelow(platform::RegHandle uninstallKey, std::string_view subkey);
+    UninstallEntry ReadEntryBelow(platform::RegHandle uninstallKey,
+                                  const platform::RegLocation& location, std::string_view subkey);
 
     platform::Registry& registry_;
     UninstallList& list_;

@@ -34,11 +34,11 @@ constexpr Rect kCancelPlace{2760, 1440, 975, 375};
 class ConfirmWindow final : public ConfirmUninstallView {
 public:
     ConfirmWindow(const app::Services& services, HWND owner, UninstallListController& list,
-                  std::string registryName)
+                  ProgramRef program)
         : services_(services),
           owner_(owner),
           controller_(
-              *this, [&list, registryName] { list.Get_Uninstall(registryName); },
+              *this, [&list, program] { list.Get_Uninstall(program); },
               [&list] { list.OnConfirmationClosed(); }) {}
     ~ConfirmWindow() override {
         if (window_)
@@ -238,9 +238,9 @@ LRESULT ConfirmWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void RunConfirmUninstall(const app::Services& services, platform::WindowRef owner,
                          UninstallListController& list, const std::string& displayName,
-                         const std::string& registryName) {
+                         const ProgramRef& program) {
     try {
-        ConfirmWindow dialog(services, reinterpret_cast<HWND>(owner), list, registryName);
+        ConfirmWindow dialog(services, reinterpret_cast<HWND>(owner), list, program);
         dialog.Run(displayName);
     } catch (...) {
         // Out of memory: no dialog.

@@ -20,14 +20,11 @@ std::string TrimBlanks(std::string_view text) {
     return std::string(text.substr(first, last - first + 1));
 }
 
-std::array<std::string, kDetailRows> GetInformasi(Catalogue& catalogue,
-                                                  std::string_view registryName) {
+std::array<std::string, kDetailRows> GetInformasi(Catalogue& catalogue, const ProgramRef& program) {
     std::array<std::string, kDetailRows> texts;
-    texts[0] = OrMissing(std::string(registryName));
-    const std::string path = catalogue.UninstallKeyPath() + std::string(registryName);
+    texts[0] = OrMissing(program.name);
     for (std::size_t i = 0; i < kValueNames.size(); ++i) {
-        std::string value =
-            catalogue.GetRegValue(platform::kHkeyLocalMachine, path, kValueNames[i]);
+        std::string value = catalogue.ProgramValue(program, kValueNames[i]);
         // DisplayName and UninstallString keep their blanks.
         if (i >= 2)
             value = TrimBlanks(value);
@@ -37,12 +34,13 @@ std::array<std::string, kDetailRows> GetInformasi(Catalogue& catalogue,
 }
 
 ProgramDetailsController::ProgramDetailsController(ProgramDetailsView& view, Catalogue& catalogue,
-                                                   platform::Shell& shell, std::string registryName)
-    : view_(view), catalogue_(catalogue), shell_(shell), registryName_(std::move(registryName)) {}
+                                                   platform::Shell& shell, ProgramRef program)
+    : view_(view), catalogue_(catalogue), shell_(shell), program_(std::move(program)) {}
 
 void ProgramDetailsController::OnLoad() {
-    texts_ = GetInformasi(catalogue_, registryName_);
+    texts_ = GetInformasi(catalogue_, program_);
     view_.SetTexts(texts_);
+    view_.SetLocation(platform::LocationLabel(program_.location));
 }
 
 void ProgramDetailsController::OpenLink(std::size_t row, std::string_view notFound) {

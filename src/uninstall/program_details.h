@@ -32,17 +32,21 @@ inline constexpr std::string_view kOpenUrlInfoCaption = "Open URL Info";
 // The text without the blanks before and after it; tabs and other characters stay.
 std::string TrimBlanks(std::string_view text);
 
+// The caption of the row below the eight that tells where the program is registered.
+inline constexpr std::string_view kLocationCaption = "Location :";
+
 // The dialog's eight texts in row order: the registry name, then the seven values read again
-// from the program's key, the last five without surrounding blanks, "?" for each that has no
-// characters.
-std::array<std::string, kDetailRows> GetInformasi(Catalogue& catalogue,
-                                                  std::string_view registryName);
+// from the program's key in its own location, the last five without surrounding blanks, "?" for
+// each that has no characters.
+std::array<std::string, kDetailRows> GetInformasi(Catalogue& catalogue, const ProgramRef& program);
 
 class ProgramDetailsView {
 public:
     virtual ~ProgramDetailsView() = default;
     virtual platform::WindowRef Window() noexcept = 0;
     virtual void SetTexts(const std::array<std::string, kDetailRows>& texts) = 0;
+    // Where the program is registered, such as "HKLM (32-bit)" or "HKCU".
+    virtual void SetLocation(std::string_view label) = 0;
     // An information message with this title, owned by the dialog.
     virtual void ShowInformation(std::string_view text, std::string_view title) = 0;
     virtual void Close() = 0;
@@ -51,7 +55,7 @@ public:
 class ProgramDetailsController {
 public:
     ProgramDetailsController(ProgramDetailsView& view, Catalogue& catalogue, platform::Shell& shell,
-                             std::string registryName);
+                             ProgramRef program);
 
     // After the skin steps of the load (the missing-file check is the window's).
     void OnLoad();
@@ -77,7 +81,7 @@ private:
     ProgramDetailsView& view_;
     Catalogue& catalogue_;
     platform::Shell& shell_;
-    std::string registryName_;
+    ProgramRef program_;
     std::array<std::string, kDetailRows> texts_;
     Messages messages_;
 };

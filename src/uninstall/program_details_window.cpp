@@ -26,7 +26,11 @@ constexpr COLORREF kBackground = RGB(0xC0, 0xC0, 0xC0);
 using platform::Rect;
 using win32::PlaceAt;
 constexpr int kDialogWidth = 5970;
-constexpr int kDialogHeight = 3915;
+// Ours: one row more than the eight of the registry values, telling where the program lives;
+// the buttons and the dialog's bottom move down by one row for it.
+constexpr std::size_t kShownRows = kDetailRows + 1;
+constexpr std::size_t kLocationRow = kDetailRows;
+constexpr int kDialogHeight = 3915 + 360;
 constexpr int kFirstRowTop = 480;
 constexpr int kRowStep = 360;
 constexpr int kCaptionLeft = 240;
@@ -35,10 +39,10 @@ constexpr int kCaptionHeight = 255;
 constexpr int kTextLeft = 1680;
 constexpr int kTextWidth = 3975;
 constexpr int kTextHeight = 285;
-constexpr Rect kOkPlace{4440, 3360, 1215, 375};
+constexpr Rect kOkPlace{4440, 3720, 1215, 375};
 // Ours: the two link commands share the bottom row with "OK".
-constexpr Rect kHelpLinkPlace{240, 3360, 1815, 375};
-constexpr Rect kUrlInfoPlace{2160, 3360, 1815, 375};
+constexpr Rect kHelpLinkPlace{240, 3720, 1815, 375};
+constexpr Rect kUrlInfoPlace{2160, 3720, 1815, 375};
 constexpr int kButtonGap = 105;
 
 constexpr Rect CaptionPlace(std::size_t row) {
@@ -53,10 +57,10 @@ constexpr Rect TextPlace(std::size_t row) {
 class DetailsWindow final : public ProgramDetailsView {
 public:
     DetailsWindow(const app::Services& services, HWND owner, UninstallListController& list,
-                  std::string registryName)
+                  ProgramRef program)
         : services_(services),
           owner_(owner),
-          controller_(*this, list.catalogue(), list.shell(), std::move(registryName)) {}
+          controller_(*this, list.catalogue(), list.shell(), std::move(program)) {}
     ~DetailsWindow() override {
         if (window_)
             DestroyWindow(window_);
@@ -76,6 +80,9 @@ public:
             SetWindowTextA(texts_[i], texts[i].c_str());
         }
     }
+    void SetLocation(std::string_view label) override {
+        SetWindowTextA(texts_[kLocationRow], std::string(label).c_str());
+    }
     void ShowInformation(std::string_view text, std::string_view title) override {
         MessageBoxA(window_, std::string(text).c_str(), std::string(title).c_str(),
                     MB_OK | MB_ICONINFORMATION);
@@ -90,13 +97,17 @@ private:
     // widest caption (the value column and the dialog moving right with it), every button
     // grown to its caption. Returns the dialog's client size that holds them.
     SIZE Layout();
+    const std::string& Caption(std::size_t row) const {
+        return row < kDetailRows ? uiTexts_.labels[row] : locationCaption_;
+    }
 
     const app::Services& services_;
     DetailsTexts uiTexts_;
+    std::string locationCaption_;
     HWND owner_;
     HWND window_ = nullptr;
-    std::array<HWND, kDetailRows> captions_{};
-    std::array<HWND, kDetailRows> texts_{};
+    std::array<HWND, kShownRows> captions_{};
+    std::array<HWND, kShownRows> texts_{};
     HWND helpLink_ = nullptr;
     HWND urlInfo_ = nullptr;
     HWND ok_ = nullptr;
@@ -138,7 +149,7 @@ void DetailsWindow::MakeFonts() {
         if (control != nullptr)
             SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
     };
-    for (std::size_t i = 0; i < kDetailRows; ++i) {
+    for (std::size_t i = 0; i < kShownRows; ++i) {
         set(captions_[i]);
         set(texts_[i]);
     }
@@ -152,14 +163,14 @@ SIZE DetailsWindow::Layout() {
     const RECT designedCaption = PlaceAt(CaptionPlace(0), dpi_);
     LONG captionWidth = designedCaption.right - designedCaption.left;
     LONG captionHeight = designedCaption.bottom - designedCaption.top;
-    for (const std::string& caption : uiTexts_.labels) {
-        const SIZE needs = measure.Label(caption);
+    for (std::size_t i = 0; i < kShownRows; ++i) {
+        const SIZE needs = measure.Label(Caption(i));
         captionWidth = std::max(captionWidth, needs.cx);
         captionHeight = std::max(captionHeight, needs.cy);
     }
     // How far the value column moves right to make room for the widest caption.
     const LONG extra = captionWidth - (designedCaption.right - designedCaption.left);
-    for (std::size_t i = 0; i < kDetailRows; ++i) {
+    for (std::size_t i = 0; i < kShownRows; ++i) {
         RECT caption = PlaceAt(CaptionPlace(i), dpi_);
         caption.right = caption.left + std::max(caption.right - caption.left, captionWidth);
         caption.bottom = caption.top + captionHeight;
@@ -201,6 +212,7 @@ void DetailsWindow::Run() {
     skin::RegisterSkinLabelClass();
     // The pack is read as the dialog opens, so a language chosen meanwhile is shown.
     uiTexts_ = DetailsTextsFrom(services_.language);
+    locationCaption_ = services_.language.SetCaptionfromINI(language::keys::kDetailsLocationLabel);
     controller_.SetMessages(ProgramDetailsController::Messages{
         uiTexts_.messageTitle, uiTexts_.helpLinkNotFound, uiTexts_.urlInfoAboutNotFound});
     const std::string title(kListWindowTitle);
@@ -209,9 +221,9 @@ void DetailsWindow::Run() {
     if (!window_)
         return;
 
-    for (std::size_t i = 0; i < kDetailRows; ++i) {
+    for (std::size_t i = 0; i < kShownRows; ++i) {
         captions_[i] = skin::CreateSkinLabel(window_, kIdDetailCaption + static_cast<int>(i),
-                                             uiTexts_.labels[i], RECT{0, 0, 0, 0});
+                                             Caption(i), RECT{0, 0, 0, 0});
         texts_[i] = CreateWindowExA(
             WS_EX_CLIENTEDGE, "EDIT", "",
             WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_READONLY | ES_AUTOHSCROLL, 0, 0, 0, 0, window_,
@@ -290,7 +302,7 @@ LRESULT DetailsWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         case WM_CTLCOLORSTATIC: {
             const int id = GetDlgCtrlID(reinterpret_cast<HWND>(lParam));
-            if (id >= kIdDetailText && id < kIdDetailText + static_cast<int>(kDetailRows)) {
+            if (id >= kIdDetailText && id < kIdDetailText + static_cast<int>(kShownRows)) {
                 return win32::PaintAsTextBox(reinterpret_cast<HDC>(wParam));
             }
             break;
@@ -304,9 +316,9 @@ LRESULT DetailsWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 void RunProgramDetails(const app::Services& services, platform::WindowRef owner,
-                       UninstallListController& list, const std::string& registryName) {
+                       UninstallListController& list, const ProgramRef& program) {
     try {
-        DetailsWindow dialog(services, reinterpret_cast<HWND>(owner), list, registryName);
+        DetailsWindow dialog(services, reinterpret_cast<HWND>(owner), list, program);
         dialog.Run();
     } catch (...) {
         // Out of memory: no dialog.

@@ -108,7 +108,7 @@ void UninstallListController::ShowSorted() {
     int selected = -1;
     if (selectedKey_) {
         for (std::size_t i = 0; i < shown_.size(); ++i) {
-            if (shown_[i]->key == *selectedKey_) {
+            if (shown_[i]->Ref() == *selectedKey_) {
                 selected = static_cast<int>(i);
                 break;
             }
@@ -121,7 +121,7 @@ void UninstallListController::ShowSorted() {
     if (selected < 0) {
         selectedKey_.reset();
     } else {
-        selectedKey_ = shown_[static_cast<std::size_t>(selected)]->key;
+        selectedKey_ = shown_[static_cast<std::size_t>(selected)]->Ref();
     }
     view_.ShowRows(shown_, selected);
     view_.SetSortMark(sortColumn_, ascending_);
@@ -132,10 +132,10 @@ void UninstallListController::OnSelect(int shownIndex) {
         selectedKey_.reset();
         return;
     }
-    selectedKey_ = shown_[static_cast<std::size_t>(shownIndex)]->key;
+    selectedKey_ = shown_[static_cast<std::size_t>(shownIndex)]->Ref();
 }
 
-std::optional<std::string> UninstallListController::SelectedKey() const {
+std::optional<ProgramRef> UninstallListController::SelectedKey() const {
     return selectedKey_;
 }
 
@@ -192,8 +192,7 @@ void UninstallListController::Show_FormUninstall() {
     // but a second run inside the first one's wait would hold that wait until it ends.
     if (!key || waiting_)
         return;
-    const std::string displayName = catalogue_.GetRegValue(
-        platform::kHkeyLocalMachine, catalogue_.UninstallKeyPath() + *key, "DisplayName");
+    const std::string displayName = catalogue_.ProgramValue(*key, "DisplayName");
     const DialogScope open(dialogs_);
     view_.ShowConfirmation(displayName, *key);
 }
@@ -203,30 +202,31 @@ void UninstallListController::OnConfirmationClosed() {
         ShowUninstallList();
 }
 
-bool UninstallListController::KeyGone(const std::string& registryName) {
+bool UninstallListController::KeyGone(const ProgramRef& program) {
+    // The key in the program's own location: a program of the same name in another view or
+    // below the other root is another program.
     platform::RegKey uninstallKey;
-    if (platform::RegKey::Open(ports_.registry, platform::kHkeyLocalMachine, kUninstallKeyPath,
-                               uninstallKey) == platform::kErrorFileNotFound) {
+    if (OpenInLocation(ports_.registry, program.location, kUninstallKeyPath, uninstallKey) ==
+        platform::kErrorFileNotFound) {
         return true;
     }
     if (!uninstallKey)
         return false;
     platform::RegKey key;
     // Only "not found" counts: a key that cannot be read for another reason is still there.
-    return platform::RegKey::Open(ports_.registry, uninstallKey.Get(), registryName, key) ==
-           platform::kErrorFileNotFound;
+    return platform::RegKey::OpenEx(ports_.registry, uninstallKey.Get(), program.name,
+                                    platform::kKeyQueryValue,
+                                    key) == platform::kErrorFileNotFound;
 }
 
-RunReport UninstallListController::Get_Uninstall(const std::string& registryName) {
+RunReport UninstallListController::Get_Uninstall(const ProgramRef& program) {
     if (waiting_)
         return {};
-    const std::string commandLine =
-        catalogue_.GetRegValue(platform::kHkeyLocalMachine,
-                               catalogue_.UninstallKeyPath() + registryName, "UninstallString");
+    const std::string commandLine = catalogue_.ProgramValue(program, "UninstallString");
     waiting_ = true;
     const RunReport report = RunUninstaller(
         ports_.processes, commandLine, [this] { return view_.PumpMessages(); },
-        [this, &registryName] { return KeyGone(registryName); });
+        [this, &program] { return KeyGone(program); });
     waiting_ = false;
     const bool ran = report.outcome != RunOutcome::NotStarted && report.outcome != RunOutcome::Quit;
     if (ran && !closePending_)

@@ -47,10 +47,9 @@ public:
     // The header's arrow: column -1 for none.
     virtual void SetSortMark(int column, bool ascending) = 0;
     // The confirmation dialog, modal and owned by the list window; returns once it has closed.
-    virtual void ShowConfirmation(const std::string& displayName,
-                                  const std::string& registryName) = 0;
+    virtual void ShowConfirmation(const std::string& displayName, const ProgramRef& program) = 0;
     // The details dialog, modal and owned by the list window.
-    virtual void ShowDetails(const std::string& registryName) = 0;
+    virtual void ShowDetails(const ProgramRef& program) = 0;
     // Closes the open dialogs as their close boxes would. Their loops end once the handler
     // that asked returns.
     virtual void CloseDialogs() = 0;
@@ -101,13 +100,14 @@ public:
     // Opens the confirmation for the selected row; nothing when none is selected, or while an
     // uninstaller started here is still being waited for.
     void Show_FormUninstall();
-    // Runs the uninstaller of this entry and waits for it; rebuilds the list when it ran.
-    RunReport Get_Uninstall(const std::string& registryName);
+    // Runs the uninstaller of this entry and waits for it, watching the entry's own key in its
+    // own location; rebuilds the list when it ran.
+    RunReport Get_Uninstall(const ProgramRef& program);
     // The confirmation has closed, for any reason: the list is rebuilt, unless the window is
     // closing.
     void OnConfirmationClosed();
 
-    std::optional<std::string> SelectedKey() const;
+    std::optional<ProgramRef> SelectedKey() const;
     std::string ClockText();
     // The clock's texts at moments chosen to give its widest ones (every month, every hour, two
     // digits wherever a field can have them), so the label can be made wide enough for all.
@@ -130,7 +130,7 @@ private:
     };
 
     void ShowSorted();
-    bool KeyGone(const std::string& registryName);
+    bool KeyGone(const ProgramRef& program);
 
     UninstallListView& view_;
     ListPorts ports_;
@@ -139,7 +139,7 @@ private:
     Rows rows_;
     Catalogue catalogue_;
     std::vector<const UninstallRow*> shown_;
-    std::optional<std::string> selectedKey_;
+    std::optional<ProgramRef> selectedKey_;
     int sortColumn_ = -1;  // -1: the catalogue's scan order
     bool ascending_ = true;
     bool waiting_ = false;

@@ -116,12 +116,11 @@ public:
     void SetClockText(std::string_view text) override { SetLabelText(clock_, text); }
     void RepaintList() override { RedrawWindow(list_, nullptr, nullptr, RDW_INVALIDATE); }
     void SetSortMark(int column, bool ascending) override;
-    void ShowConfirmation(const std::string& displayName,
-                          const std::string& registryName) override {
-        RunConfirmUninstall(services_, Window(), *controller_, displayName, registryName);
+    void ShowConfirmation(const std::string& displayName, const ProgramRef& program) override {
+        RunConfirmUninstall(services_, Window(), *controller_, displayName, program);
     }
-    void ShowDetails(const std::string& registryName) override {
-        RunProgramDetails(services_, Window(), *controller_, registryName);
+    void ShowDetails(const ProgramRef& program) override {
+        RunProgramDetails(services_, Window(), *controller_, program);
     }
     void CloseDialogs() override;
     void ShowAboutBox() override {

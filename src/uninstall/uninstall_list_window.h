@@ -7,6 +7,7 @@
 
 #include "app/services.h"
 #include "platform/shell.h"
+#include "uninstall/catalogue.h"
 
 namespace vorlane::uninstall {
 
@@ -58,9 +59,9 @@ class UninstallListController;
 // window is gone with its owner.
 void RunConfirmUninstall(const app::Services& services, platform::WindowRef owner,
                          UninstallListController& list, const std::string& displayName,
-                         const std::string& registryName);
+                         const ProgramRef& program);
 // The details dialog, modal and owned by `owner`.
 void RunProgramDetails(const app::Services& services, platform::WindowRef owner,
-                       UninstallListController& list, const std::string& registryName);
+                       UninstallListController& list, const ProgramRef& program);
 
 }  // namespace vorlane::uninstall

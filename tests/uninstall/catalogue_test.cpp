@@ -117,8 +117,9 @@ TEST_F(CatalogueTest, ListsEveryProgramWithADisplayNameInRegistryOrder) {
 TEST_F(CatalogueTest, OneOpenPerProgramReadsWhatEachValueAloneReads) {
     SeedMixedPrograms();
     catalogue.ShowUninstallList();
-    // The Uninstall key for the walk and for reading, then each of its nine subkeys once.
-    EXPECT_EQ(reg.Calls(FakeRegistry::Op::OpenKey), 11u);
+    // The Uninstall key for the walk and for reading, then each of its nine subkeys once; the
+    // current user's Uninstall key is missing, one open that fails.
+    EXPECT_EQ(reg.Calls(FakeRegistry::Op::OpenKeyEx), 12u);
     for (const UninstallRow& row : list.rows) {
         SCOPED_TRACE(row.key);
         const std::string path = catalogue.UninstallKeyPath() + row.key;
@@ -205,8 +206,8 @@ TEST_F(CatalogueTest, LongSubkeyNamesAreReadWholeAndNoneAfterThemIsLost) {
     EXPECT_EQ(list.rows[2].key, "c");
     EXPECT_EQ(catalogue.StatusText(), "3 Installed Programs");
     // Their full paths are longer than Wine takes; reading below the Uninstall key reaches them.
-    EXPECT_EQ(catalogue.ReadEntry(wineLongest).DisplayName, "b");
-    EXPECT_EQ(catalogue.ReadEntry(wineLongest).Publisher, "?");
+    EXPECT_EQ(catalogue.ReadEntry({{kHkeyLocalMachine, RegView::kOnly}, wineLongest}).DisplayName, "b");
+    EXPECT_EQ(catalogue.ReadEntry({{kHkeyLocalMachine, RegView::kOnly}, wineLongest}).Publisher, "?");
     EXPECT_EQ(reg.OpenHandles(), 0u);
 }
 
@@ -235,13 +236,13 @@ TEST_F(CatalogueTest, FailedCallsDropOnlyWhatTheyCouldNotRead) {
     } const kCases[] = {
         // A failure ends the walk of the subkeys: what follows is not scanned.
         {"walk fails at the second subkey", FakeRegistry::Op::EnumKey, 1, {"A"}, "Pub"},
-        {"the Uninstall key cannot be opened", FakeRegistry::Op::OpenKey, 0, {}, nullptr},
+        {"the Uninstall key cannot be opened", FakeRegistry::Op::OpenKeyEx, 0, {}, nullptr},
         {"the Uninstall key cannot be opened for reading",
-         FakeRegistry::Op::OpenKey,
+         FakeRegistry::Op::OpenKeyEx,
          1,
          {},
          nullptr},
-        {"one program's key cannot be opened", FakeRegistry::Op::OpenKey, 3, {"A", "C"}, "Pub"},
+        {"one program's key cannot be opened", FakeRegistry::Op::OpenKeyEx, 3, {"A", "C"}, "Pub"},
         // One query per value, in reading order.
         {"DisplayName cannot be read", FakeRegistry::Op::QueryValue, 0, {"B", "C"}, nullptr},
         {"Publisher cannot be read", FakeRegistry::Op::QueryValue, 2, {"A", "B", "C"}, "?"},
@@ -350,6 +351,98 @@ TEST_F(CatalogueTest, EnumSubkeysAppendsInRegistryOrder) {
     EnumSubkeys(reg, kHkeyLocalMachine, "SOFTWARE\\Nowhere", names);
     EXPECT_EQ(names.size(), 4u) << "a missing key adds nothing";
     EXPECT_EQ(reg.OpenHandles(), 0u);
+}
+
+// The 32-bit view's Uninstall key as 64-bit Windows stores it.
+std::string Wow6432Key(std::string_view subkey) {
+    return "SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" +
+           std::string(subkey);
+}
+
+TEST(Catalogue, ListsTheOwnViewThenTheOtherViewThenTheCurrentUser) {
+    struct {
+        const char* name;
+        RegView own;
+        std::vector<std::vector<std::string>> rows;  // label, key, display name
+    } const kCases[] = {
+        {"64-bit build on 64-bit Windows",
+         RegView::k64,
+         {{"HKLM (64-bit)", "Same", "Sixty-four"},
+          {"HKLM (32-bit)", "Old", "Old Tool"},
+          {"HKLM (32-bit)", "Same", "Thirty-two"},
+          {"HKCU", "Same", "Per user"}}},
+        {"32-bit build on 64-bit Windows",
+         RegView::k32,
+         {{"HKLM (32-bit)", "Old", "Old Tool"},
+          {"HKLM (32-bit)", "Same", "Thirty-two"},
+          {"HKLM (64-bit)", "Same", "Sixty-four"},
+          {"HKCU", "Same", "Per user"}}},
+        // One view: Wow6432Node is then only a key like any other, not a second catalogue.
+        {"32-bit Windows",
+         RegView::kOnly,
+         {{"HKLM", "Same", "Sixty-four"}, {"HKCU", "Same", "Per user"}}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        FakeRegistry reg;
+        reg.SetOwnView(c.own);
+        reg.SeedString(kHkeyLocalMachine, ProgramKey("Same"), "DisplayName", "Sixty-four");
+        reg.SeedString(kHkeyLocalMachine, Wow6432Key("Same"), "DisplayName", "Thirty-two");
+        reg.SeedString(kHkeyLocalMachine, Wow6432Key("Old"), "DisplayName", "Old Tool");
+        reg.SeedString(kHkeyCurrentUser, ProgramKey("Same"), "DisplayName", "Per user");
+        RecordingList list;
+        Catalogue catalogue(reg, list);
+        catalogue.ShowUninstallList();
+        std::vector<std::vector<std::string>> rows;
+        for (const UninstallRow& row : list.rows) {
+            rows.push_back({LocationLabel(row.location), row.key, row.text});
+            // Each row reads back from its own key.
+            EXPECT_EQ(catalogue.ProgramValue(row.Ref(), "DisplayName"), row.text);
+        }
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(catalogue.StatusText(),
+                  std::to_string(c.rows.size()) + " Installed Programs");
+        EXPECT_EQ(reg.OpenHandles(), 0u);
+    }
+}
+
+TEST(Catalogue, HidesSystemComponentsAndUpdatesOfOtherPrograms) {
+    FakeRegistry reg;
+    const auto dword = [](std::uint32_t v) {
+        return std::string(reinterpret_cast<const char*>(&v), sizeof v);
+    };
+    const struct {
+        const char* key;
+        const char* value;
+        std::uint32_t type;
+        std::string bytes;
+    } kSeeds[] = {
+        {"Component", "SystemComponent", kRegDword, dword(1)},
+        {"NotComponent", "SystemComponent", kRegDword, dword(0)},
+        {"TextOne", "SystemComponent", kRegSz, std::string("1\0", 2)},
+        {"Update", "ParentKeyName", kRegSz, std::string("Office\0", 7)},
+        {"NoParent", "ParentKeyName", kRegSz, std::string("\0", 1)},
+    };
+    for (const auto& seed : kSeeds) {
+        reg.SeedString(kHkeyLocalMachine, ProgramKey(seed.key), "DisplayName", seed.key);
+        reg.SeedValue(kHkeyLocalMachine, ProgramKey(seed.key), seed.value, seed.type, seed.bytes);
+    }
+    RecordingList list;
+    Catalogue catalogue(reg, list);
+    catalogue.ShowUninstallList();
+    std::vector<std::string> keys;
+    for (const UninstallRow& row : list.rows)
+        keys.push_back(row.key);
+    // Only a DWORD 1 marks a component; an empty parent names none.
+    EXPECT_EQ(keys, (std::vector<std::string>{"NoParent", "NotComponent", "TextOne"}));
+    EXPECT_EQ(catalogue.StatusText(), "3 Installed Programs");
+}
+
+TEST(LocationLabel, NamesRootAndView) {
+    EXPECT_EQ(LocationLabel({kHkeyLocalMachine, RegView::k64}), "HKLM (64-bit)");
+    EXPECT_EQ(LocationLabel({kHkeyLocalMachine, RegView::k32}), "HKLM (32-bit)");
+    EXPECT_EQ(LocationLabel({kHkeyLocalMachine, RegView::kOnly}), "HKLM");
+    EXPECT_EQ(LocationLabel({kHkeyCurrentUser, RegView::kOnly}), "HKCU");
 }
 
 }  // namespace

@@ -33,12 +33,14 @@ class DetailsView final : public ProgramDetailsView {
 public:
     platform::WindowRef Window() noexcept override { return 0x77; }
     void SetTexts(const std::array<std::string, kDetailRows>& t) override { texts = t; }
+    void SetLocation(std::string_view label) override { location = label; }
     void ShowInformation(std::string_view text, std::string_view title) override {
         log.push_back(std::string(title) + ": " + std::string(text));
     }
     void Close() override { log.push_back("close"); }
 
     std::array<std::string, kDetailRows> texts;
+    std::string location;
     std::vector<std::string> log;
 };
 
@@ -58,8 +60,9 @@ protected:
         Seed("HelpLink", " http://help.example/ ");
         reg.SeedValue(kHkeyLocalMachine, Path(), "URLInfoAbout", platform::kRegDword,
                       std::string("\x01\0\0\0", 4));
-        catalogue.CollectUninstallKeys(names);
+        catalogue.CollectUninstallKeys({}, names);
     }
+    static ProgramRef Tool() { return ProgramRef{{kHkeyLocalMachine, {}}, "Tool_is1"}; }
     static std::string Path() { return std::string(kUninstallKeyPath) + "Tool_is1"; }
     void Seed(const char* value, const char* text) {
         reg.SeedString(kHkeyLocalMachine, Path(), value, text);
@@ -74,7 +77,7 @@ protected:
 };
 
 TEST_F(ProgramDetailsTest, ReadsAgainTrimsFiveAndMarksEmptyOnes) {
-    ProgramDetailsController details(view, catalogue, shell, "Tool_is1");
+    ProgramDetailsController details(view, catalogue, shell, Tool());
     details.OnLoad();
     const std::array<std::string, kDetailRows> expected = {
         "Tool_is1", "Tool ", " C:\\t\\u.exe ", "Acme", "?", "http://help.example/", "?", "?"};
@@ -83,7 +86,7 @@ TEST_F(ProgramDetailsTest, ReadsAgainTrimsFiveAndMarksEmptyOnes) {
 
 TEST_F(ProgramDetailsTest, VanishedProgramShowsItsNameAndQuestionMarks) {
     reg.DeleteKey(kHkeyLocalMachine, Path());
-    ProgramDetailsController details(view, catalogue, shell, "Tool_is1");
+    ProgramDetailsController details(view, catalogue, shell, Tool());
     details.OnLoad();
     EXPECT_EQ(view.texts[0], "Tool_is1");
     for (std::size_t i = 1; i < kDetailRows; ++i)
@@ -91,7 +94,7 @@ TEST_F(ProgramDetailsTest, VanishedProgramShowsItsNameAndQuestionMarks) {
 }
 
 TEST_F(ProgramDetailsTest, LinksOpenWithTheDefaultVerbOrSayTheyAreMissing) {
-    ProgramDetailsController details(view, catalogue, shell, "Tool_is1");
+    ProgramDetailsController details(view, catalogue, shell, Tool());
     details.OnLoad();
     details.OpenHelpLink();
     details.OpenUrlInfoAbout();
@@ -109,7 +112,7 @@ TEST_F(ProgramDetailsTest, LinksOpenWithTheDefaultVerbOrSayTheyAreMissing) {
 
 TEST_F(ProgramDetailsTest, MissingLinkMessagesSpeakTheLanguageGiven) {
     reg.DeleteKey(kHkeyLocalMachine, Path());
-    ProgramDetailsController details(view, catalogue, shell, "Tool_is1");
+    ProgramDetailsController details(view, catalogue, shell, Tool());
     details.SetMessages({"Programmdetails", "Kein Hilfe-Link", "Keine Info-URL"});
     details.OnLoad();
     details.OpenHelpLink();
@@ -117,6 +120,24 @@ TEST_F(ProgramDetailsTest, MissingLinkMessagesSpeakTheLanguageGiven) {
     EXPECT_TRUE(shell.executes().empty());
     EXPECT_EQ(view.log, (std::vector<std::string>{"Programmdetails: Kein Hilfe-Link",
                                                   "Programmdetails: Keine Info-URL"}));
+}
+
+TEST_F(ProgramDetailsTest, ReadsTheProgramsOwnLocationAndNamesIt) {
+    // A per-user install of the same name: the dialog shows the current user's values.
+    reg.SeedString(platform::kHkeyCurrentUser, Path(), "DisplayName", "Tool for me");
+    reg.SeedString(platform::kHkeyCurrentUser, Path(), "Publisher", "Me");
+    ProgramDetailsController mine(view, catalogue, shell,
+                                  ProgramRef{{platform::kHkeyCurrentUser, {}}, "Tool_is1"});
+    mine.OnLoad();
+    EXPECT_EQ(view.texts[1], "Tool for me");
+    EXPECT_EQ(view.texts[2], "?");
+    EXPECT_EQ(view.texts[3], "Me");
+    EXPECT_EQ(view.location, "HKCU");
+
+    ProgramDetailsController machine(view, catalogue, shell, Tool());
+    machine.OnLoad();
+    EXPECT_EQ(view.texts[1], "Tool ");
+    EXPECT_EQ(view.location, "HKLM");
 }
 
 }  // namespace

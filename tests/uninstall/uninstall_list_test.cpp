@@ -26,6 +26,11 @@ std::string ProgramKey(std::string_view subkey) {
     return std::string(kUninstallKeyPath) + std::string(subkey);
 }
 
+// A program of the one machine view of 32-bit Windows, as the fake has by default.
+ProgramRef Machine(std::string name) {
+    return ProgramRef{{kHkeyLocalMachine, platform::RegView::kOnly}, std::move(name)};
+}
+
 // Records what the controller shows, as one log line per call, and plays the dialogs: the
 // confirmation runs a ConfirmUninstall whose clicks the test scripts.
 class RecordingView final : public UninstallListView, public ConfirmUninstallView {
@@ -47,17 +52,16 @@ public:
     }
     void RepaintList() override { log.push_back("repaint"); }
     void SetSortMark(int, bool) override {}
-    void ShowConfirmation(const std::string& displayName,
-                          const std::string& registryName) override {
-        log.push_back("confirm " + displayName + " / " + registryName);
+    void ShowConfirmation(const std::string& displayName, const ProgramRef& program) override {
+        log.push_back("confirm " + displayName + " / " + program.name);
         dialog = std::make_unique<ConfirmUninstall>(
-            *this, [this, registryName] { report = controller->Get_Uninstall(registryName); },
+            *this, [this, program] { report = controller->Get_Uninstall(program); },
             [this] { controller->OnConfirmationClosed(); });
         if (onConfirm)
             onConfirm(*dialog);
     }
-    void ShowDetails(const std::string& registryName) override {
-        log.push_back("details " + registryName);
+    void ShowDetails(const ProgramRef& program) override {
+        log.push_back("details " + program.name);
         if (onDetails)
             onDetails();
     }
@@ -125,7 +129,7 @@ TEST_F(UninstallListTest, LoadRepaintsScansThenShowsTheClock) {
         "repaint", "rows 3 sel 0", "status 3 Installed Programs", "clock 15/12/2026 16:04:05"};
     EXPECT_EQ(view.log, expected);
     EXPECT_EQ(view.shown, (std::vector<std::string>{"A", "B", "C"}));
-    EXPECT_EQ(controller.SelectedKey(), "A");
+    EXPECT_EQ(controller.SelectedKey(), Machine("A"));
 }
 
 TEST_F(UninstallListTest, EmptyUninstallKeyGivesNoRowsNoSelectionAndNoStatus) {
@@ -192,12 +196,12 @@ TEST_F(UninstallListTest, SelectionFollowsTheProgramThroughSortsAndRescans) {
     controller.OnColumnClick(0);
     EXPECT_EQ(view.shown, (std::vector<std::string>{"B", "C", "A"}));
     EXPECT_EQ(view.selected, 1);
-    EXPECT_EQ(controller.SelectedKey(), "C");
+    EXPECT_EQ(controller.SelectedKey(), Machine("C"));
     // Gone from the registry: the rescan selects the first row.
     reg.DeleteKey(kHkeyLocalMachine, ProgramKey("C"));
     controller.ShowUninstallList();
     EXPECT_EQ(view.selected, 0);
-    EXPECT_EQ(controller.SelectedKey(), "B");
+    EXPECT_EQ(controller.SelectedKey(), Machine("B"));
 }
 
 TEST_F(UninstallListTest, SkinElementsMatchTheirNamesExactly) {
@@ -402,6 +406,66 @@ TEST_F(UninstallListTest, ClockSamplesCoverEveryMonthAndHour) {
     ASSERT_EQ(samples.size(), 12u * 24u);
     EXPECT_EQ(samples.front(), "28/01/2026 00:58:58");
     EXPECT_EQ(samples.back(), "28/12/2026 23:58:58");
+}
+
+// On 64-bit Windows one subkey name can stand for three programs: the machine's of either view
+// and the current user's. Each row's confirmation, command line and "key gone" rule use the
+// row's own key.
+TEST(UninstallListLocations, ConfirmationAndWaitUseTheSelectedRowsOwnKey) {
+    const std::string wow6432 =
+        "SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Same";
+    FakeRegistry reg;
+    reg.SetOwnView(platform::RegView::k64);
+    const auto seed = [&](platform::RegHandle root, const std::string& path, const char* name,
+                          const char* command) {
+        reg.SeedString(root, path, "DisplayName", name);
+        reg.SeedString(root, path, "UninstallString", command);
+    };
+    seed(kHkeyLocalMachine, ProgramKey("Same"), "Sixty-four", "u64.exe");
+    seed(kHkeyLocalMachine, wow6432, "Thirty-two", "u32.exe");
+    seed(platform::kHkeyCurrentUser, ProgramKey("Same"), "Per user", "user.exe");
+    FakeProcesses processes;
+    fakes::FakeShell shell;
+    fakes::FakeClock clock;
+    RecordingView view;
+    UninstallListController controller(view, ListPorts{reg, processes, shell, clock}, "C:\\V");
+    view.controller = &controller;
+    view.onConfirm = [](ConfirmUninstall& d) { d.OnUninstallClick(); };
+    controller.OnLoad();
+    ASSERT_EQ(view.shown.size(), 3u);
+
+    // The 32-bit program: another program of its name going does not end its wait.
+    view.log.clear();
+    controller.OnSelect(1);
+    processes.Script({WatchEvent::StartedEnded, WatchEvent::TimedOut, WatchEvent::TimedOut,
+                      WatchEvent::AllEnded});
+    processes.BeforeWait([&](int n) {
+        if (n == 1)
+            reg.DeleteKey(kHkeyLocalMachine, ProgramKey("Same"));
+    });
+    controller.OnUninstallCommand();
+    EXPECT_EQ(view.log.front(), "confirm Thirty-two / Same");
+    ASSERT_EQ(processes.starts().size(), 1u);
+    EXPECT_EQ(processes.starts()[0].commandLine, "u32.exe");
+    EXPECT_EQ(view.report.outcome, RunOutcome::Ended);
+    EXPECT_EQ(controller.SelectedKey(),
+              (ProgramRef{{kHkeyLocalMachine, platform::RegView::k32}, "Same"}));
+
+    // The current user's program: its own key going ends the wait.
+    view.log.clear();
+    controller.OnSelect(1);
+    processes.Script({WatchEvent::StartedEnded, WatchEvent::TimedOut, WatchEvent::TimedOut});
+    const auto waited = static_cast<int>(processes.waitTimeouts().size());
+    processes.BeforeWait([&](int n) {
+        if (n == waited + 1)
+            reg.DeleteKey(platform::kHkeyCurrentUser, ProgramKey("Same"));
+    });
+    controller.OnUninstallCommand();
+    EXPECT_EQ(view.log.front(), "confirm Per user / Same");
+    ASSERT_EQ(processes.starts().size(), 2u);
+    EXPECT_EQ(processes.starts()[1].commandLine, "user.exe");
+    EXPECT_EQ(view.report.outcome, RunOutcome::EndedKeyGone);
+    EXPECT_EQ(view.shown, (std::vector<std::string>{"Same"})) << "the 32-bit one is left";
 }
 
 }  // namespace

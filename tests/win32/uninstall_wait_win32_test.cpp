@@ -50,8 +50,8 @@ public:
     void SetClockText(std::string_view) override {}
     void RepaintList() override {}
     void SetSortMark(int, bool) override {}
-    void ShowConfirmation(const std::string&, const std::string&) override {}
-    void ShowDetails(const std::string&) override {}
+    void ShowConfirmation(const std::string&, const ProgramRef&) override {}
+    void ShowDetails(const ProgramRef&) override {}
     void CloseDialogs() override {}
     void ShowAboutBox() override {}
     void ShowMainMenu() override {}
@@ -126,7 +126,9 @@ protected:
         const std::uint64_t cpu = ProcessorTime100ns();
         const DWORD start = GetTickCount();
         Run run;
-        run.report = controller.Get_Uninstall(name);
+        // Seeded below HKLM in the 64-bit test process's own view.
+        run.report = controller.Get_Uninstall(
+            ProgramRef{{platform::kHkeyLocalMachine, platform::RegView::k64}, name});
         run.elapsedMs = GetTickCount() - start;
         run.processor100ns = ProcessorTime100ns() - cpu;
         KillTimer(nullptr, timer);
