@@ -4,6 +4,7 @@
 #include <new>
 #include <optional>
 
+#include "startup/startup_approved.h"
 #include "startup/startup_routines.h"
 #include "startup/startup_scan.h"
 
@@ -51,23 +52,49 @@ bool IsDeviceName(std::string_view name) noexcept {
 struct RegistryPlace {
     platform::RegHandle root;
     std::string_view keyName;
+    platform::RegView view = platform::RegView::kOnly;  // kOnly: the process's own
 };
 
 std::optional<RegistryPlace> RegistryPlaceOf(Source source) noexcept {
+    using platform::RegView;
+    constexpr platform::RegHandle kMachine = platform::kHkeyLocalMachine;
     switch (source) {
         case Source::kUserRun:
             return RegistryPlace{platform::kHkeyCurrentUser, "Run"};
         case Source::kMachineRun:
-            return RegistryPlace{platform::kHkeyLocalMachine, "Run"};
+            return RegistryPlace{kMachine, "Run"};
         case Source::kMachineRunOnce:
-            return RegistryPlace{platform::kHkeyLocalMachine, "RunOnce"};
+            return RegistryPlace{kMachine, "RunOnce"};
         case Source::kMachineRunOnceEx:
-            return RegistryPlace{platform::kHkeyLocalMachine, "RunOnceEx"};
+            return RegistryPlace{kMachine, "RunOnceEx"};
         case Source::kMachineRunServices:
-            return RegistryPlace{platform::kHkeyLocalMachine, "RunServices"};
+            return RegistryPlace{kMachine, "RunServices"};
+        case Source::kMachineRun32:
+            return RegistryPlace{kMachine, "Run", RegView::k32};
+        case Source::kMachineRunOnce32:
+            return RegistryPlace{kMachine, "RunOnce", RegView::k32};
+        case Source::kMachineRunOnceEx32:
+            return RegistryPlace{kMachine, "RunOnceEx", RegView::k32};
+        case Source::kMachineRunServices32:
+            return RegistryPlace{kMachine, "RunServices", RegView::k32};
+        case Source::kMachineRun64:
+            return RegistryPlace{kMachine, "Run", RegView::k64};
+        case Source::kMachineRunOnce64:
+            return RegistryPlace{kMachine, "RunOnce", RegView::k64};
+        case Source::kMachineRunOnceEx64:
+            return RegistryPlace{kMachine, "RunOnceEx", RegView::k64};
+        case Source::kMachineRunServices64:
+            return RegistryPlace{kMachine, "RunServices", RegView::k64};
         default:
             return std::nullopt;
     }
+}
+
+void PlaceReg1(Reg1& reg1, const RegistryPlace& place, std::string_view valueName) {
+    reg1.SetRoot(place.root);
+    reg1.SetKeyPath(std::string(kRunKeyParent) + std::string(place.keyName));
+    reg1.SetValueName(valueName);
+    reg1.SetView(platform::ViewAccess(place.view));
 }
 
 bool IsStartupFolder(Source source) noexcept {
@@ -114,6 +141,22 @@ Source FindSource(std::string_view loadFrom, const SourceLabels& labels) noexcep
         return Source::kMachineRunOnceEx;
     if (loadFrom == "Registry(Machine RunServices)")
         return Source::kMachineRunServices;
+    if (loadFrom == "Registry(Machine Run 32-bit)")
+        return Source::kMachineRun32;
+    if (loadFrom == "Registry(Machine RunOnce 32-bit)")
+        return Source::kMachineRunOnce32;
+    if (loadFrom == "Registry(Machine RunOnceEx 32-bit)")
+        return Source::kMachineRunOnceEx32;
+    if (loadFrom == "Registry(Machine RunServices 32-bit)")
+        return Source::kMachineRunServices32;
+    if (loadFrom == "Registry(Machine Run 64-bit)")
+        return Source::kMachineRun64;
+    if (loadFrom == "Registry(Machine RunOnce 64-bit)")
+        return Source::kMachineRunOnce64;
+    if (loadFrom == "Registry(Machine RunOnceEx 64-bit)")
+        return Source::kMachineRunOnceEx64;
+    if (loadFrom == "Registry(Machine RunServices 64-bit)")
+        return Source::kMachineRunServices64;
     if (loadFrom == labels.startupCurrentUser)
         return Source::kStartupCurrentUser;
     if (loadFrom == labels.startupAllUsers)
@@ -139,7 +182,8 @@ bool IsSafeTaskName(std::string_view name) noexcept {
 }
 
 bool IsRecordedStatus(std::string_view status, const StatusTexts& texts) noexcept {
-    return status != texts.enabled && status != texts.removed;
+    return status != texts.enabled && status != texts.removed &&
+           status != texts.disabledByWindows;
 }
 
 Status WriteShortcut(platform::Shell& shell, std::string_view path, std::string_view target) {
@@ -187,9 +231,7 @@ SourceResult ApplyEngine::DisableItem(const StartupItem& item) {
     const Source source = FindSource(item.LoadFrom, labels_);
     if (const auto place = RegistryPlaceOf(source)) {
         Reg1 reg1(ports_.registry);
-        reg1.SetRoot(place->root);
-        reg1.SetKeyPath(std::string(kRunKeyParent) + std::string(place->keyName));
-        reg1.SetValueName(item.TaskName);
+        PlaceReg1(reg1, *place, item.TaskName);
         return FromStatus(reg1.DeleteValue());
     }
     if (IsStartupFolder(source)) {
@@ -221,13 +263,18 @@ SourceResult ApplyEngine::DisableItem(const StartupItem& item) {
 SourceResult ApplyEngine::RestoreItem(const StartupItem& item) {
     startup::LoadSourceLabels(ports_.language, labels_);
     const Source source = FindSource(item.LoadFrom, labels_);
+    StartupApproval approval(ports_.registry);
     if (const auto place = RegistryPlaceOf(source)) {
         Reg1 reg1(ports_.registry);
-        reg1.SetRoot(place->root);
-        reg1.SetKeyPath(std::string(kRunKeyParent) + std::string(place->keyName));
-        reg1.SetValueName(item.TaskName);
+        PlaceReg1(reg1, *place, item.TaskName);
         reg1.SetValueData(item.Location);
-        return FromStatus(reg1.WriteValue());
+        if (const Status status = reg1.WriteValue()) {
+            return FromStatus(status);
+        }
+        // Back in its key, but Windows would still not start it while its own mark says so.
+        const auto mark = ApprovalKeyForRun(place->root, place->keyName, place->view,
+                                            ports_.registry.OwnView());
+        return FromStatus(mark ? approval.Clear(*mark, item.TaskName) : kOk);
     }
     if (IsStartupFolder(source)) {
         if (!IsSafeTaskName(item.TaskName)) {
@@ -237,8 +284,12 @@ SourceResult ApplyEngine::RestoreItem(const StartupItem& item) {
         if (folder.empty()) {
             return Refused(Problem::kNoFolder);
         }
+        const std::string file = item.TaskName + ".lnk";
+        if (const Status status = WriteShortcut(ports_.shell, folder + "\\" + file, item.Location)) {
+            return FromStatus(status);
+        }
         return FromStatus(
-            WriteShortcut(ports_.shell, folder + "\\" + item.TaskName + ".lnk", item.Location));
+            approval.Clear(ApprovalKeyForFolder(source == Source::kStartupAllUsers), file));
     }
     if (IsWinIni(source)) {
         const std::string file = WinIniPath(ports_.files);
@@ -343,9 +394,10 @@ ApplyReport ApplyEngine::ApplyNow() {
             }
             const bool outNow = item.Status == texts.disabled || item.Status == texts.removed;
             if (outNow) {
-                // Only an entry applied as Enabled is in its source; any other lives in the
-                // record file alone (or nowhere), and leaving the list is all it needs.
-                step.action = step.last == texts.enabled ? Action::kTakeOut : Action::kRecordOnly;
+                // Only an entry applied as Enabled (or that Windows disabled) is in its source;
+                // any other lives in the record file alone (or nowhere), and leaving the list is
+                // all it needs.
+                step.action = texts.InSource(step.last) ? Action::kTakeOut : Action::kRecordOnly;
             } else if (item.Status == texts.enabled) {
                 step.action = Action::kPutBack;
             } else {

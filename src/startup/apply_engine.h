@@ -27,6 +27,15 @@ enum class Source {
     kMachineRunOnce,
     kMachineRunOnceEx,
     kMachineRunServices,
+    // The machine keys of the named view of 64-bit Windows, whatever the process's own.
+    kMachineRun32,
+    kMachineRunOnce32,
+    kMachineRunOnceEx32,
+    kMachineRunServices32,
+    kMachineRun64,
+    kMachineRunOnce64,
+    kMachineRunOnceEx64,
+    kMachineRunServices64,
     kStartupCurrentUser,
     kStartupAllUsers,
     kWinIniLoad,
@@ -34,7 +43,9 @@ enum class Source {
 };
 
 // The LoadFrom table: compared exactly, in this order, with the labels of the current language
-// and the four fixed machine labels; the first match decides.
+// and the fixed machine labels; the first match decides. "Registry(Machine Run)" and its three
+// siblings name the process's own view; "Registry(Machine Run 32-bit)", "... 64-bit" and theirs
+// name a view, so that a record says where its entry goes back to whichever build reads it.
 Source FindSource(std::string_view loadFrom, const SourceLabels& labels) noexcept;
 
 // True when `name` can stand in "<Startup folder>\<name>.lnk" and name a file in that folder:
@@ -131,7 +142,8 @@ platform::Status WriteShortcut(platform::Shell& shell, std::string_view path,
                                std::string_view target);
 
 // A status of the record file's kind: the Disabled text, or one that is no status text of the
-// current language (a record written under another language, or a damaged one).
+// current language (a record written under another language, or a damaged one). An entry that
+// Windows disabled is in its source and is not recorded.
 bool IsRecordedStatus(std::string_view status, const StatusTexts& texts) noexcept;
 
 }  // namespace vorlane::startup

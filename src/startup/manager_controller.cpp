@@ -132,7 +132,7 @@ void ManagerController::ApplyButtonRule() {
     if (status == texts.enabled) {
         SetToggleCaption(disableCaption_);
         EnableRemove(true);
-    } else if (status == texts.disabled) {
+    } else if (status == texts.disabled || status == texts.disabledByWindows) {
         SetToggleCaption(enableCaption_);
         EnableRemove(true);
     } else {
@@ -152,7 +152,8 @@ void ManagerController::OnToggleClick() {
         if (status == texts.enabled) {
             newStatus = texts.disabled;
             newCaption = enableCaption_;
-        } else if (status == texts.disabled) {
+        } else if (status == texts.disabled || status == texts.disabledByWindows) {
+            // One Windows disabled goes back to Enabled: applying clears Windows' mark.
             newStatus = texts.enabled;
             newCaption = disableCaption_;
         } else if (toggleCaption_ ==

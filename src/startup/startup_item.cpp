@@ -32,11 +32,15 @@ const std::string& StartupItem::Field(std::size_t index) const {
 }
 
 StatusTexts LoadStatusTexts(language::Language& language) {
-    return StatusTexts{
+    StatusTexts texts{
         language.SetCaptionfromINI(keys::kEnabledStatus),
         language.SetCaptionfromINI(keys::kDisabledStatus),
         language.SetCaptionfromINI(keys::kRemovedStatus),
+        {},
     };
+    texts.disabledByWindows =
+        texts.disabled + " " + language.SetCaptionfromINI(keys::kDisabledByWindowsNote);
+    return texts;
 }
 
 void LoadSourceLabels(language::Language& language, SourceLabels& labels) {

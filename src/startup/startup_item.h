@@ -45,6 +45,16 @@ struct StatusTexts {
     std::string enabled;
     std::string disabled;
     std::string removed;
+    // An entry still in its Run key or Startup folder that Windows itself was told not to start
+    // (its StartupApproved mark): the Disabled text followed by a note, "Disabled (by Windows)".
+    // Such an entry is in its source, so it is never recorded in SaveProf.pro; enabling it and
+    // applying clears Windows' mark.
+    std::string disabledByWindows;
+
+    // The entry is in its source as the status was last applied.
+    bool InSource(std::string_view status) const noexcept {
+        return status == enabled || status == disabledByWindows;
+    }
 };
 StatusTexts LoadStatusTexts(language::Language& language);
 

@@ -137,8 +137,13 @@ std::string Reg1::ReadValue() {
 Status Reg1::WriteValue() {
     RegKey key;
     Status status = RegKey::OpenEx(registry_, root_, keyPath_, platform::kKeySetValue | view_, key);
-    if (status == platform::kErrorFileNotFound && view_ == kOwnRegistryView) {
-        status = RegKey::Create(registry_, root_, keyPath_, key);
+    if (status == platform::kErrorFileNotFound) {
+        // Made in the same view as it was looked for in.
+        platform::RegHandle made = 0;
+        status = registry_.CreateKeyEx(root_, keyPath_, platform::kKeyAllAccess | view_, made);
+        if (status == kOk) {
+            key = RegKey(registry_, made);
+        }
     }
     if (status != kOk) {
         return status;

@@ -18,8 +18,8 @@ namespace vorlane::startup {
 // 32-bit build sees on 64-bit Windows is the 32-bit one), or one asked for by name. These are
 // access-mask bits (KEY_WOW64_64KEY, KEY_WOW64_32KEY) added to every open.
 inline constexpr std::uint32_t kOwnRegistryView = 0;
-inline constexpr std::uint32_t kRegistryView64 = 0x0100;
-inline constexpr std::uint32_t kRegistryView32 = 0x0200;
+inline constexpr std::uint32_t kRegistryView64 = platform::kKeyWow64_64Key;
+inline constexpr std::uint32_t kRegistryView32 = platform::kKeyWow64_32Key;
 
 // RegOpenKeyExA, options 0, access KEY_QUERY_VALUE (plus the view). An empty owner when the key
 // cannot be opened.

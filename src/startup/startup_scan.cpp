@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "startup/startup_approved.h"
 #include "startup/startup_routines.h"
 
 namespace vorlane::startup {
@@ -22,6 +23,12 @@ std::string MachineLabel(language::Language& language, std::string_view keyName)
     return label;
 }
 
+std::string OtherViewKeyName(std::string_view keyName, platform::RegView view) {
+    std::string name(keyName);
+    name += view == platform::RegView::k32 ? " 32-bit" : " 64-bit";
+    return name;
+}
+
 std::string TaskNameForFile(std::string_view fileName) {
     if (fileName.size() > 1 && fileName.find(".lnk", 1) != std::string_view::npos) {
         fileName.remove_suffix(4);
@@ -32,10 +39,14 @@ std::string TaskNameForFile(std::string_view fileName) {
 platform::Status StartupScan::FullScan(Snapshot& snapshot) {
     LoadSourceLabels();
     SetRegRunIntoList(platform::kHkeyCurrentUser, "Run");
-    SetRegRunIntoList(platform::kHkeyLocalMachine, "Run");
-    SetRegRunIntoList(platform::kHkeyLocalMachine, "RunOnce");
-    SetRegRunIntoList(platform::kHkeyLocalMachine, "RunOnceEx");
-    SetRegRunIntoList(platform::kHkeyLocalMachine, "RunServices");
+    // On 64-bit Windows each machine key of the other view follows its counterpart.
+    const platform::RegView other = platform::OtherView(ports_.registry.OwnView());
+    for (const std::string_view keyName : {"Run", "RunOnce", "RunOnceEx", "RunServices"}) {
+        SetRegRunIntoList(platform::kHkeyLocalMachine, keyName);
+        if (other != platform::RegView::kOnly) {
+            SetRegRunIntoList(platform::kHkeyLocalMachine, keyName, other);
+        }
+    }
     SetWinIniIntoList();
     SetStartupFolderIntoList();
     const platform::Status records = LoadDisabledItems();
@@ -47,16 +58,24 @@ void StartupScan::LoadSourceLabels() {
     startup::LoadSourceLabels(ports_.language, labels_);
 }
 
-void StartupScan::SetRegRunIntoList(platform::RegHandle root, std::string_view keyName) {
+void StartupScan::SetRegRunIntoList(platform::RegHandle root, std::string_view keyName,
+                                    platform::RegView view) {
     language::Language& language = ports_.language;
     const std::string path = std::string(kRunKeyParent) + std::string(keyName);
-    const platform::RegKey key = OpenRegKey(ports_.registry, root, path);
+    const std::uint32_t viewBits = platform::ViewAccess(view);
+    const platform::RegKey key = OpenRegKey(ports_.registry, root, path, viewBits);
     if (!key) {
         return;
     }
     const bool user = root == platform::kHkeyCurrentUser;
-    const std::string enabled = language.SetCaptionfromINI(keys::kEnabledStatus);
-    const std::string loadFrom = user ? labels_.userRun : MachineLabel(language, keyName);
+    const StatusTexts texts = LoadStatusTexts(language);
+    const std::string loadFrom =
+        user ? labels_.userRun
+             : MachineLabel(language, view == platform::RegView::kOnly
+                                          ? std::string(keyName)
+                                          : OtherViewKeyName(keyName, view));
+    const auto approvalKey = ApprovalKeyForRun(root, keyName, view, ports_.registry.OwnView());
+    StartupApproval approval(ports_.registry);
     const std::string userText =
         language.SetCaptionfromINI(user ? keys::kUserCurrent : keys::kUserAll);
     const std::string when =
@@ -71,7 +90,10 @@ void StartupScan::SetRegRunIntoList(platform::RegHandle root, std::string_view k
         reg1.SetRoot(root);
         reg1.SetKeyPath(path);
         reg1.SetValueName(name);
-        list_.Append(StartupItem{name, enabled, loadFrom, userText, when, reg1.ReadValue()});
+        reg1.SetView(viewBits);
+        const bool offByWindows = approvalKey && approval.IsDisabled(*approvalKey, name);
+        list_.Append(StartupItem{name, offByWindows ? texts.disabledByWindows : texts.enabled,
+                                 loadFrom, userText, when, reg1.ReadValue()});
     }
 }
 
@@ -114,9 +136,12 @@ void StartupScan::AddFolder(int csidl, const std::string& label, const language:
         return;
     }
     language::Language& language = ports_.language;
-    const std::string enabled = language.SetCaptionfromINI(keys::kEnabledStatus);
+    const StatusTexts texts = LoadStatusTexts(language);
     const std::string userText = language.SetCaptionfromINI(user);
     const std::string whenText = language.SetCaptionfromINI(when);
+    const ApprovalKey approvalKey =
+        ApprovalKeyForFolder(csidl == platform::Shell::kCsidlCommonStartup);
+    StartupApproval approval(ports_.registry);
     for (const std::string& file : names) {
         std::string name = TaskNameForFile(file);
         // A name that kept its extension names no shortcut: its .lnk twin is not there.
@@ -124,8 +149,10 @@ void StartupScan::AddFolder(int csidl, const std::string& label, const language:
         if (name != file) {
             ports_.shell.ReadShortcutTarget(folder + "\\" + name + ".lnk", target);
         }
-        list_.Append(
-            StartupItem{std::move(name), enabled, label, userText, whenText, std::move(target)});
+        const bool offByWindows = approval.IsDisabled(approvalKey, file);
+        list_.Append(StartupItem{std::move(name),
+                                 offByWindows ? texts.disabledByWindows : texts.enabled, label,
+                                 userText, whenText, std::move(target)});
     }
 }
 

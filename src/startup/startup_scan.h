@@ -24,6 +24,9 @@ inline constexpr std::string_view kWinIniRunTaskName = "Win.ini Run";
 std::string WinIniPath(platform::Files& files);
 // The label of a machine Run-type key: the text of key 419 followed by "(Machine <keyName>)".
 std::string MachineLabel(language::Language& language, std::string_view keyName);
+// The key name a machine key of the other view of 64-bit Windows is labelled with: "Run 32-bit",
+// "RunOnce 64-bit" and so on.
+std::string OtherViewKeyName(std::string_view keyName, platform::RegView view);
 // The TaskName a Startup-folder file is listed under: when ".lnk" occurs in the name
 // (compared case-sensitively) after its first character, the last four characters go.
 std::string TaskNameForFile(std::string_view fileName);
@@ -33,13 +36,17 @@ public:
     StartupScan(const StartupPorts& ports, StartupList& list) noexcept
         : ports_(ports), list_(list) {}
 
-    // Steps 1 to 10: source labels, the nine sources, the disabled entries, the snapshot. Gives
-    // what LoadDisabledItems gave.
+    // Steps 1 to 10: source labels, the nine sources (each machine key followed by its twin of
+    // the other view on 64-bit Windows), the disabled entries, the snapshot. Gives what
+    // LoadDisabledItems gave.
     platform::Status FullScan(Snapshot& snapshot);
 
     void LoadSourceLabels();
-    // Every value of <root>\Software\Microsoft\Windows\CurrentVersion\<keyName>.
-    void SetRegRunIntoList(platform::RegHandle root, std::string_view keyName);
+    // Every value of <root>\Software\Microsoft\Windows\CurrentVersion\<keyName>, in the
+    // process's own view or the one named. An entry that Windows' own mark keeps from starting
+    // is listed with the Disabled (by Windows) status.
+    void SetRegRunIntoList(platform::RegHandle root, std::string_view keyName,
+                           platform::RegView view = platform::RegView::kOnly);
     // win.ini's load= and then run= value of section "Windows", each when not empty.
     void SetWinIniIntoList();
     // The current user's Startup folder, then the all-users one.

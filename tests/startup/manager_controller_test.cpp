@@ -175,6 +175,20 @@ TEST_F(ManagerTest, ToggleSwapsStatusAndCaptionAndRemoveMarksForRemoval) {
     EXPECT_EQ(manager.list().Row(0).item.Status, "Enabled");
 }
 
+TEST_F(ManagerTest, AnEntryWindowsDisabledTogglesToEnabledAndCanBeRemoved) {
+    world_.SeedRun(kHkeyCurrentUser, "Chat", "chat.exe");
+    world_.registry.SeedValue(
+        kHkeyCurrentUser, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run",
+        "Chat", platform::kRegBinary, std::string("\x03\0\0\0\0\0\0\0\0\0\0\0", 12));
+    ManagerController& manager = Open();
+    EXPECT_EQ(Statuses(), (std::vector<std::string>{"Disabled (by Windows)"}));
+    EXPECT_EQ(view_.toggleCaption, "Enable");
+    EXPECT_TRUE(view_.removeEnabled);
+    manager.OnToggleClick();
+    EXPECT_EQ(Statuses(), (std::vector<std::string>{"Enabled"}));
+    EXPECT_EQ(view_.toggleCaption, "Disable");
+}
+
 TEST_F(ManagerTest, ACaptionThatIsNeitherTextLeavesARemovedRowAlone) {
     world_.SeedRun(kHkeyCurrentUser, "A", "a.exe");
     NoLanguagePacks none;  // captions "Enabled"/"Disabled": neither is "Enable" nor "Disable"
