@@ -1,9 +1,11 @@
-// The catalogue scan under Wine, beside two references: `reg query <Uninstall key> /s` (what a
-// user would otherwise run) and a bare loop of the same registry calls (the floor: what the scan
-// costs without building a single text). Seeds the Uninstall key of the running prefix with each
-// count of programs, prints the medians and their ratios, and removes its entries again. The
-// goals hold at every count: the scan at most 0.30 of `reg query`, at most 1.15 of the floor. A
-// reference that cannot be measured (reg.exe missing or failing) is a failure, not a figure.
+// The catalogue scan under Wine, beside two references: `reg query <Uninstall key> /s` of each
+// place the catalogue reads (what a user would otherwise run) and a bare loop of the same
+// registry calls (the floor: what the scan costs without building a single text). The programs
+// are spread as on a 64-bit machine: half in the machine's 64-bit view, a quarter in its 32-bit
+// view, a quarter installed for the current user. Seeds the running prefix with each count of
+// programs, prints the medians and their ratios, and removes its entries again. The goals hold
+// at every count: the scan at most 0.30 of `reg query`, at most 1.15 of the floor. A reference
+// that cannot be measured (reg.exe missing or failing) is a failure, not a figure.
 //   bench_catalogue_bench.exe [count...]      (default: 1000 5000)
 #include <windows.h>
 
@@ -37,6 +39,23 @@ public:
     std::vector<vorlane::uninstall::UninstallRow> rows;
 };
 
+// Where the programs live, in the catalogue's order, and how reg.exe names each.
+struct Place {
+    HKEY root;
+    REGSAM view;
+    const char* regRoot;
+    const char* regView;
+};
+const Place kPlaces[] = {
+    {HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY, "HKLM", " /reg:64"},
+    {HKEY_LOCAL_MACHINE, KEY_WOW64_32KEY, "HKLM", " /reg:32"},
+    {HKEY_CURRENT_USER, 0, "HKCU", ""},
+};
+// Program i's place: two of every four in the 64-bit view.
+const Place& PlaceOf(int i) {
+    return kPlaces[i % 4 == 3 ? 2 : i % 4 == 2 ? 1 : 0];
+}
+
 std::string SubkeyName(int i) {
     char name[64];
     std::snprintf(name, sizeof name, "{B3NC4%03d-%04d-4000-8000-%012d}", i % 1000, i % 10000, i);
@@ -48,11 +67,33 @@ bool SetText(HKEY key, const char* name, const std::string& text) {
                           static_cast<DWORD>(text.size() + 1)) == ERROR_SUCCESS;
 }
 
+// The Uninstall key of each place, open for writing.
+struct UninstallKeys {
+    HKEY keys[3] = {};
+    bool Open() {
+        for (std::size_t p = 0; p < 3; ++p) {
+            if (RegCreateKeyExA(kPlaces[p].root, std::string(kUninstallKeyPath).c_str(), 0,
+                                nullptr, 0, KEY_ALL_ACCESS | kPlaces[p].view, nullptr, &keys[p],
+                                nullptr) != ERROR_SUCCESS) {
+                return false;
+            }
+        }
+        return true;
+    }
+    HKEY Of(int i) const { return keys[&PlaceOf(i) - kPlaces]; }
+    ~UninstallKeys() {
+        for (HKEY key : keys) {
+            if (key)
+                RegCloseKey(key);
+        }
+    }
+};
+
 // Programs first..last-1, each with the seven values a real installer writes.
-bool Seed(HKEY uninstall, int first, int last) {
+bool Seed(const UninstallKeys& uninstall, int first, int last) {
     for (int i = first; i < last; ++i) {
         HKEY key = nullptr;
-        if (RegCreateKeyExA(uninstall, SubkeyName(i).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+        if (RegCreateKeyExA(uninstall.Of(i), SubkeyName(i).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
                             nullptr, &key, nullptr) != ERROR_SUCCESS) {
             return false;
         }
@@ -73,23 +114,25 @@ bool Seed(HKEY uninstall, int first, int last) {
     return true;
 }
 
-void Unseed(HKEY uninstall, int count) {
+void Unseed(const UninstallKeys& uninstall, int count) {
     for (int i = 0; i < count; ++i) {
-        RegDeleteKeyA(uninstall, SubkeyName(i).c_str());
+        RegDeleteKeyA(uninstall.Of(i), SubkeyName(i).c_str());
     }
 }
 
-// The same registry calls as the scan, and nothing else: names into a list, then per subkey one
-// open, one read of each value into a fixed buffer, one close. With `probe`, each value is read
-// the older way instead: a size probe, then a read (twice the calls).
-std::size_t Floor(bool probe) {
+// The same registry calls as the scan, and nothing else, for each place: names into a list, then
+// per subkey one open, one read of each value into a fixed buffer (the seven shown and the two
+// that hide an entry), one close. With `probe`, each value is read the older way instead: a size
+// probe, then a read (twice the calls).
+std::size_t FloorOf(const Place& place, bool probe) {
     static const char* const kValues[] = {"DisplayName",    "UninstallString", "Publisher",
                                           "DisplayVersion", "HelpLink",        "URLInfoAbout",
-                                          "Contact"};
+                                          "Contact",        "SystemComponent", "ParentKeyName"};
     const std::string path(kUninstallKeyPath);
     std::vector<std::string> names;
     HKEY uninstall = nullptr;
-    if (RegOpenKeyA(HKEY_LOCAL_MACHINE, path.c_str(), &uninstall) != ERROR_SUCCESS) {
+    if (RegOpenKeyExA(place.root, path.c_str(), 0, KEY_READ | place.view, &uninstall) !=
+        ERROR_SUCCESS) {
         return 0;
     }
     for (DWORD index = 0;; ++index) {
@@ -104,10 +147,10 @@ std::size_t Floor(bool probe) {
     RegCloseKey(uninstall);
 
     std::size_t read = 0;
-    RegOpenKeyA(HKEY_LOCAL_MACHINE, path.c_str(), &uninstall);
+    RegOpenKeyExA(place.root, path.c_str(), 0, KEY_READ | place.view, &uninstall);
     for (const std::string& name : names) {
         HKEY key = nullptr;
-        if (RegOpenKeyA(uninstall, name.c_str(), &key) != ERROR_SUCCESS) {
+        if (RegOpenKeyExA(uninstall, name.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
             continue;
         }
         for (const char* value : kValues) {
@@ -128,9 +171,17 @@ std::size_t Floor(bool probe) {
     return read;
 }
 
-// reg.exe of the prefix, its output thrown away; the time from start to its end, or nothing
-// (with the reason in `why`) when it did not start or did not succeed.
-std::optional<double> RegQueryMs(std::string& why) {
+std::size_t Floor(bool probe) {
+    std::size_t read = 0;
+    for (const Place& place : kPlaces) {
+        read += FloorOf(place, probe);
+    }
+    return read;
+}
+
+// reg.exe of the prefix on one place, its output thrown away; the time from start to its end, or
+// nothing (with the reason in `why`) when it did not start or did not succeed.
+std::optional<double> RegQueryOneMs(const Place& place, std::string& why) {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE nul = CreateFileA("NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
                              OPEN_EXISTING, 0, nullptr);
@@ -142,7 +193,8 @@ std::optional<double> RegQueryMs(std::string& why) {
     startup.hStdError = nul;
     std::string path(kUninstallKeyPath);
     path.pop_back();  // reg.exe wants no closing backslash
-    std::string command = "reg.exe query \"HKLM\\" + path + "\" /s";
+    std::string command =
+        std::string("reg.exe query \"") + place.regRoot + "\\" + path + "\" /s" + place.regView;
     PROCESS_INFORMATION process{};
     const auto start = Clock::now();
     if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
@@ -165,6 +217,18 @@ std::optional<double> RegQueryMs(std::string& why) {
         return std::nullopt;
     }
     return std::chrono::duration<double, std::milli>(end - start).count();
+}
+
+// All three places, one after the other, as a user would have to query them.
+std::optional<double> RegQueryMs(std::string& why) {
+    double total = 0;
+    for (const Place& place : kPlaces) {
+        const std::optional<double> ms = RegQueryOneMs(place, why);
+        if (!ms)
+            return std::nullopt;
+        total += *ms;
+    }
+    return total;
 }
 
 double CpuMs() {
@@ -222,10 +286,9 @@ int main(int argc, char** argv) {
     char goals[96];
     std::snprintf(goals, sizeof goals, "goal cat/reg <= %.2f, cat/floor <= %.2f", kGoalOfRegQuery,
                   kGoalOfFloor);
-    HKEY uninstall = nullptr;
-    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, std::string(kUninstallKeyPath).c_str(), 0, nullptr, 0,
-                        KEY_ALL_ACCESS, nullptr, &uninstall, nullptr) != ERROR_SUCCESS) {
-        std::printf("catalogue_bench: no figure: cannot open the Uninstall key (%s) MISSED\n",
+    UninstallKeys uninstall;
+    if (!uninstall.Open()) {
+        std::printf("catalogue_bench: no figure: cannot open the Uninstall keys (%s) MISSED\n",
                     goals);
         return 1;
     }
@@ -301,7 +364,6 @@ int main(int argc, char** argv) {
         worstOfFloor = std::max(worstOfFloor, s / f);
     }
     Unseed(uninstall, seeded);
-    RegCloseKey(uninstall);
 
     if (!failure.empty()) {
         std::printf("catalogue_bench: no figure: %s (%s) MISSED\n", failure.c_str(), goals);

@@ -483,6 +483,115 @@ TEST_F(StartupManager, ProfileRoundTripThenSwitchToGerman) {
     CloseManager(manager);
 }
 
+// 64-bit Windows: an entry of the 32-bit view's machine Run key is listed with a label of its
+// own, disabled and put back into that view; an entry that Windows itself keeps from starting
+// shows so, and enabling it switches Windows' mark on again.
+TEST_F(StartupManager, OtherViewEntryAndAnEntryWindowsDisabled) {
+    constexpr char kWowName[] = "VorlaneE2E_Wow";
+    constexpr char kWowCommand[] = "\"C:\\vorlane-e2e-missing\\wow helper.exe\" -t";
+    constexpr char kApproved[] =
+        "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run";
+    const auto set = [](HKEY root, const char* path, REGSAM view, const char* name, DWORD type,
+                        const std::string& bytes) {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExA(root, path, 0, nullptr, 0, KEY_SET_VALUE | view, nullptr, &key,
+                                  nullptr),
+                  0);
+        RegSetValueExA(key, name, 0, type, reinterpret_cast<const BYTE*>(bytes.data()),
+                       static_cast<DWORD>(bytes.size()));
+        RegCloseKey(key);
+    };
+    const auto read = [](HKEY root, const char* path, REGSAM view,
+                         const char* name) -> std::optional<std::string> {
+        HKEY key = nullptr;
+        if (RegOpenKeyExA(root, path, 0, KEY_QUERY_VALUE | view, &key) != 0)
+            return std::nullopt;
+        char data[512];
+        DWORD size = sizeof data;
+        const LONG status = RegQueryValueExA(key, name, nullptr, nullptr,
+                                             reinterpret_cast<BYTE*>(data), &size);
+        RegCloseKey(key);
+        if (status != 0)
+            return std::nullopt;
+        return std::string(data, size);
+    };
+    const std::string wowData(kWowCommand, sizeof kWowCommand);  // with its NUL
+    set(HKEY_LOCAL_MACHINE, kRunKey, KEY_WOW64_32KEY, kWowName, REG_SZ, wowData);
+    set(HKEY_CURRENT_USER, kApproved, 0, kEntryName, REG_BINARY,
+        std::string("\x03\0\0\0\x10\x20\x30\x40\x50\x60\x70\x01", 12));
+
+    app_.emplace();
+    ASSERT_TRUE(app_->started());
+    menu_ = app_->WaitForWindow("VorlaneMainMenu", "Vorlane");
+    ASSERT_NE(menu_, nullptr);
+    HWND manager = OpenManager();
+    ASSERT_NE(manager, nullptr);
+    {
+        RemoteList rows(app_->pid(), GetDlgItem(manager, startup::kIdManagerList));
+        ASSERT_TRUE(WaitFor([&] { return rows.Find(kWowName) >= 0; }, 5s))
+            << "the 32-bit view's entry is not listed";
+        const int wow = rows.Find(kWowName);
+        const int marked = rows.Find(kEntryName);
+        EXPECT_EQ(rows.Text(wow, 1), "Enabled");
+        EXPECT_EQ(rows.Text(wow, 2), "Registry(Machine Run 32-bit)");
+        EXPECT_EQ(rows.Text(wow, 5), kWowCommand);
+        ASSERT_GE(marked, 0);
+        EXPECT_EQ(rows.Text(marked, 1), "Disabled (by Windows)");
+        Sleep(500);
+        SaveScreenshot(manager, "startup-manager-views");
+
+        rows.Select(wow);
+        Command(manager, startup::kIdToggle);
+        EXPECT_TRUE(WaitFor([&] { return rows.Text(wow, 1) == "Disabled"; }, 5s));
+        rows.Select(marked);
+        Command(manager, startup::kIdToggle);
+        EXPECT_TRUE(WaitFor([&] { return rows.Text(marked, 1) == "Enabled"; }, 5s));
+        Command(manager, startup::kIdJustApply);
+        EXPECT_TRUE(WaitFor(
+            [&] { return !read(HKEY_LOCAL_MACHINE, kRunKey, KEY_WOW64_32KEY, kWowName); }, 5s))
+            << "the 32-bit view's value is still there";
+        EXPECT_TRUE(WaitFor([&] {
+            const auto mark = read(HKEY_CURRENT_USER, kApproved, 0, kEntryName);
+            return mark && !mark->empty() && (*mark)[0] == '\x02';
+        }, 5s)) << "Windows' mark still switches the entry off";
+        EXPECT_EQ(RunValue(), std::optional<std::string>(kEntryCommand));
+        EXPECT_NE(ReadFileText(RecordFile()).find("Registry(Machine Run 32-bit)"),
+                  std::string::npos);
+        EXPECT_EQ(FindTopWindow(app_->pid(), "#32770"), nullptr) << "the apply reported a problem";
+    }
+    CloseManager(manager);
+
+    // Reopened and enabled: the entry goes back into the 32-bit view, as it was.
+    manager = OpenManager();
+    ASSERT_NE(manager, nullptr);
+    RemoteList rows(app_->pid(), GetDlgItem(manager, startup::kIdManagerList));
+    ASSERT_TRUE(WaitFor([&] { return rows.Find(kWowName) >= 0; }, 5s));
+    const int wow = rows.Find(kWowName);
+    EXPECT_EQ(rows.Text(wow, 1), "Disabled");
+    EXPECT_EQ(rows.Text(rows.Find(kEntryName), 1), "Enabled");
+    rows.Select(wow);
+    Command(manager, startup::kIdToggle);
+    EXPECT_TRUE(WaitFor([&] { return rows.Text(wow, 1) == "Enabled"; }, 5s));
+    Command(manager, startup::kIdJustApply);
+    EXPECT_TRUE(WaitFor(
+        [&] { return read(HKEY_LOCAL_MACHINE, kRunKey, KEY_WOW64_32KEY, kWowName) == wowData; },
+        5s))
+        << "not back in the 32-bit view";
+    EXPECT_EQ(read(HKEY_LOCAL_MACHINE, kRunKey, KEY_WOW64_64KEY, kWowName), std::nullopt)
+        << "put into the other view";
+    CloseManager(manager);
+
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_SET_VALUE | KEY_WOW64_32KEY, &key) == 0) {
+        RegDeleteValueA(key, kWowName);
+        RegCloseKey(key);
+    }
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, kApproved, 0, KEY_SET_VALUE, &key) == 0) {
+        RegDeleteValueA(key, kEntryName);
+        RegCloseKey(key);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Dpi, StartupManagerAtDpi, ::testing::Values(96, 144),
                          [](const ::testing::TestParamInfo<int>& param) {
                              return "At" + std::to_string(param.param);

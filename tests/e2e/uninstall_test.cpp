@@ -390,6 +390,75 @@ TEST_F(UninstallManager, WithoutTheSkinFileDetailsRefuseAndConfirmationOpens) {
     RemoveDirectoryA(folder.c_str());
 }
 
+// 64-bit Windows keeps 32-bit programs apart, and per-user installs live below the current
+// user: the list shows the machine's 64-bit programs, then the 32-bit ones, then the user's, and
+// the details of a per-user program come from its own key and say where it lives.
+TEST_F(UninstallManager, MixedListOfBothViewsAndTheUserWithDetailsOfAPerUserProgram) {
+    const std::string old32 = "VorlaneE2E_Old32";
+    const std::string mine = "VorlaneE2E_Mine";
+    const auto seedIn = [](HKEY root, REGSAM view, const std::string& name,
+                           const std::string& display, const std::string& publisher) {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExA(root, (kUninstallKey + name).c_str(), 0, nullptr, 0,
+                                  KEY_ALL_ACCESS | view, nullptr, &key, nullptr),
+                  0);
+        SetText(key, "DisplayName", display);
+        SetText(key, "UninstallString", "\"C:\\" + name + "\\uninst.exe\"");
+        SetText(key, "Publisher", publisher);
+        RegCloseKey(key);
+    };
+    seedIn(HKEY_LOCAL_MACHINE, KEY_WOW64_32KEY, old32, "Old Tool (32-bit)", "Old Ltd");
+    seedIn(HKEY_CURRENT_USER, 0, mine, "My Own Tool", "  Me  ");
+    OpenFromMenu();
+    if (!HasFatalFailure()) {
+        RemoteList rows(app_->pid(), GetDlgItem(list_, uninstall::kIdList));
+        const int player = rows.Find("VorlaneE2E_Player");
+        const int oldRow = rows.Find(old32);
+        const int mineRow = rows.Find(mine);
+        EXPECT_GE(player, 0);
+        EXPECT_GT(oldRow, player) << "the 32-bit view follows the own one";
+        EXPECT_GT(mineRow, oldRow) << "the current user's programs come last";
+        EXPECT_EQ(WindowText(GetDlgItem(list_, uninstall::kIdStatus)),
+                  std::to_string(rows.Count()) + " Installed Programs");
+        Shot(list_, "list-mixed");
+
+        ASSERT_GE(mineRow, 0);
+        rows.Select(mineRow);
+        PostMessageA(list_, WM_COMMAND, MAKEWPARAM(uninstall::kIdDetails, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(list_, uninstall::kIdDetails)));
+        HWND details = app_->WaitForWindow(kDetailsWindowClass, "Vorlane");
+        ASSERT_NE(details, nullptr) << "\"Info Details\" opened nothing";
+        const std::vector<std::string> expected = {
+            mine, "My Own Tool", "\"C:\\" + mine + "\\uninst.exe\"", "Me", "?", "?", "?", "?",
+            "HKCU"};
+        for (int i = 0; i < 9; ++i) {
+            EXPECT_EQ(EditText(GetDlgItem(details, uninstall::kIdDetailText + i)),
+                      expected[static_cast<std::size_t>(i)])
+                << "row " << i;
+        }
+        EXPECT_EQ(WindowText(GetDlgItem(details, uninstall::kIdDetailCaption + 8)), "Location :");
+        Shot(details, "details-hkcu");
+        PostMessageA(details, WM_COMMAND, MAKEWPARAM(uninstall::kIdOk, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(details, uninstall::kIdOk)));
+        EXPECT_TRUE(WaitFor([&] { return !IsWindow(details); }));
+
+        // The 32-bit program's details say so.
+        rows.Select(oldRow);
+        PostMessageA(list_, WM_COMMAND, MAKEWPARAM(uninstall::kIdDetails, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(list_, uninstall::kIdDetails)));
+        details = app_->WaitForWindow(kDetailsWindowClass, "Vorlane");
+        ASSERT_NE(details, nullptr);
+        EXPECT_EQ(EditText(GetDlgItem(details, uninstall::kIdDetailText + 1)),
+                  "Old Tool (32-bit)");
+        EXPECT_EQ(EditText(GetDlgItem(details, uninstall::kIdDetailText + 8)), "HKLM (32-bit)");
+        PostMessageA(details, WM_CLOSE, 0, 0);
+        EXPECT_TRUE(WaitFor([&] { return !IsWindow(details); }));
+    }
+    app_.reset();
+    RegDeleteKeyExA(HKEY_LOCAL_MACHINE, (kUninstallKey + old32).c_str(), KEY_WOW64_32KEY, 0);
+    RegDeleteKeyA(HKEY_CURRENT_USER, (kUninstallKey + mine).c_str());
+}
+
 INSTANTIATE_TEST_SUITE_P(Dpi, UninstallManagerAtDpi, ::testing::Values(96, 144),
                          [](const ::testing::TestParamInfo<int>& param) {
                              return "At" + std::to_string(param.param);

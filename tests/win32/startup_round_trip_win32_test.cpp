@@ -1,8 +1,10 @@
-// The startup manager's scan and apply on the real platform: Run keys in the registry, Startup
-// folders with real shortcuts, win.ini through the profile functions (whose [windows] section
-// lives in the registry on NT), SaveProf.pro in the real Windows folder. Disable, apply, scan
-// again, enable, apply: the machine is then as it was. Every command named here is harmless:
-// nothing of it exists, and a cold prefix start would run it.
+// The startup manager's scan and apply on the real platform: Run keys in the registry (the
+// machine's of both views, as 64-bit Wine has them), Startup folders with real shortcuts, win.ini
+// through the profile functions (whose [windows] section lives in the registry on NT),
+// SaveProf.pro in the real Windows folder. Disable, apply, scan again, enable, apply: the machine
+// is then as it was, but for Windows' own mark of an entry it was told not to start, which
+// enabling switched on. Every command named here is harmless: nothing of it exists, and a cold
+// prefix start would run it.
 #include <windows.h>
 
 #include <objbase.h>
@@ -30,7 +32,13 @@ namespace {
 
 constexpr char kRun[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 constexpr char kRunOnce[] = "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
+constexpr char kApprovedRun[] =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run";
 constexpr char kMissing[] = "C:\\vorlane-test-nothing-here\\";
+// The entry Windows was told not to start: its Run value stays, its mark says "off".
+constexpr char kMarked[] = "Vorlane Marked";
+const std::string kOffMark("\x03\0\0\0\x10\x20\x30\x40\x50\x60\x70\x01", 12);
+const std::string kOnMark("\x02\0\0\0\0\0\0\0\0\0\0\0", 12);
 
 class ComForThisThread {
 public:
@@ -77,9 +85,9 @@ protected:
         originalLoad_ = ReadIniText(ini_, "Windows", "Load", winIni_);
     }
     void TearDown() override {
-        for (const auto& [root, path, name] : seededValues_) {
+        for (const auto& [root, path, name, view] : seededValues_) {
             HKEY key = nullptr;
-            if (RegOpenKeyExA(root, path, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
+            if (RegOpenKeyExA(root, path, 0, KEY_SET_VALUE | view, &key) == ERROR_SUCCESS) {
                 RegDeleteValueA(key, name);
                 RegCloseKey(key);
             }
@@ -90,15 +98,19 @@ protected:
         DeleteFileA(recordFile_.c_str());
     }
 
-    void SeedValue(HKEY root, const char* path, const char* name, const std::string& data) {
+    void SeedValue(HKEY root, const char* path, const char* name, const std::string& data,
+                   REGSAM view = 0, DWORD type = REG_SZ) {
         HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExA(root, path, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
+        ASSERT_EQ(RegCreateKeyExA(root, path, 0, nullptr, 0, KEY_SET_VALUE | view, nullptr, &key,
+                                  nullptr),
                   ERROR_SUCCESS);
-        ASSERT_EQ(RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
-                                 static_cast<DWORD>(data.size() + 1)),
+        // Strings with their NUL, other data as given.
+        const auto size = static_cast<DWORD>(type == REG_SZ ? data.size() + 1 : data.size());
+        ASSERT_EQ(RegSetValueExA(key, name, 0, type, reinterpret_cast<const BYTE*>(data.c_str()),
+                                 size),
                   ERROR_SUCCESS);
         RegCloseKey(key);
-        seededValues_.push_back({root, path, name});
+        seededValues_.push_back({root, path, name, view});
     }
 
     MachineState State() {
@@ -107,13 +119,15 @@ protected:
             const char* label;
             platform::RegHandle root;
             const char* path;
+            std::uint32_t view;
         } keys[] = {
-            {"HKCU Run", platform::kHkeyCurrentUser, kRun},
-            {"HKLM Run", platform::kHkeyLocalMachine, kRun},
-            {"HKLM RunOnce", platform::kHkeyLocalMachine, kRunOnce},
+            {"HKCU Run", platform::kHkeyCurrentUser, kRun, 0},
+            {"HKLM Run", platform::kHkeyLocalMachine, kRun, 0},
+            {"HKLM Run 32-bit", platform::kHkeyLocalMachine, kRun, platform::kKeyWow64_32Key},
+            {"HKLM RunOnce", platform::kHkeyLocalMachine, kRunOnce, 0},
         };
         for (const auto& k : keys) {
-            const platform::RegKey key = OpenRegKey(registry_, k.root, k.path);
+            const platform::RegKey key = OpenRegKey(registry_, k.root, k.path, k.view);
             const std::uint32_t count = key ? RegValueCount(registry_, key.Get()) : 0;
             for (std::uint32_t i = 0; i < count; ++i) {
                 std::string name;
@@ -124,6 +138,7 @@ protected:
                 reg1.SetRoot(k.root);
                 reg1.SetKeyPath(k.path);
                 reg1.SetValueName(name);
+                reg1.SetView(k.view);
                 state[std::string(k.label) + "\\" + name] = reg1.ReadValue();
             }
         }
@@ -136,24 +151,43 @@ protected:
                 state[folder + "\\" + name] = target;
             }
         }
+        HKEY approved = nullptr;
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, kApprovedRun, 0, KEY_QUERY_VALUE, &approved) ==
+            ERROR_SUCCESS) {
+            char mark[64];
+            DWORD length = sizeof mark;
+            if (RegQueryValueExA(approved, kMarked, nullptr, nullptr,
+                                 reinterpret_cast<BYTE*>(mark), &length) == ERROR_SUCCESS) {
+                state["mark"] = std::string(mark, length);
+            }
+            RegCloseKey(approved);
+        }
         state["win.ini load"] = ReadIniText(ini_, "Windows", "Load", winIni_);
         state["win.ini run"] = ReadIniText(ini_, "Windows", "Run", winIni_);
         return state;
     }
 
-    // Opens a manager on the real platform and toggles every row whose name is one of ours.
-    void ToggleOurs(ManagerController& manager, const std::string& expectedStatus) {
+    // Opens a manager on the real platform and toggles every row whose name is one of ours;
+    // the entry that Windows keeps from starting only when `marked` is true.
+    void ToggleOurs(ManagerController& manager, const std::string& expectedStatus, bool marked) {
         std::size_t toggled = 0;
         for (std::size_t i = 0; i < manager.list().Count(); ++i) {
             const StartupItem& item = manager.list().Row(i).item;
-            if (item.TaskName.rfind("Vorlane", 0) == 0 || item.TaskName == "Win.ini Load") {
+            if (item.TaskName == kMarked) {
+                EXPECT_EQ(item.Status, "Disabled (by Windows)");
+                EXPECT_EQ(item.LoadFrom, "Registry(User Run)");
+                if (!marked)
+                    continue;
+            } else if (item.TaskName.rfind("Vorlane", 0) == 0 || item.TaskName == "Win.ini Load") {
                 EXPECT_EQ(item.Status, expectedStatus) << item.TaskName;
-                manager.OnRowSelected(i);
-                manager.OnToggleClick();
-                ++toggled;
+            } else {
+                continue;
             }
+            manager.OnRowSelected(i);
+            manager.OnToggleClick();
+            ++toggled;
         }
-        EXPECT_EQ(toggled, 6u);
+        EXPECT_EQ(toggled, marked ? 8u : 7u);
     }
 
     ComForThisThread com_;
@@ -175,6 +209,7 @@ protected:
         HKEY root;
         const char* path;
         const char* name;
+        REGSAM view;
     };
     std::vector<Seeded> seededValues_;
 };
@@ -185,6 +220,11 @@ TEST_F(StartupRoundTrip, DisableApplyRescanEnableApplyLeavesTheMachineAsItWas) {
     SeedValue(HKEY_LOCAL_MACHINE, kRun, "Vorlane Machine",
               "\"" + std::string(kMissing) + "machine.exe\" -quiet");
     SeedValue(HKEY_LOCAL_MACHINE, kRunOnce, "Vorlane Once", std::string(kMissing) + "once.exe");
+    // The same name in the 32-bit view's Run key: another program, which goes back there.
+    SeedValue(HKEY_LOCAL_MACHINE, kRun, "Vorlane Machine", std::string(kMissing) + "wow.exe /t",
+              KEY_WOW64_32KEY);
+    SeedValue(HKEY_CURRENT_USER, kRun, kMarked, std::string(kMissing) + "marked.exe");
+    SeedValue(HKEY_CURRENT_USER, kApprovedRun, kMarked, kOffMark, 0, REG_BINARY);
     ASSERT_EQ(shell_.WriteShortcut(userStartup_ + "\\Vorlane Test.lnk",
                                    std::string(kMissing) + "link.exe"),
               platform::kOk);
@@ -203,7 +243,7 @@ TEST_F(StartupRoundTrip, DisableApplyRescanEnableApplyLeavesTheMachineAsItWas) {
         NullView view;
         ManagerController manager(view, ports, session_, noPacks_, [] { return false; });
         manager.OnLoad();
-        ToggleOurs(manager, "Enabled");
+        ToggleOurs(manager, "Enabled", false);
         manager.OnJustApply();
         EXPECT_TRUE(view.messages.empty()) << view.messages.front();
     }
@@ -212,6 +252,8 @@ TEST_F(StartupRoundTrip, DisableApplyRescanEnableApplyLeavesTheMachineAsItWas) {
         const bool ours = place.find("Vorlane") != std::string::npos;
         if (place == "win.ini load") {
             EXPECT_EQ(disabled.at(place), "");
+        } else if (place == "mark" || place.find(kMarked) != std::string::npos) {
+            EXPECT_EQ(disabled.at(place), value) << "left alone: " << place;
         } else if (ours) {
             EXPECT_EQ(disabled.count(place), 0u) << place << " is still there";
         } else {
@@ -220,17 +262,20 @@ TEST_F(StartupRoundTrip, DisableApplyRescanEnableApplyLeavesTheMachineAsItWas) {
     }
     std::string records;
     ASSERT_EQ(files_.ReadFile(recordFile_, records), platform::kOk);
-    EXPECT_EQ(ParseRecords(records).size(), 6u);
+    EXPECT_EQ(ParseRecords(records).size(), 7u);
 
     {
         NullView view;
         ManagerController manager(view, ports, session_, noPacks_, [] { return false; });
         manager.OnLoad();
-        ToggleOurs(manager, "Disabled");
+        ToggleOurs(manager, "Disabled", true);
         manager.OnJustApply();
         EXPECT_TRUE(view.messages.empty()) << view.messages.front();
     }
-    EXPECT_EQ(State(), start);
+    MachineState end = State();
+    EXPECT_EQ(end.at("mark"), kOnMark) << "switched on again";
+    end["mark"] = kOffMark;
+    EXPECT_EQ(end, start);
     EXPECT_FALSE(files_.FileExists(recordFile_));
 }
 
