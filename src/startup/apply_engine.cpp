@@ -130,32 +130,47 @@ struct Step {
 
 }  // namespace
 
+// A machine label is "<word>(Machine <key>)", where the word is the language's text for the
+// registry (key 419): "Registry" in English, "Registrierung" in German. The word is the pack's
+// while the "(Machine <key>)" part never is, so the key is told by that part alone; otherwise no
+// machine entry could be disabled under a pack that translates the word, nor put back once the
+// user chose another pack.
+namespace {
+std::string_view MachineKeyPart(std::string_view loadFrom) noexcept {
+    const std::size_t open = loadFrom.find('(');
+    if (open == std::string_view::npos || open == 0)
+        return {};
+    return loadFrom.substr(open);
+}
+}  // namespace
+
 Source FindSource(std::string_view loadFrom, const SourceLabels& labels) noexcept {
     if (loadFrom == labels.userRun)
         return Source::kUserRun;
-    if (loadFrom == "Registry(Machine Run)")
+    const std::string_view machine = MachineKeyPart(loadFrom);
+    if (machine == "(Machine Run)")
         return Source::kMachineRun;
-    if (loadFrom == "Registry(Machine RunOnce)")
+    if (machine == "(Machine RunOnce)")
         return Source::kMachineRunOnce;
-    if (loadFrom == "Registry(Machine RunOnceEx)")
+    if (machine == "(Machine RunOnceEx)")
         return Source::kMachineRunOnceEx;
-    if (loadFrom == "Registry(Machine RunServices)")
+    if (machine == "(Machine RunServices)")
         return Source::kMachineRunServices;
-    if (loadFrom == "Registry(Machine Run 32-bit)")
+    if (machine == "(Machine Run 32-bit)")
         return Source::kMachineRun32;
-    if (loadFrom == "Registry(Machine RunOnce 32-bit)")
+    if (machine == "(Machine RunOnce 32-bit)")
         return Source::kMachineRunOnce32;
-    if (loadFrom == "Registry(Machine RunOnceEx 32-bit)")
+    if (machine == "(Machine RunOnceEx 32-bit)")
         return Source::kMachineRunOnceEx32;
-    if (loadFrom == "Registry(Machine RunServices 32-bit)")
+    if (machine == "(Machine RunServices 32-bit)")
         return Source::kMachineRunServices32;
-    if (loadFrom == "Registry(Machine Run 64-bit)")
+    if (machine == "(Machine Run 64-bit)")
         return Source::kMachineRun64;
-    if (loadFrom == "Registry(Machine RunOnce 64-bit)")
+    if (machine == "(Machine RunOnce 64-bit)")
         return Source::kMachineRunOnce64;
-    if (loadFrom == "Registry(Machine RunOnceEx 64-bit)")
+    if (machine == "(Machine RunOnceEx 64-bit)")
         return Source::kMachineRunOnceEx64;
-    if (loadFrom == "Registry(Machine RunServices 64-bit)")
+    if (machine == "(Machine RunServices 64-bit)")
         return Source::kMachineRunServices64;
     if (loadFrom == labels.startupCurrentUser)
         return Source::kStartupCurrentUser;

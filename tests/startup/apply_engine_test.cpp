@@ -402,7 +402,10 @@ TEST_F(ApplyTest, LoadFromIsComparedWithTheCurrentLabelsInTableOrder) {
         {"L", Source::kWinIniLoad},
         {"R", Source::kWinIniRun},
         {"registry(machine run)", Source::kNone},
-        {"Registrierung(Machine Run)", Source::kNone},
+        {"Registrierung(Machine Run)", Source::kMachineRun},  // the German pack's word
+        {"Registri(Machine RunOnce)", Source::kMachineRunOnce},
+        {"(Machine Run)", Source::kNone},
+        {"Registry(Machine Run) ", Source::kNone},
         {"", Source::kNone},
     };
     for (const Case& c : cases) {
