@@ -14,12 +14,12 @@
 
 #include "about/about_box_window.h"
 #include "menu/canvas.h"
+#include "menu/frame_buffer_window.h"
 #include "menu/menu_commands.h"
 #include "menu/menu_controller.h"
 #include "menu/menu_file.h"
 #include "menu/menu_picture.h"
 #include "menu/menu_texts.h"
-#include "menu/frame_buffer_window.h"
 #include "menu/player_hook.h"
 #include "menu/player_hook_window.h"
 #include "menu/text_fit.h"
@@ -708,10 +708,10 @@ bool CreateMainMenu(const app::Services& services, int showCommand) {
         return true;
     // The skinned tool windows are all opened from here: their title bands' buttons speak the
     // program's language too.
-    skin::SetSkinTextLookup([&language = services.language](std::string_view key,
-                                                             std::string_view text) {
-        return language.SetCaptionfromINI(key, text);
-    });
+    skin::SetSkinTextLookup(
+        [&language = services.language](std::string_view key, std::string_view text) {
+            return language.SetCaptionfromINI(key, text);
+        });
     menu.emplace(services);
     g_menu = &*menu;
     if (menu->Load(showCommand))

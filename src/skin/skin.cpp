@@ -219,13 +219,14 @@ void TranslateSkinButtons(std::vector<SkinButton>& buttons, const TextLookup& lo
     if (!lookup)
         return;
     for (SkinButton& button : buttons) {
-        const auto row = std::find_if(
-            std::begin(kSkinButtonKeys), std::end(kSkinButtonKeys),
-            [&](const SkinButtonKey& k) { return SameName(k.button, button.name); });
+        const auto row =
+            std::find_if(std::begin(kSkinButtonKeys), std::end(kSkinButtonKeys),
+                         [&](const SkinButtonKey& k) { return SameName(k.button, button.name); });
         if (row == std::end(kSkinButtonKeys))
             continue;
         const std::string_view glyphText = GlyphText(button.glyph);
-        const std::string shown = button.glyph == Glyph::None ? button.caption : std::string(glyphText);
+        const std::string shown =
+            button.glyph == Glyph::None ? button.caption : std::string(glyphText);
         if (shown.empty())
             continue;  // a drawn glyph has no text to replace
         std::string text = lookup(row->key, shown);

@@ -24,7 +24,7 @@ using detail::Sys;
 using detail::ToRect;
 
 struct ChromeState {
-    SkinElement element;  // its skin buttons in the language last shown
+    SkinElement element;                  // its skin buttons in the language last shown
     std::vector<SkinButton> fileButtons;  // as the skin file has them
     std::weak_ptr<const ElementEvents> events;
     int dpi = kBaseDpi;

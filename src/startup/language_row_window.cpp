@@ -27,8 +27,8 @@ void LanguageRow::SetCaption(std::string_view caption) {
 
 bool LanguageRow::AddFlag(const std::string& path, std::string& failure) {
     // Pictures of other sizes are stretched to the first one's.
-    auto bitmap = static_cast<HBITMAP>(LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP,
-                                                  flagSize_.cx, flagSize_.cy, LR_LOADFROMFILE));
+    auto bitmap = static_cast<HBITMAP>(LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, flagSize_.cx,
+                                                  flagSize_.cy, LR_LOADFROMFILE));
     if (!bitmap) {
         failure = "the file is no picture that can be shown.";
         return false;
@@ -92,7 +92,8 @@ LONG LanguageRow::Place(RECT label, RECT combo, const uninstall::CaptionMeasure&
         win32::MoveControl(combo_, dropped);
         RECT shown{};
         GetWindowRect(combo_, &shown);
-        combo.bottom = combo.top + std::max<LONG>(combo.bottom - combo.top, shown.bottom - shown.top);
+        combo.bottom =
+            combo.top + std::max<LONG>(combo.bottom - combo.top, shown.bottom - shown.top);
     }
     return combo.bottom;
 }

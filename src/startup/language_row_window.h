@@ -41,8 +41,7 @@ public:
     // Places the row with its label's top-left at `label`'s and the combo at `combo` (in client
     // pixels), the label grown to its caption and the combo kept clear of it by `gap`; the
     // combo's list drops `drop` pixels. Returns the bottom of the row.
-    LONG Place(RECT label, RECT combo, const uninstall::CaptionMeasure& measure, int gap,
-               int drop);
+    LONG Place(RECT label, RECT combo, const uninstall::CaptionMeasure& measure, int gap, int drop);
 
 private:
     HWND label_ = nullptr;
