@@ -14,16 +14,19 @@
 
 #include "about/about_box_window.h"
 #include "menu/canvas.h"
+#include "menu/frame_buffer_window.h"
 #include "menu/menu_commands.h"
 #include "menu/menu_controller.h"
 #include "menu/menu_file.h"
 #include "menu/menu_picture.h"
 #include "menu/menu_texts.h"
 #include "menu/player_hook.h"
+#include "menu/player_hook_window.h"
 #include "menu/text_fit.h"
 #include "platform/win32/dpi.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/instance_win32.h"
+#include "skin/skin_window.h"
 #include "startup/startup_manager_window.h"
 #include "uninstall/uninstall_list_window.h"
 
@@ -41,58 +44,6 @@ constexpr UINT kAnimationIntervalMs = 30;
 constexpr UINT kPlayerPlay = 1;
 constexpr UINT kPlayerRewind = 2;
 constexpr int kWin32PathNotFound = 3;
-
-// A 32-bit top-down DIB section selected into its own memory DC: the canvas draws a frame into
-// its pixels, GDI adds the text, and the frame reaches the screen in one BitBlt, so nothing
-// flickers. The DC goes before the bitmap (members end in reverse order), so the bitmap is no
-// longer selected anywhere when it is deleted.
-class FrameBuffer {
-public:
-    bool Ensure(HDC reference, int width, int height) {
-        if (dc_ && width == width_ && height == height_)
-            return true;
-        dc_.reset();
-        bitmap_.reset();
-        bits_ = nullptr;
-        width_ = height_ = 0;
-        if (width <= 0 || height <= 0)
-            return false;
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        void* bits = nullptr;
-        win32::UniqueBitmap bitmap(
-            CreateDIBSection(reference, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-        win32::MemoryDc dc(CreateCompatibleDC(reference));
-        if (!bitmap || !dc || bits == nullptr)
-            return false;
-        SelectObject(dc.get(), bitmap.get());
-        bitmap_ = std::move(bitmap);
-        dc_ = std::move(dc);
-        bits_ = static_cast<std::uint32_t*>(bits);
-        width_ = width;
-        height_ = height;
-        return true;
-    }
-
-    HDC dc() const { return dc_.get(); }
-    std::uint32_t* bits() const { return bits_; }
-    int width() const { return width_; }
-    int height() const { return height_; }
-    std::size_t pixels() const { return static_cast<std::size_t>(width_) * height_; }
-    Canvas canvas() const { return Canvas(bits_, width_, height_); }
-
-private:
-    win32::UniqueBitmap bitmap_;
-    win32::MemoryDc dc_;
-    std::uint32_t* bits_ = nullptr;
-    int width_ = 0;
-    int height_ = 0;
-};
 
 COLORREF ToColorRef(Color c) {
     return RGB(c.r, c.g, c.b);
@@ -130,85 +81,6 @@ bool IsCovered(HWND window) {
         }
     }
     return false;
-}
-
-WindowId ToId(HWND window) {
-    return reinterpret_cast<WindowId>(window);
-}
-
-HWND ToHwnd(WindowId id) {
-    return reinterpret_cast<HWND>(id);
-}
-
-class Win32ChildChain final : public ChildWindowChain {
-public:
-    WindowId FirstChild(WindowId parent) noexcept override {
-        return ToId(GetWindow(ToHwnd(parent), GW_CHILD));
-    }
-    WindowId NextSibling(WindowId window) noexcept override {
-        return ToId(GetWindow(ToHwnd(window), GW_HWNDNEXT));
-    }
-    std::string ClassName(WindowId window) noexcept override {
-        char name[kClassNameBufferSize];
-        const int length =
-            GetClassNameA(ToHwnd(window), name, static_cast<int>(kClassNameBufferSize));
-        try {
-            return std::string(name, static_cast<std::size_t>(std::max(length, 0)));
-        } catch (...) {
-            return std::string();
-        }
-    }
-};
-
-}  // namespace
-
-// ---- the hook module ------------------------------------------------------------------------
-
-namespace hook {
-
-// The player window's procedure before SetHook replaced it; 0 while none was replaced. It keeps
-// its value after the hook is taken off.
-LONG_PTR PrevWndProc = 0;
-
-LRESULT CALLBACK MenuWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    const UINT passed = FilterPlayerMessage(message, wParam);
-    if (PrevWndProc == 0)
-        return DefWindowProcA(window, passed, wParam, lParam);
-    return CallWindowProcA(reinterpret_cast<WNDPROC>(PrevWndProc), window, passed, wParam, lParam);
-}
-
-void SetHook(HWND window, bool install) {
-    if (window == nullptr)
-        return;
-    const auto ours = reinterpret_cast<LONG_PTR>(&MenuWindowProc);
-    if (install) {
-        // Installed twice, MenuWindowProc would become its own previous procedure and every
-        // message would recurse until the stack ran out.
-        if (GetWindowLongPtrA(window, GWLP_WNDPROC) == ours)
-            return;
-        const LONG_PTR previous = SetWindowLongPtrA(window, GWLP_WNDPROC, ours);
-        if (previous != 0)
-            PrevWndProc = previous;
-    } else if (PrevWndProc != 0) {
-        SetWindowLongPtrA(window, GWLP_WNDPROC, PrevWndProc);
-    }
-}
-
-}  // namespace hook
-
-namespace {
-
-HWND FindPlayer(HWND menu) {
-    Win32ChildChain chain;
-    return ToHwnd(FindPlayerWindow(ToId(menu), chain));
-}
-
-void HookFlash(HWND menu) {
-    hook::SetHook(FindPlayer(menu), true);
-}
-
-void UnhookFlash(HWND menu) {
-    hook::SetHook(FindPlayer(menu), false);
 }
 
 // ---- the tool routines ----------------------------------------------------------------------
@@ -327,6 +199,8 @@ private:
     };
 
     MenuFileResult ReadMenuFile() const;
+    TextLookup PackLookup();
+    void FollowLanguage();
     void ApplyDpi(int dpi);
     HFONT Font(int height, bool bold);
     int MeasureText(HDC dc, std::string_view text, int height, bool bold);
@@ -342,6 +216,7 @@ private:
     HWND window_ = nullptr;
     HWND surface_ = nullptr;
     int dpi_ = kBaseDpi;
+    std::optional<MenuLanguage> language_;
     std::optional<MenuController> controller_;
     FrameBuffer buffer_;
     // The last drawn scene (background, buttons, text) and what it was drawn for. Each frame
@@ -437,12 +312,10 @@ bool MainMenu::Load(int showCommand) {
                                height, window_, nullptr, instance, nullptr);
 
     // The file's texts in the language of the pack chosen before the menu opened.
-    controller_.emplace(TranslateMenuLayout(ReadMenuFile().layout,
-                                            [this](std::string_view key, std::string_view text) {
-                                                return services_.language.SetCaptionfromINI(key,
-                                                                                            text);
-                                            }),
-                        *this, *this);
+    language_.emplace(ReadMenuFile().layout);
+    std::optional<MenuLayout> shown =
+        language_->Follow(services_.language.LanguageFile(), PackLookup());
+    controller_.emplace(shown ? std::move(*shown) : language_->design(), *this, *this);
 
     RECT work{};
     if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0))
@@ -464,6 +337,23 @@ bool MainMenu::Load(int showCommand) {
         SetFocus(surface_);
     UpdateVisibility();
     return true;
+}
+
+TextLookup MainMenu::PackLookup() {
+    return [this](std::string_view key, std::string_view text) {
+        return services_.language.SetCaptionfromINI(key, text);
+    };
+}
+
+// The user may have chosen another pack in a tool window while the menu was hidden: the menu
+// shows itself in that pack's texts, fitted to its cards again.
+void MainMenu::FollowLanguage() {
+    if (!controller_ || !language_)
+        return;
+    const std::optional<MenuLayout> shown =
+        language_->Follow(services_.language.LanguageFile(), PackLookup());
+    if (shown && controller_->SetTexts(*shown))
+        ApplyDpi(dpi_);
 }
 
 // Everything that depends on the DPI: the controller's hit test, the fonts and the fitted card
@@ -536,6 +426,8 @@ LRESULT MainMenu::MenuProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
                 SetFocus(surface_);
             return 0;
         case WM_SHOWWINDOW:
+            if (wParam != 0)
+                FollowLanguage();
             // Sent before the change: IsWindowVisible still gives the old state.
             controller_->SetShown(wParam != 0 && !IsIconic(window));
             break;
@@ -814,6 +706,12 @@ bool CreateMainMenu(const app::Services& services, int showCommand) {
     static std::optional<MainMenu> menu;
     if (g_menu != nullptr)
         return true;
+    // The skinned tool windows are all opened from here: their title bands' buttons speak the
+    // program's language too.
+    skin::SetSkinTextLookup(
+        [&language = services.language](std::string_view key, std::string_view text) {
+            return language.SetCaptionfromINI(key, text);
+        });
     menu.emplace(services);
     g_menu = &*menu;
     if (menu->Load(showCommand))

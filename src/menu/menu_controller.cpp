@@ -36,6 +36,23 @@ MenuController::MenuController(MenuLayout layout, MenuActions& actions, MenuView
       hoverLevels_(layout_.buttons.size(), 0.0),
       light_(layout_.animation.enabled ? 1.0 : 0.0) {}
 
+bool MenuController::SetTexts(const MenuLayout& texts) {
+    if (texts.buttons.size() != layout_.buttons.size())
+        return false;
+    for (std::size_t i = 0; i < texts.buttons.size(); ++i) {
+        if (texts.buttons[i].command != layout_.buttons[i].command)
+            return false;
+    }
+    layout_.tagline = texts.tagline;
+    layout_.footer = texts.footer;
+    for (std::size_t i = 0; i < texts.buttons.size(); ++i) {
+        layout_.buttons[i].caption = texts.buttons[i].caption;
+        layout_.buttons[i].hint = texts.buttons[i].hint;
+    }
+    view_.Redraw();
+    return true;
+}
+
 void MenuController::SetDpi(int dpi) {
     dpi_ = dpi > 0 ? dpi : kBaseDpi;
 }

@@ -43,6 +43,10 @@ public:
     MenuController(MenuLayout layout, MenuActions& actions, MenuView& view);
 
     const MenuLayout& layout() const { return layout_; }
+    // The texts of `texts` (tagline, footer, each button's caption and hint, matched by
+    // position) replace the shown ones; places, commands and the state of every button stay. A
+    // layout with other buttons than the shown one changes nothing. True when it was taken.
+    bool SetTexts(const MenuLayout& texts);
     // Points reach the controller in client pixels at this dpi.
     void SetDpi(int dpi);
     int dpi() const { return dpi_; }

@@ -37,6 +37,14 @@ MenuLayout TranslateMenuLayout(MenuLayout layout, const TextLookup& lookup) {
     return layout;
 }
 
+std::optional<MenuLayout> MenuLanguage::Follow(std::string_view pack, const TextLookup& lookup) {
+    if (shownPack_ && *shownPack_ == pack)
+        return std::nullopt;
+    MenuLayout shown = TranslateMenuLayout(design_, lookup);
+    shownPack_ = std::string(pack);
+    return shown;
+}
+
 void LoadStartLanguage(language::Language& language, platform::Files& files) {
     language.LoadLanguageFile();
     const std::string& name = language.LanguageFile();

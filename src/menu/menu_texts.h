@@ -5,8 +5,10 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "language/language.h"
 #include "menu/menu_file.h"
@@ -41,6 +43,24 @@ using TextLookup = std::function<std::string(std::string_view key, std::string_v
 // replaced by the pack's. The title (the program's name) and the buttons of other commands keep
 // the file's texts. Texts longer than a menu file allows are cut to that length.
 MenuLayout TranslateMenuLayout(MenuLayout layout, const TextLookup& lookup);
+
+// Keeps the menu in the language of the current pack. The menu stays loaded while a tool window
+// is open, and the user may choose another pack there (the startup manager's language list):
+// the menu file's design texts are kept, and translated again whenever the pack to show
+// differs from the one last shown.
+class MenuLanguage {
+public:
+    explicit MenuLanguage(MenuLayout design) : design_(std::move(design)) {}
+
+    const MenuLayout& design() const noexcept { return design_; }
+    // The design layout in the texts of `pack` (looked up through `lookup`) when `pack` is not
+    // the pack last shown, always on the first call; nullopt while it is the same pack.
+    std::optional<MenuLayout> Follow(std::string_view pack, const TextLookup& lookup);
+
+private:
+    MenuLayout design_;
+    std::optional<std::string> shownPack_;
+};
 
 // Makes the stored pack the program's language before the first window opens: the stored
 // name, or "English.ini" when none is stored, when the stored file is gone from the Lang

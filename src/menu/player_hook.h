@@ -1,6 +1,6 @@
 // The portable half of the menu's guard against the player's own context menu: which messages
 // the replacement window procedure turns into WM_NULL, and how the player window is found among
-// the menu window's children. The Win32 half (subclassing) lives in main_menu_window.cpp.
+// the menu window's children. The Win32 half (subclassing) lives in player_hook_window.cpp.
 #pragma once
 
 #include <cstddef>

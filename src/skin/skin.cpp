@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <utility>
 
 namespace vorlane::skin {
 
@@ -201,6 +203,41 @@ bool Overlaps(const Rect& a, const Rect& b) {
 }
 
 }  // namespace
+
+std::string_view GlyphText(Glyph glyph) noexcept {
+    switch (glyph) {
+        case Glyph::Help:
+            return "?";
+        case Glyph::Info:
+            return "i";
+        default:
+            return {};
+    }
+}
+
+void TranslateSkinButtons(std::vector<SkinButton>& buttons, const TextLookup& lookup) {
+    if (!lookup)
+        return;
+    for (SkinButton& button : buttons) {
+        const auto row =
+            std::find_if(std::begin(kSkinButtonKeys), std::end(kSkinButtonKeys),
+                         [&](const SkinButtonKey& k) { return SameName(k.button, button.name); });
+        if (row == std::end(kSkinButtonKeys))
+            continue;
+        const std::string_view glyphText = GlyphText(button.glyph);
+        const std::string shown =
+            button.glyph == Glyph::None ? button.caption : std::string(glyphText);
+        if (shown.empty())
+            continue;  // a drawn glyph has no text to replace
+        std::string text = lookup(row->key, shown);
+        if (text.empty() || text == shown)
+            continue;
+        if (text.size() > kMaxCaptionLength)
+            text.resize(kMaxCaptionLength);
+        button.caption = std::move(text);
+        button.glyph = Glyph::None;
+    }
+}
 
 ChromeLayout LayoutChrome(const SkinElement& element, int windowWidth, int windowHeight,
                           const ChromeOptions& options) {

@@ -149,6 +149,27 @@ private:
     std::vector<bool> bold_;
 };
 
+// ---- the skin buttons in the user's language --------------------------------------------------
+
+// The text of `key` in the current language pack; `fallback` when the pack does not hold it.
+using TextLookup = std::function<std::string(std::string_view key, std::string_view fallback)>;
+
+// The skin buttons that the windows answer have pack keys of their own (docs/language-packs.md).
+struct SkinButtonKey {
+    std::string_view button;  // the skin button's name, letter case ignored
+    std::string_view key;
+};
+inline constexpr SkinButtonKey kSkinButtonKeys[] = {{"about", "672"}, {"help", "673"}};
+
+// What a glyph button shows as text: "?" for help, "i" for info; empty for the drawn glyphs.
+std::string_view GlyphText(Glyph glyph) noexcept;
+
+// The skin buttons in the pack's language. A button with a key takes the pack's text, with what
+// it shows now (its caption, or its glyph's text) as the default. A text equal to the glyph's
+// own keeps the glyph; any other replaces it by that caption. An empty text keeps what the
+// button shows (a blank button looks broken), and a text longer than a skin file allows is cut.
+void TranslateSkinButtons(std::vector<SkinButton>& buttons, const TextLookup& lookup);
+
 // ---- the title band --------------------------------------------------------------------------
 
 using platform::kBaseDpi;

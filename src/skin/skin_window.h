@@ -67,6 +67,11 @@ void ApplyElement(const Skin& skin, std::string_view element, HWND window) noexc
 // The name of the element last applied to this window handle; empty when none was.
 std::string AppliedElement(HWND window);
 
+// The texts of the skin buttons come through this lookup (TranslateSkinButtons) when a window
+// element is applied and again each time the window is shown, so a window that stays loaded while
+// hidden follows a language chosen meanwhile. Until one is set, the skin file's texts show.
+void SetSkinTextLookup(TextLookup lookup) noexcept;
+
 // ---- SkinForm ------------------------------------------------------------------------------
 
 // Hands out the skin object that SkinForm applies through: the uninstall list window's own,

@@ -24,7 +24,8 @@ using detail::Sys;
 using detail::ToRect;
 
 struct ChromeState {
-    SkinElement element;
+    SkinElement element;                  // its skin buttons in the language last shown
+    std::vector<SkinButton> fileButtons;  // as the skin file has them
     std::weak_ptr<const ElementEvents> events;
     int dpi = kBaseDpi;
     win32::UniqueFont titleFont;
@@ -40,6 +41,18 @@ struct ChromeState {
 };
 
 LRESULT CALLBACK ChromeProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+
+TextLookup& SkinTexts() noexcept {
+    static TextLookup lookup;
+    return lookup;
+}
+
+// The skin buttons in the current pack's texts, from the file's each time.
+void TranslateButtons(ChromeState& state) {
+    std::vector<SkinButton> buttons = state.fileButtons;
+    TranslateSkinButtons(buttons, SkinTexts());
+    state.element.buttons = std::move(buttons);
+}
 
 ChromeState* ChromeOf(HWND window) noexcept {
     return detail::StateOf<ChromeState>(window, detail::kChromeId);
@@ -506,6 +519,10 @@ LRESULT CALLBACK ChromeProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
                 PaintChrome(window, *state);
                 return result;
             }
+            case WM_SHOWWINDOW:
+                if (wParam != FALSE)
+                    TranslateButtons(*state);
+                break;
             case WM_DPICHANGED: {
                 // The band, the border, the skin buttons and the fonts follow the window to its
                 // new DPI first; then the window's own procedure places itself (at the suggested
@@ -626,11 +643,18 @@ LRESULT CALLBACK ChromeProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 
 }  // namespace
 
+void SetSkinTextLookup(TextLookup lookup) noexcept {
+    SkinTexts() = std::move(lookup);
+}
+
 namespace detail {
 
 void ApplyChrome(HWND window, const SkinElement& element,
                  std::weak_ptr<const ElementEvents> events) {
-    SkinElement copy = element;  // made first: a failure leaves the window as it was
+    // Made first: a failure leaves the window as it was.
+    SkinElement copy = element;
+    std::vector<SkinButton> fileButtons = copy.buttons;
+    TranslateSkinButtons(copy.buttons, SkinTexts());
     ChromeState* state = ChromeOf(window);
     std::unique_ptr<ChromeState> fresh;
     if (!state) {
@@ -643,6 +667,7 @@ void ApplyChrome(HWND window, const SkinElement& element,
     GetWindowRect(window, &outer);
 
     state->element = std::move(copy);
+    state->fileButtons = std::move(fileButtons);
     state->events = std::move(events);
     state->hot = state->pressed = state->hotMenu = state->openMenu = -1;
     SetChromeDpi(*state, win32::WindowDpi(window));

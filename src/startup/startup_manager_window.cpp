@@ -7,7 +7,6 @@
 #include <windows.h>
 
 #include <commctrl.h>
-#include <commdlg.h>
 
 #include <algorithm>
 #include <memory>
@@ -23,7 +22,9 @@
 #include "platform/win32/handles.h"
 #include "platform/win32/window_support.h"
 #include "skin/skin_window.h"
+#include "startup/file_dialog_window.h"
 #include "startup/language_list.h"
+#include "startup/language_row_window.h"
 #include "startup/manager_controller.h"
 #include "uninstall/caption_fit_window.h"
 
@@ -131,10 +132,10 @@ public:
             ShowMenuCallback()();
     }
     std::string AskSaveFileName(std::string_view filter) override {
-        return AskFileName(filter, true);
+        return AskFileName(window_, filter, true);
     }
     std::string AskOpenFileName(std::string_view filter) override {
-        return AskFileName(filter, false);
+        return AskFileName(window_, filter, false);
     }
     bool AskYesNo(std::string_view question) override {
         const std::string text(question);
@@ -155,10 +156,14 @@ public:
     }
 
     // LanguageListView
-    bool AddFlag(const std::string& path, std::string& failure) override;
-    void AttachFlags() override;
-    void AddLanguage(std::string_view name, std::size_t image) override;
-    void SelectLanguage(std::size_t index) override;
+    bool AddFlag(const std::string& path, std::string& failure) override {
+        return languageRow_.AddFlag(path, failure);
+    }
+    void AttachFlags() override { languageRow_.AttachFlags(); }
+    void AddLanguage(std::string_view name, std::size_t image) override {
+        languageRow_.AddLanguage(name, image);
+    }
+    void SelectLanguage(std::size_t index) override { languageRow_.Select(index); }
     void SetCaption(CaptionTarget target, std::string_view text) override;
     void SetColumnHeader(std::size_t column, std::string_view text) override;
     void ShowListMessage(std::string_view text) override { ShowMessage(text); }
@@ -186,7 +191,6 @@ private:
     void MakeFont();
     void Layout();
     void OnDpiChanged(int dpi, const RECT& suggested);
-    std::string AskFileName(std::string_view filter, bool saving);
     void SetMenuText(UINT item, bool byPosition, std::string_view text);
     int ClientHeight() const;
 
@@ -196,10 +200,7 @@ private:
     HWND remove_ = nullptr;
     HWND reset_ = nullptr;
     HWND note_ = nullptr;
-    HWND language_ = nullptr;
-    HWND languageLabel_ = nullptr;
-    win32::UniqueImageList flags_;
-    SIZE flagSize_{0, 0};
+    LanguageRow languageRow_;
     int languageRowTop_ = 0;
     win32::UniqueFont font_;
     int dpi_ = platform::kBaseDpi;
@@ -304,7 +305,8 @@ bool ManagerWindow::Open() {
 
 void ManagerWindow::MakeFont() {
     win32::UniqueFont font(win32::CreateDialogFont(dpi_));
-    for (HWND control : {list_, toggle_, remove_, reset_, note_, language_, languageLabel_}) {
+    for (HWND control :
+         {list_, toggle_, remove_, reset_, note_, languageRow_.combo(), languageRow_.label()}) {
         if (control)
             SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
     }
@@ -337,12 +339,7 @@ void ManagerWindow::CreateControls() {
     reset_ = CreateWindowExA(0, "BUTTON", std::string(kResetCaption).c_str(), button, 0, 0, 0, 0,
                              window_, id(kIdResetAll), instance, nullptr);
     note_ = skin::CreateSkinLabel(window_, kIdNote, kNoteText, PlaceAt(kNotePlace, dpi_));
-    languageLabel_ = CreateWindowExA(0, "STATIC", std::string(kLanguageLabelCaption).c_str(),
-                                     WS_CHILD | WS_VISIBLE | SS_NOPREFIX, 0, 0, 0, 0, window_,
-                                     id(kIdLanguageLabel), instance, nullptr);
-    language_ = CreateWindowExA(0, WC_COMBOBOXEXA, "",
-                                WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST,
-                                0, 0, 0, 0, window_, id(kIdLanguageCombo), instance, nullptr);
+    languageRow_.Create(window_, kIdLanguageLabel, kIdLanguageCombo, kLanguageLabelCaption);
     MakeFont();
     Layout();
 }
@@ -416,21 +413,9 @@ void ManagerWindow::Layout() {
         OffsetRect(&combo, 0, shift);
         OffsetRect(&label, 0, shift);
     }
-    if (languageLabel_) {
-        label = CaptionMeasure::Grown(label, measure.Label(TextOf(languageLabel_)));
-        win32::MoveControl(languageLabel_, label);
-        if (combo.left < label.right + gap)
-            OffsetRect(&combo, label.right + gap - combo.left, 0);
-    }
-    if (language_) {
-        RECT dropped = combo;
-        dropped.bottom = dropped.top + platform::TwipsToPixels(kLanguageListDrop, dpi_);
-        win32::MoveControl(language_, dropped);
-        RECT shown{};
-        GetWindowRect(language_, &shown);
-        combo.bottom = combo.top + std::max<LONG>(combo.bottom - combo.top, shown.bottom - shown.top);
-    }
-    languageRowTop_ = combo.bottom + gap;
+    languageRowTop_ = languageRow_.Place(label, combo, measure, gap,
+                                         platform::TwipsToPixels(kLanguageListDrop, dpi_)) +
+                      gap;
     RECT client{};
     GetClientRect(window_, &client);
     if (client.bottom < ClientHeight())
@@ -442,82 +427,12 @@ int ManagerWindow::ClientHeight() const {
                     languageRowTop_);
 }
 
-std::string ManagerWindow::AskFileName(std::string_view filter, bool saving) {
-    // The dialog takes its filter as NUL-separated parts ending with two NULs.
-    std::string parts(filter);
-    std::replace(parts.begin(), parts.end(), '|', '\0');
-    parts.append(2, '\0');
-    char file[MAX_PATH] = {};
-    OPENFILENAMEA dialog{};
-    dialog.lStructSize = sizeof dialog;
-    dialog.hwndOwner = window_;
-    dialog.lpstrFilter = parts.c_str();
-    dialog.nFilterIndex = 1;
-    dialog.lpstrFile = file;
-    dialog.nMaxFile = MAX_PATH;
-    // An existing file is replaced without a question; a file that cannot be read is
-    // reported by the load itself.
-    dialog.Flags = OFN_HIDEREADONLY | OFN_NOCHANGEDIR | (saving ? OFN_PATHMUSTEXIST : 0);
-    const BOOL chosen = saving ? GetSaveFileNameA(&dialog) : GetOpenFileNameA(&dialog);
-    return chosen ? std::string(file) : std::string();
-}
-
-bool ManagerWindow::AddFlag(const std::string& path, std::string& failure) {
-    // Pictures of other sizes are stretched to the first one's.
-    auto bitmap = static_cast<HBITMAP>(LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP,
-                                                  flagSize_.cx, flagSize_.cy, LR_LOADFROMFILE));
-    if (!bitmap) {
-        failure = "the file is no picture that can be shown.";
-        return false;
-    }
-    win32::UniqueBitmap owned(bitmap);
-    if (!flags_) {
-        BITMAP info{};
-        GetObjectA(bitmap, sizeof info, &info);
-        flagSize_ = {info.bmWidth, info.bmHeight};
-        flags_.reset(ImageList_Create(info.bmWidth, info.bmHeight, ILC_COLOR24, 4, 4));
-        if (!flags_) {
-            failure = "there is not enough memory for the flag pictures.";
-            return false;
-        }
-    }
-    if (ImageList_Add(flags_.get(), bitmap, nullptr) < 0) {
-        failure = "the picture could not be added to the flags.";
-        return false;
-    }
-    return true;
-}
-
-void ManagerWindow::AttachFlags() {
-    if (language_ && flags_)
-        SendMessageA(language_, CBEM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(flags_.get()));
-}
-
-void ManagerWindow::AddLanguage(std::string_view name, std::size_t image) {
-    if (!language_)
-        return;
-    std::string text(name);
-    COMBOBOXEXITEMA item{};
-    item.mask = CBEIF_TEXT | CBEIF_IMAGE | CBEIF_SELECTEDIMAGE;
-    item.iItem = -1;
-    item.pszText = text.data();
-    item.iImage = static_cast<int>(image) - 1;
-    item.iSelectedImage = item.iImage;
-    SendMessageA(language_, CBEM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
-}
-
-void ManagerWindow::SelectLanguage(std::size_t index) {
-    if (language_)
-        SendMessageA(language_, CB_SETCURSEL, index, 0);
-}
-
 void ManagerWindow::ShowLanguageName(std::string_view name) {
     const auto& packs = languagePass_.packNames();
     const auto found = std::find(packs.begin(), packs.end(), name);
-    const WPARAM index = found == packs.end() ? static_cast<WPARAM>(-1)
-                                              : static_cast<WPARAM>(found - packs.begin());
-    if (language_)
-        SendMessageA(language_, CB_SETCURSEL, index, 0);
+    // Past the end: no row is selected.
+    const auto index = static_cast<std::size_t>(found - packs.begin());
+    languageRow_.Select(found == packs.end() ? static_cast<std::size_t>(-1) : index);
 }
 
 void ManagerWindow::SetMenuText(UINT item, bool byPosition, std::string_view text) {
@@ -580,8 +495,7 @@ void ManagerWindow::SetCaption(CaptionTarget target, std::string_view text) {
                 SetWindowTextA(reset_, caption.c_str());
             break;
         case CaptionTarget::LanguageLabel:
-            if (languageLabel_)
-                SetWindowTextA(languageLabel_, caption.c_str());
+            languageRow_.SetCaption(text);
             break;
         default:
             break;  // the Edit and Help menus, Label1 and cmdAddTask are not made
@@ -750,8 +664,7 @@ LRESULT ManagerWindow::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
             // A menu item and a button's click both come with code 0 (BN_CLICKED).
             if (LOWORD(wParam) == kIdLanguageCombo) {
                 if (HIWORD(wParam) == CBN_SELCHANGE) {
-                    const auto index =
-                        static_cast<int>(SendMessageA(language_, CB_GETCURSEL, 0, 0));
+                    const int index = languageRow_.Selected();
                     const auto& packs = languagePass_.packNames();
                     if (index >= 0 && static_cast<std::size_t>(index) < packs.size())
                         controller_.OnLanguageChosen(std::string(packs[static_cast<std::size_t>(index)]));
@@ -783,7 +696,8 @@ LRESULT ManagerWindow::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
             const LRESULT result = DefWindowProcA(window_, message, wParam, lParam);
             orphaned_ = true;
             window_ = nullptr;
-            list_ = toggle_ = remove_ = reset_ = note_ = language_ = languageLabel_ = nullptr;
+            list_ = toggle_ = remove_ = reset_ = note_ = nullptr;
+            languageRow_.Forget();
             font_.reset();
             return result;
         }

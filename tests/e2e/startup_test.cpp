@@ -4,7 +4,7 @@
 // value comes back with its data), at 96 and at 144 dots per inch with a picture of the window;
 // an apply that cannot write SaveProf.pro; and a second copy of the program whose manager closes
 // itself while its menu goes on working; a profile saved and loaded through the file dialogs,
-// and the switch to German.
+// and the switch to German; a loaded profile's marks carried out by "&Just Apply".
 #include <windows.h>
 
 #include <commctrl.h>
@@ -596,6 +596,49 @@ INSTANTIATE_TEST_SUITE_P(Dpi, StartupManagerAtDpi, ::testing::Values(96, 144),
                          [](const ::testing::TestParamInfo<int>& param) {
                              return "At" + std::to_string(param.param);
                          });
+
+// The marks a profile holds are what an apply carries out: the entry disabled and saved to a
+// profile, enabled again by hand, then the profile loaded and "&Just Apply" chosen: the value
+// leaves the Run key and its record, as the profile gave it, goes to SaveProf.pro.
+TEST_F(StartupManager, LoadedProfileIsWhatJustApplyCarriesOut) {
+    char temp[MAX_PATH] = {};
+    ASSERT_GT(GetTempPathA(MAX_PATH, temp), 0u);
+    profile_ = std::string(temp) + "vorlane-e2e-apply.pro";
+    DeleteFileA(profile_.c_str());
+    app_.emplace();
+    ASSERT_TRUE(app_->started());
+    menu_ = app_->WaitForWindow("VorlaneMainMenu", "Vorlane");
+    ASSERT_NE(menu_, nullptr);
+    HWND manager = OpenManager();
+    ASSERT_NE(manager, nullptr);
+    RemoteList rows(app_->pid(), GetDlgItem(manager, startup::kIdManagerList));
+    ASSERT_TRUE(WaitFor([&] { return rows.Find(kEntryName) >= 0; }, 5s));
+    const int row = rows.Find(kEntryName);
+    rows.Select(row);
+    Command(manager, startup::kIdToggle);
+    ASSERT_TRUE(WaitFor([&] { return rows.Text(row, 1) == "Disabled"; }, 5s));
+    const std::string record = RecordOf(rows, row);
+    ChooseFile(manager, startup::kIdSaveProfile, profile_);
+    ASSERT_TRUE(WaitFor([&] { return ReadFileText(profile_).find(record) != std::string::npos; }, 5s))
+        << "the profile does not hold the disabled row:\n" << ReadFileText(profile_);
+
+    Command(manager, startup::kIdToggle);
+    ASSERT_TRUE(WaitFor([&] { return rows.Text(row, 1) == "Enabled"; }, 5s));
+    ChooseFile(manager, startup::kIdLoadProfile, profile_);
+    ASSERT_TRUE(WaitFor([&] {
+        const int r = rows.Find(kEntryName);
+        return r >= 0 && rows.Text(r, 1) == "Disabled";
+    }, 5s)) << "the profile's mark did not come back";
+    EXPECT_EQ(RunValue(), std::optional<std::string>(kEntryCommand)) << "loading applied";
+
+    Command(manager, startup::kIdJustApply);
+    EXPECT_TRUE(WaitFor([&] { return !RunValue().has_value(); }, 5s))
+        << "the Run value is still there";
+    EXPECT_EQ(ReadFileText(RecordFile()), record);
+    EXPECT_EQ(FindTopWindow(app_->pid(), "#32770"), nullptr) << "the apply reported a problem";
+    EXPECT_EQ(rows.Text(rows.Find(kEntryName), 1), "Disabled");
+    CloseManager(manager);
+}
 
 }  // namespace
 }  // namespace vorlane::e2e

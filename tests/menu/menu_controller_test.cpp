@@ -412,5 +412,39 @@ TEST(MenuController, HiddenMinimisedOrCoveredMenuNeverTicks) {
     EXPECT_FALSE(view.timer);
 }
 
+TEST(MenuController, NewTextsKeepTheButtonsAndTheirState) {
+    Menu menu;
+    menu.controller.OnMouseMove(30, 40);
+    menu.controller.OnKey(MenuKey::Next);
+    const int hovered = menu.controller.hovered();
+    const int focused = menu.controller.focused();
+    const int redraws = menu.view.redraws;
+
+    MenuLayout german = SmallLayout();
+    german.tagline = "Werkzeuge";
+    german.buttons[0].caption = "Programme entfernen";
+    german.buttons[1].hint = "Autostart";
+    ASSERT_TRUE(menu.controller.SetTexts(german));
+    EXPECT_EQ(menu.controller.layout().tagline, "Werkzeuge");
+    EXPECT_EQ(menu.controller.layout().buttons[0].caption, "Programme entfernen");
+    EXPECT_EQ(menu.controller.layout().buttons[1].hint, "Autostart");
+    EXPECT_EQ(menu.controller.hovered(), hovered);
+    EXPECT_EQ(menu.controller.focused(), focused);
+    EXPECT_GT(menu.view.redraws, redraws);
+    menu.Click(150, 40);
+    EXPECT_EQ(menu.actions.calls, std::vector<std::string>{"startup"});
+
+    // Texts of another file (other buttons) cannot be matched to these buttons.
+    MenuLayout other = SmallLayout();
+    other.buttons.pop_back();
+    other.tagline = "other";
+    EXPECT_FALSE(menu.controller.SetTexts(other));
+    MenuLayout reordered = SmallLayout();
+    std::swap(reordered.buttons[0], reordered.buttons[1]);
+    EXPECT_FALSE(menu.controller.SetTexts(reordered));
+    EXPECT_EQ(menu.controller.layout().tagline, "Werkzeuge");
+    EXPECT_EQ(menu.controller.layout().buttons[0].command, "ID_Fs_unistallPro");
+}
+
 }  // namespace
 }  // namespace vorlane::menu

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -94,6 +95,46 @@ TEST(MenuTexts, StartLanguageIsTheStoredPackWhileItIsThere) {
         LoadStartLanguage(language, files);
         EXPECT_EQ(language.LanguageFile(), c.expected);
     }
+}
+
+// The menu stays loaded while the startup manager switches the pack: it shows the new pack's
+// texts when it is shown again, and reads nothing while the pack stays the same.
+TEST(MenuTexts, MenuFollowsThePackChosenWhileItWasHidden) {
+    int lookups = 0;
+    std::string current = "English.ini";
+    const std::map<std::string, std::map<std::string, std::string, std::less<>>> packs = {
+        {"English.ini", {{"660", "Uninstall Manager"}}},
+        {"German.ini", {{"660", "Programme entfernen"}, {"651", "Werkzeug waehlen"}}},
+    };
+    const TextLookup lookup = [&](std::string_view key, std::string_view fallback) {
+        ++lookups;
+        const auto& pack = packs.at(current);
+        const auto found = pack.find(key);
+        return found == pack.end() ? std::string(fallback) : found->second;
+    };
+    const MenuLayout file = BuiltInMenuLayout();
+    MenuLanguage language(file);
+
+    std::optional<MenuLayout> shown = language.Follow(current, lookup);
+    ASSERT_TRUE(shown.has_value()) << "the first showing is always translated";
+    EXPECT_EQ(ButtonFor(*shown, "ID_Fs_unistallPro").caption, "Uninstall Manager");
+
+    lookups = 0;
+    EXPECT_FALSE(language.Follow(current, lookup).has_value());
+    EXPECT_EQ(lookups, 0);
+
+    current = "German.ini";
+    shown = language.Follow(current, lookup);
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_EQ(ButtonFor(*shown, "ID_Fs_unistallPro").caption, "Programme entfernen");
+    EXPECT_EQ(shown->footer, "Werkzeug waehlen");
+    // Translated from the file's texts, not from the English ones shown before.
+    EXPECT_EQ(shown->tagline, file.tagline);
+
+    current = "English.ini";
+    shown = language.Follow(current, lookup);
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_EQ(shown->footer, file.footer) << "no German text is left behind";
 }
 
 }  // namespace

@@ -323,5 +323,55 @@ TEST(Chrome, BorderFollowsTheStyleAndDpi) {
     EXPECT_EQ(ScaleToDpi(30, 0), 30);
 }
 
+// The title band's "about" and "help" buttons speak the pack: by name, letter case ignored, with
+// what the button shows as the default.
+TEST(Chrome, SkinButtonsTakeThePackTextsByName) {
+    const auto button = [](std::string name, std::string caption, Glyph glyph) {
+        SkinButton b;
+        b.name = std::move(name);
+        b.caption = std::move(caption);
+        b.glyph = glyph;
+        return b;
+    };
+    const SkinButton about = button("about", "About", Glyph::None);
+    const SkinButton help = button("help", "", Glyph::Help);
+    const struct {
+        const char* name;
+        SkinButton button;
+        const char* packText;  // nullptr: the pack lacks the key
+        const char* asked;     // the lookup made, "key|default"; empty for none
+        const char* caption;
+        Glyph glyph;
+    } kCases[] = {
+        {"about translated", about, "Info", "672|About", "Info", Glyph::None},
+        {"name in any case", button("ABOUT", "About", Glyph::None), "Tentang", "672|About",
+         "Tentang", Glyph::None},
+        {"key missing", about, nullptr, "672|About", "About", Glyph::None},
+        {"empty text keeps the caption", about, "", "672|About", "About", Glyph::None},
+        {"too long is cut", about, "Ueber dieses Programm und seine Hersteller und Rechte",
+         "672|About", "Ueber dieses Programm und seine Herstell", Glyph::None},
+        {"help glyph kept for ?", help, "?", "673|?", "", Glyph::Help},
+        {"help glyph replaced", help, "Hilfe", "673|?", "Hilfe", Glyph::None},
+        {"help with a caption", button("Help", "Help", Glyph::None), "Hilfe", "673|Help", "Hilfe",
+         Glyph::None},
+        {"other names keep their text", button("update", "Update", Glyph::None), "Info", "",
+         "Update", Glyph::None},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        std::string asked;
+        const TextLookup pack = [&](std::string_view key, std::string_view fallback) {
+            asked += std::string(key) + "|" + std::string(fallback);
+            return c.packText ? std::string(c.packText) : std::string(fallback);
+        };
+        std::vector<SkinButton> buttons{c.button};
+        TranslateSkinButtons(buttons, pack);
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(buttons[0].caption, c.caption);
+        EXPECT_EQ(buttons[0].glyph, c.glyph);
+        EXPECT_EQ(buttons[0].name, c.button.name);
+    }
+}
+
 }  // namespace
 }  // namespace vorlane::skin

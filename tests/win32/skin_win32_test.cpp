@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -968,6 +969,43 @@ TEST_F(SkinWindow, TheChromeAndTheSkinnedControlsFollowADpiChange) {
         }
     }
     EXPECT_EQ(CurrentChrome(d.window).client, original.client);
+}
+
+// The band's "about" and "help" buttons take the pack's texts as the window is skinned, and a
+// window that stays loaded while hidden takes the texts of a pack chosen meanwhile when it is
+// shown again.
+TEST_F(SkinWindow, SkinButtonsSpeakThePackAndFollowItWhenShownAgain) {
+    std::map<std::string, std::string, std::less<>> pack = {{"672", "Info"}};
+    // Taken off however the test ends: it refers to this test's pack.
+    struct LookupSet {
+        ~LookupSet() { SetSkinTextLookup(nullptr); }
+    } lookupSet;
+    SetSkinTextLookup([&pack](std::string_view key, std::string_view fallback) {
+        const auto found = pack.find(key);
+        return found == pack.end() ? std::string(fallback) : found->second;
+    });
+    const Demo d = Make("Vorlane");
+    Skin skin;
+    skin.Load(platform::kOk, "vorlane-skin 1\n[Form]\n"
+                             "Button.help = right, 6, 6, 24, 18, help\n"
+                             "Button.about = right, 36, 6, 54, 18, \"About\"\n");
+    skin.SetElementHandler([](const std::string&) {});
+    ApplyElement(skin, "Form", d.window);
+    ShowWindow(d.window, SW_SHOW);
+    const ChromeButton* about = FindSkinButton(CurrentChrome(d.window), "about");
+    const ChromeButton* help = FindSkinButton(CurrentChrome(d.window), "help");
+    ASSERT_NE(about, nullptr);
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(about->caption, "Info");
+    EXPECT_EQ(help->glyph, Glyph::Help) << "a pack without key 673 keeps the glyph";
+
+    ShowWindow(d.window, SW_HIDE);
+    pack = {{"672", "Tentang"}, {"673", "?"}};
+    ShowWindow(d.window, SW_SHOW);
+    about = FindSkinButton(CurrentChrome(d.window), "about");
+    ASSERT_NE(about, nullptr);
+    EXPECT_EQ(about->caption, "Tentang");
+    EXPECT_EQ(FindSkinButton(CurrentChrome(d.window), "help")->glyph, Glyph::Help);
 }
 
 }  // namespace
