@@ -134,14 +134,34 @@ void AboutBoxController::SetText(AboutText which, std::string_view text) {
     view_.ShowText(which, target);
 }
 
+namespace {
+struct PackText {
+    AboutText target;
+    language::TextKey key;
+};
+constexpr PackText kPackTexts[] = {
+    {AboutText::Caption, language::keys::kAboutCaption},
+    {AboutText::Title, language::keys::kAboutTitle},
+    {AboutText::Version, language::keys::kAboutVersion},
+    {AboutText::Disclaimer, language::keys::kAboutDisclaimer},
+    {AboutText::OkButton, language::keys::kAboutOkButton},
+    {AboutText::SysInfoButton, language::keys::kAboutSysInfoButton},
+};
+}  // namespace
+
 void AboutBoxController::ApplyLanguageCaptions() {
-    namespace keys = language::keys;
-    SetText(AboutText::Caption, language_.SetCaptionfromINI(keys::kAboutCaption));
-    SetText(AboutText::Title, language_.SetCaptionfromINI(keys::kAboutTitle));
-    SetText(AboutText::Version, language_.SetCaptionfromINI(keys::kAboutVersion));
-    SetText(AboutText::Disclaimer, language_.SetCaptionfromINI(keys::kAboutDisclaimer));
-    SetText(AboutText::OkButton, language_.SetCaptionfromINI(keys::kAboutOkButton));
-    SetText(AboutText::SysInfoButton, language_.SetCaptionfromINI(keys::kAboutSysInfoButton));
+    for (const PackText& text : kPackTexts)
+        SetText(text.target, language_.SetCaptionfromINI(text.key));
+}
+
+void AboutBoxController::ShowPackTexts() {
+    if (language_.LanguageFile().empty())
+        return;
+    for (const PackText& text : kPackTexts) {
+        const std::string value = language_.SetCaptionfromINI(text.key);
+        if (!value.empty())
+            SetText(text.target, value);
+    }
 }
 
 void AboutBoxController::OnSysInfo() {

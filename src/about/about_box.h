@@ -127,6 +127,10 @@ public:
     // Keys 301, 302, 303, 305, 306 and 307 of the current pack into the title, lblTitle,
     // lblVersion, lblDisclaimer, cmdOk and cmdSysInfo, in this order (empty when missing).
     void ApplyLanguageCaptions();
+    // The same six texts as the box loads, when a pack is in effect, so that it speaks the
+    // user's language from its first showing on and after each Ok, not only once the startup
+    // manager's pass has written into it. A text the pack lacks keeps the design text here.
+    void ShowPackTexts();
 
     // "&Ok", Enter, Esc.
     void OnOk() { view_.Close(); }

@@ -247,6 +247,7 @@ bool AboutWindow::Load(HWND owner) {
     for (HWND label : {title_, version_, description_, disclaimer_}) {
         skin::ApplyElement(skin_, kLabelElement, label);
     }
+    controller_.ShowPackTexts();
     return true;
 }
 

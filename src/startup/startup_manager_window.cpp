@@ -106,6 +106,7 @@ public:
 
     // ManagerView
     void ShowRows(const StartupList& list, std::size_t selected) override;
+    void FitStatusColumn(const StartupList& list);
     void ShowRowStatus(std::size_t row, std::string_view status) override;
     void SetToggleCaption(std::string_view caption) override;
     void EnableRemove(bool enabled) override {
@@ -557,6 +558,7 @@ void ManagerWindow::ShowRows(const StartupList& list, std::size_t selected) {
                          reinterpret_cast<LPARAM>(&sub));
         }
     }
+    FitStatusColumn(list);
     if (selected != kNoRow && selected < list.Count()) {
         LVITEMA state{};
         state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
@@ -567,6 +569,21 @@ void ManagerWindow::ShowRows(const StartupList& list, std::size_t selected) {
     SendMessageA(list_, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(list_, nullptr, TRUE);
     filling_ = false;
+}
+
+// The status column grows to its widest text: "Disabled (by Windows)", or a pack's longer words,
+// would be cut at the designed width. It never narrows below what it is.
+void ManagerWindow::FitStatusColumn(const StartupList& list) {
+    int widest = 0;
+    for (std::size_t i = 0; i < list.Count(); ++i) {
+        const std::string& status = list.Row(i).item.Field(1);
+        widest = std::max(widest, static_cast<int>(SendMessageA(
+                                      list_, LVM_GETSTRINGWIDTHA, 0,
+                                      reinterpret_cast<LPARAM>(status.c_str()))));
+    }
+    const int needed = widest + platform::ScaleToDpi(14, dpi_);  // the cell's own margins
+    if (needed > static_cast<int>(SendMessageA(list_, LVM_GETCOLUMNWIDTH, 1, 0)))
+        SendMessageA(list_, LVM_SETCOLUMNWIDTH, 1, needed);
 }
 
 void ManagerWindow::ShowRowStatus(std::size_t row, std::string_view status) {

@@ -330,6 +330,19 @@ TEST_F(AboutBoxTest, DesignTextsThenTheCaptionPassWritesSixInItsOrder) {
     EXPECT_EQ(box_.Text(AboutText::Contact), std::string(design::kContact));
 }
 
+TEST_F(AboutBoxTest, OpeningShowsThePackInEffectAndKeepsDesignTextsItLacks) {
+    box_.ShowPackTexts();  // no pack chosen yet: the design texts stay
+    EXPECT_TRUE(view_.shown.empty());
+
+    SetPack("German.ini", "[Language Pack]\r\n301=\"Info \"\r\n306=&OK\r\n");
+    language_.SetLanguageFile("German.ini");
+    box_.ShowPackTexts();
+    EXPECT_EQ(box_.Text(AboutText::Caption), "Info ");
+    EXPECT_EQ(box_.Text(AboutText::OkButton), "&OK");
+    EXPECT_EQ(box_.Text(AboutText::SysInfoButton), "&System Info...");
+    EXPECT_EQ(box_.Text(AboutText::Version), "Version 1.0.0.0");
+}
+
 TEST_F(AboutBoxTest, OkCloses) {
     box_.OnOk();
     EXPECT_EQ(view_.closes, 1);
