@@ -5,6 +5,7 @@
 #include "cleaners/browser_tasks.h"
 #include "cleaners/folder_purge.h"
 #include "cleaners/list_clearers.h"
+#include "cli/preview_ports.h"
 
 namespace vorlane::cli {
 
@@ -104,7 +105,16 @@ std::string TaskNameList(CleanerKind kind) {
 }
 
 CleanReport RunCleanTasks(CleanerKind kind, const std::vector<CleanerTask>& tasks,
-                          const cleaners::CleanerPorts& ports, cleaners::RunMode mode) {
+                          const cleaners::CleanerPorts& realPorts, cleaners::RunMode mode) {
+    // A preview runs on ports that change nothing, whatever an engine asks of them.
+    PreviewFiles previewFiles(realPorts.files);
+    PreviewRegistry previewRegistry(realPorts.registry);
+    PreviewBrowser previewBrowser(realPorts.browser);
+    const bool preview = mode == cleaners::RunMode::kPreview;
+    const cleaners::CleanerPorts ports =
+        preview ? cleaners::CleanerPorts{previewRegistry, previewFiles, previewBrowser,
+                                         realPorts.guard}
+                : realPorts;
     cleaners::CleanLog log;
     cleaners::FolderPurge purge(ports.files, ports.guard);
     cleaners::CleanRun run(log, {}, mode);

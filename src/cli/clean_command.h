@@ -35,7 +35,8 @@ struct CleanReport {
 };
 
 // Runs `tasks` (each a task of `kind`) in the cleaner's order, a heading row before each, then
-// the count-and-size row and the completed row. In RunMode::kPreview nothing is removed.
+// the count-and-size row and the completed row. In RunMode::kPreview the engines run on ports
+// that read the machine and change nothing on it (cli/preview_ports.h).
 CleanReport RunCleanTasks(cleaners::CleanerKind kind, const std::vector<cleaners::CleanerTask>& tasks,
                           const cleaners::CleanerPorts& ports, cleaners::RunMode mode);
 
