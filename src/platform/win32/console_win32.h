@@ -34,7 +34,7 @@ private:
 
     Target out_;
     Target err_;
-    UniqueFile consoleOut_;  // CONOUT$ of the parent's console, once attached
+    win32::UniqueFile consoleOut_;  // CONOUT$ of the parent's console, once attached
 };
 
 // The program's arguments after its own name, as UTF-8 (GetCommandLineW, CommandLineToArgvW).
