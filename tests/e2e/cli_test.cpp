@@ -280,7 +280,11 @@ TEST_F(CommandLine, RefusesWhatItCannotDoWithAMessageAndAnExitCode) {
         {L"/frobnicate", 2, "unknown switch /frobnicate"},
         {L"/clean windows /tasks temp /out C:\\vorlane-cli-missing\\log.txt", 3,
          "does not exist"},
+        // The file port speaks the ANSI code page, which has no CJK characters here.
+        {L"/clean windows /tasks temp /out C:\\vorlane-\u65e5\u672c.txt", 3,
+         "cannot be written in this system's code page"},
     };
+    ASSERT_NE(GetACP(), static_cast<UINT>(CP_UTF8)) << "the test prefix has a UTF-8 code page";
     for (const auto& c : kCases) {
         SCOPED_TRACE(Utf8(c.arguments));
         const Result r = RunVorlane(c.arguments, temp.path());
