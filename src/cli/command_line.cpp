@@ -76,8 +76,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         }
     }
 
-    std::optional<std::string> values[kSwitches.size()];
-    bool seen[kSwitches.size()] = {};
+    std::array<std::optional<std::string>, kSwitches.size()> values;
+    std::array<bool, kSwitches.size()> seen{};
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg.empty() || arg[0] != '/') {
