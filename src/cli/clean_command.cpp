@@ -105,7 +105,8 @@ std::string TaskNameList(CleanerKind kind) {
 }
 
 CleanReport RunCleanTasks(CleanerKind kind, const std::vector<CleanerTask>& tasks,
-                          const cleaners::CleanerPorts& realPorts, cleaners::RunMode mode) {
+                          const cleaners::CleanerPorts& realPorts, cleaners::RunMode mode,
+                          const std::function<bool()>& stopRequested) {
     // A preview runs on ports that change nothing, whatever an engine asks of them.
     PreviewFiles previewFiles(realPorts.files);
     PreviewRegistry previewRegistry(realPorts.registry);
@@ -117,7 +118,16 @@ CleanReport RunCleanTasks(CleanerKind kind, const std::vector<CleanerTask>& task
                 : realPorts;
     cleaners::CleanLog log;
     cleaners::FolderPurge purge(ports.files, ports.guard);
-    cleaners::CleanRun run(log, {}, mode);
+    cleaners::CleanRun* running = nullptr;
+    cleaners::CleanRun run(
+        log,
+        [&] {
+            if (stopRequested && running != nullptr && stopRequested()) {
+                running->Cancel();
+            }
+        },
+        mode);
+    running = &run;
     // The window's order, whatever order the names came in.
     for (const cleaners::CleanerTaskInfo& info : cleaners::CleanerTasks(kind)) {
         if (std::find(tasks.begin(), tasks.end(), info.task) == tasks.end()) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,7 +38,10 @@ struct CleanReport {
 // Runs `tasks` (each a task of `kind`) in the cleaner's order, a heading row before each, then
 // the count-and-size row and the completed row. In RunMode::kPreview the engines run on ports
 // that read the machine and change nothing on it (cli/preview_ports.h).
+// `stopRequested` is asked between two steps, as the window's Cancel is; when it says yes the
+// run stops there and its log ends with the cancelled row.
 CleanReport RunCleanTasks(cleaners::CleanerKind kind, const std::vector<cleaners::CleanerTask>& tasks,
-                          const cleaners::CleanerPorts& ports, cleaners::RunMode mode);
+                          const cleaners::CleanerPorts& ports, cleaners::RunMode mode,
+                          const std::function<bool()>& stopRequested = {});
 
 }  // namespace vorlane::cli

@@ -112,10 +112,12 @@ int Clean(const Command& command, const CliPorts& ports) {
                                               cleaners::SystemPurgeGuard(s.files, s.shell)};
     const CleanReport report =
         RunCleanTasks(command.cleaner, command.tasks, cleanerPorts,
-                      command.preview ? cleaners::RunMode::kPreview : cleaners::RunMode::kClean);
+                      command.preview ? cleaners::RunMode::kPreview : cleaners::RunMode::kClean,
+                      [&ports] { return ports.console.StopRequested(); });
     const CleanDocument document =
         CleanDocumentFor(command.cleaner, command.tasks, command.preview, report, ports.codec);
-    return Deliver(command, ports, RenderClean(document, command.format), kExitOk);
+    return Deliver(command, ports, RenderClean(document, command.format),
+                   report.cancelled ? kExitCancelled : kExitOk);
 }
 
 }  // namespace

@@ -221,8 +221,9 @@ std::string UsageText() {
         "                or json (UTF-8)\r\n"
         "/out FILE       writes FILE (replaced whole) instead of standard output\r\n"
         "\r\n"
-        "Exit codes: 0 done, 2 bad command line (nothing was done), 3 the output could not\r\n"
-        "be written, 4 written but incomplete (something could not be read).\r\n";
+        "Exit codes: 0 done, 1 failed, 2 bad command line (nothing was done), 3 the output\r\n"
+        "could not be written, 4 written but incomplete (something could not be read),\r\n"
+        "5 clean stopped by Ctrl+C (its log up to there is written).\r\n";
     return text;
 }
 

@@ -21,6 +21,8 @@ inline constexpr int kExitBadCommandLine = 2;
 inline constexpr int kExitOutputFailed = 3;
 // Written, but some of what was asked for could not be read (the list is incomplete).
 inline constexpr int kExitIncomplete = 4;
+// A clean stopped by Ctrl+C: its log up to there is written.
+inline constexpr int kExitCancelled = 5;
 
 enum class Action { kUsage, kListPrograms, kListStartup, kClean };
 enum class Format { kText, kCsv, kJson };

@@ -14,6 +14,8 @@ public:
     virtual bool Write(std::string_view utf8) = 0;
     // Standard error, for messages; dropped when there is none.
     virtual void WriteError(std::string_view utf8) = 0;
+    // True once the user asked the command to stop (Ctrl+C or Ctrl+Break on the console).
+    virtual bool StopRequested() { return false; }
 };
 
 }  // namespace vorlane::platform

@@ -153,6 +153,17 @@ TEST(CliRunner, PreviewRemovesNothingAndItsRowsAreTheRowsOfTheCleanThatFollows) 
     EXPECT_EQ(rows.back(), "->Completed<-");
 }
 
+TEST(CliRunner, CtrlCStopsACleanAtItsNextStepAndItsLogIsStillWritten) {
+    World w;
+    SeedWindowsTraces(w);
+    w.console.stopAfter = 2;  // before the first task, before the first file, then stop
+    EXPECT_EQ(w.Run({"/clean", "windows", "/tasks", "temp,run"}), kExitCancelled);
+    EXPECT_EQ(w.console.out, "->Deleting Temp Files\r\n-->C:\\WINDOWS\\TEMP\\caf\xC3\xA9.tmp\r\n"
+                             "->Removed 1 item, 5 bytes\r\n->Cancelled<-\r\n");
+    EXPECT_TRUE(w.files.FileExists(std::string(kTemp) + "\\sub\\b.tmp"));
+    EXPECT_TRUE(w.registry.ValueBytes(kHkeyCurrentUser, kRunMru, "a").has_value());
+}
+
 TEST(CliRunner, CleanWithAnOutFolderThatIsMissingRemovesNothing) {
     World w;
     SeedWindowsTraces(w);

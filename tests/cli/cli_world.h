@@ -62,6 +62,8 @@ public:
     std::string out;
     std::string err;
     bool failWrites = false;
+    // Asks to stop once it has been asked this many times (never when negative).
+    int stopAfter = -1;
     bool Write(std::string_view utf8) override {
         if (failWrites) {
             return false;
@@ -70,6 +72,7 @@ public:
         return true;
     }
     void WriteError(std::string_view utf8) override { err += utf8; }
+    bool StopRequested() override { return stopAfter >= 0 && stopAfter-- == 0; }
 };
 
 struct World {

@@ -3,6 +3,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <atomic>
 #include <optional>
 
 #include "platform/win32/text_codec_win32.h"
@@ -10,6 +11,17 @@
 namespace vorlane::platform {
 
 namespace {
+
+// Set by the console's control handler, which runs on a thread of its own.
+std::atomic<bool> stopRequested{false};
+
+BOOL WINAPI OnConsoleControl(DWORD event) {
+    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
+        stopRequested = true;
+        return TRUE;
+    }
+    return FALSE;  // closing the console, logging off: the default, which ends the process
+}
 
 bool Usable(HANDLE handle) {
     return handle != nullptr && handle != INVALID_HANDLE_VALUE;
@@ -55,6 +67,7 @@ bool WriteWide(HANDLE handle, std::wstring_view text) {
 }  // namespace
 
 ConsoleWin32::ConsoleWin32() noexcept {
+    SetConsoleCtrlHandler(OnConsoleControl, TRUE);
     bool wantsConsole = false;
     const auto choose = [&](DWORD which, Target& target) {
         const HANDLE handle = GetStdHandle(which);
@@ -112,6 +125,10 @@ bool ConsoleWin32::Write(std::string_view utf8) {
 
 void ConsoleWin32::WriteError(std::string_view utf8) {
     WriteTo(err_, utf8);
+}
+
+bool ConsoleWin32::StopRequested() {
+    return stopRequested;
 }
 
 std::vector<std::string> CommandLineArgumentsUtf8() {

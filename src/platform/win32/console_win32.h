@@ -24,6 +24,9 @@ public:
     ConsoleWin32() noexcept;
     bool Write(std::string_view utf8) override;
     void WriteError(std::string_view utf8) override;
+    // Ctrl+C and Ctrl+Break no longer end the process at once: a clean stops at its next step
+    // and its log is still written.
+    bool StopRequested() override;
 
 private:
     struct Target {
