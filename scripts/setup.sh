@@ -9,6 +9,7 @@ packages=(
     cmake ninja-build g++ googletest libgtest-dev
     g++-mingw-w64-x86-64 g++-mingw-w64-i686 mingw-w64-tools
     wine wine64 fonts-wine xvfb xauth imagemagick x11-utils fp-utils
+    nlohmann-json3-dev
 )
 
 # Debian 12's Wine looks for fonts-wine's folder at a path it cannot open ("<data>\../fonts"),

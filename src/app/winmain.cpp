@@ -5,11 +5,13 @@
 
 #include "about/about_box_window.h"
 #include "app/services.h"
+#include "cli/cli_runner.h"
 #include "language/language.h"
 #include "menu/main_menu_window.h"
 #include "menu/menu_texts.h"
 #include "platform/win32/browser_win32.h"
 #include "platform/win32/clock_win32.h"
+#include "platform/win32/console_win32.h"
 #include "platform/win32/files_win32.h"
 #include "platform/win32/ini_win32.h"
 #include "platform/win32/processes_win32.h"
@@ -17,6 +19,7 @@
 #include "platform/win32/session_win32.h"
 #include "platform/win32/settings_win32.h"
 #include "platform/win32/shell_win32.h"
+#include "platform/win32/text_codec_win32.h"
 #include "uninstall/uninstall_list_window.h"
 
 namespace {
@@ -60,6 +63,15 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
     language::Language language{files, ini, clock, settings};
     const app::Services services{registry, files,  ini,     shell,   processes,
                                  settings, clock, session, browser, language};
+
+    // With arguments the program is a command: no window, its output on the console it was
+    // started from (or in a file), and its exit code.
+    const std::vector<std::string> arguments = platform::CommandLineArgumentsUtf8();
+    if (!arguments.empty()) {
+        platform::TextCodecWin32 codec;
+        platform::ConsoleWin32 console;
+        return cli::RunCommandLine(arguments, cli::CliPorts{services, codec, console});
+    }
 
     // The stored pack, so that the menu and every window speak it from the first one on.
     menu::LoadStartLanguage(language, files);

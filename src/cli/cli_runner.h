@@ -1,0 +1,23 @@
+// vorlane.exe with arguments: parses them, does what they ask without any window, writes the
+// result to standard output or to the /out file, and gives the exit code.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/services.h"
+#include "platform/console.h"
+#include "platform/text_codec.h"
+
+namespace vorlane::cli {
+
+struct CliPorts {
+    const app::Services& services;
+    platform::TextCodec& codec;
+    platform::Console& console;
+};
+
+// `args` are the arguments after the program's name, UTF-8.
+int RunCommandLine(const std::vector<std::string>& args, const CliPorts& ports);
+
+}  // namespace vorlane::cli

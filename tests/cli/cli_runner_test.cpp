@@ -1,0 +1,245 @@
+#include "cli/cli_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+#include "cli/cli_world.h"
+#include "cli/command_line.h"
+#include "cli/list_commands.h"
+#include "startup/startup_scan.h"
+
+namespace vorlane::cli {
+namespace {
+
+using nlohmann::json;
+using platform::kHkeyCurrentUser;
+using platform::kHkeyLocalMachine;
+using test_world::World;
+
+constexpr char kUninstall[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+constexpr char kRunMru[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\RunMRU";
+constexpr char kRun[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+constexpr char kTemp[] = "C:\\WINDOWS\\TEMP";
+
+std::string Utf8(const char8_t* text) {
+    return std::string(reinterpret_cast<const char*>(text));
+}
+
+// Two temporary files, one in a sub-folder, and two Run commands.
+void SeedWindowsTraces(World& w) {
+    w.files.AddFile(std::string(kTemp) + "\\caf\xE9.tmp", "12345");
+    w.files.AddFile(std::string(kTemp) + "\\sub\\b.tmp", "123");
+    w.registry.SeedString(kHkeyCurrentUser, kRunMru, "a", "notepad\\1");
+    w.registry.SeedString(kHkeyCurrentUser, kRunMru, "b", "cmd\\1");
+    w.registry.SeedString(kHkeyCurrentUser, kRunMru, "MRUList", "ab");
+}
+
+TEST(CliRunner, ListsProgramsInCatalogueOrderAsJson) {
+    World w;
+    w.registry.SeedString(kHkeyLocalMachine, std::string(kUninstall) + "Zeta", "DisplayName",
+                          "Z\xFCrich Tools");
+    w.registry.SeedString(kHkeyLocalMachine, std::string(kUninstall) + "Zeta", "Publisher",
+                          "Z, \"Q\"");
+    w.registry.SeedString(kHkeyLocalMachine, std::string(kUninstall) + "Hidden", "Publisher", "x");
+    w.registry.SeedString(kHkeyLocalMachine, std::string(kUninstall) + "Alpha", "DisplayName",
+                          "Alpha");
+    ASSERT_EQ(w.Run({"/list", "programs", "/format", "json"}), kExitOk) << w.console.err;
+    const json rows = json::parse(w.console.out);
+    // The registry's order (by name); the key without a DisplayName is not listed.
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0]["displayName"], "Alpha");
+    EXPECT_EQ(rows[0]["contact"], "?");
+    EXPECT_EQ(rows[1]["displayName"], Utf8(u8"Zürich Tools"));
+    EXPECT_EQ(rows[1]["publisher"], "Z, \"Q\"");
+    EXPECT_EQ(rows[1]["registryName"], "Zeta");
+    EXPECT_EQ(rows[1]["registryLocation"], "HKLM");
+    EXPECT_EQ(w.console.err, "");
+}
+
+TEST(CliRunner, OutReplacesTheFileWholeAndPrintsNothing) {
+    World w;
+    w.registry.SeedString(kHkeyLocalMachine, std::string(kUninstall) + "A", "DisplayName", "A");
+    w.files.AddFile("C:\\out\\list.csv", "an older and much longer list that must not survive");
+    ASSERT_EQ(w.Run({"/list", "programs", "/format", "csv", "/out", "C:\\out\\list.csv"}),
+              kExitOk);
+    EXPECT_EQ(w.console.out, "");
+    EXPECT_EQ(w.files.Contents("C:\\out\\list.csv"),
+              "\xEF\xBB\xBF"
+              "Display Name,Uninstall String,Registry Name,Publisher,Display Version,"
+              "Help Link,URL Info About,Contact,Registry Location\r\n"
+              "A,?,A,?,?,?,?,?,HKLM\r\n");
+}
+
+TEST(CliRunner, OutputThatCannotBeWrittenIsAFailure) {
+    World w;
+    w.files.AddFile("C:\\out\\list.txt", "old");
+    w.files.HoldOpen("C:\\out\\list.txt");
+    EXPECT_EQ(w.Run({"/list", "programs", "/out", "C:\\out\\list.txt"}), kExitOutputFailed);
+    EXPECT_NE(w.console.err.find("could not write \"C:\\out\\list.txt\" (error 32)"),
+              std::string::npos);
+    w.files.Release("C:\\out\\list.txt");
+    EXPECT_EQ(w.files.Contents("C:\\out\\list.txt"), "old");
+
+    EXPECT_EQ(w.Run({"/list", "programs", "/out", Utf8(u8"C:\\out\\\u65e5.txt")}),
+              kExitOutputFailed);
+    EXPECT_NE(w.console.err.find("cannot be written in this system's code page"),
+              std::string::npos);
+
+    w.console.failWrites = true;
+    EXPECT_EQ(w.Run({"/list", "programs"}), kExitOutputFailed);
+}
+
+TEST(CliRunner, BadCommandLineChangesNothing) {
+    World w;
+    SeedWindowsTraces(w);
+    EXPECT_EQ(w.Run({"/clean", "windows", "/tasks", "temp,run,bogus"}), kExitBadCommandLine);
+    EXPECT_EQ(w.console.out, "");
+    EXPECT_EQ(w.console.err,
+              "vorlane: unknown task \"bogus\" of the windows cleaner: use temp, recent, run, "
+              "searched\r\nType vorlane.exe /? for the usage.\r\n");
+    EXPECT_TRUE(w.files.FileExists(std::string(kTemp) + "\\caf\xE9.tmp"));
+    EXPECT_TRUE(w.registry.ValueBytes(kHkeyCurrentUser, kRunMru, "a").has_value());
+}
+
+TEST(CliRunner, UsageGoesToStandardOutput) {
+    World w;
+    EXPECT_EQ(w.Run({"/?"}), kExitOk);
+    EXPECT_EQ(w.console.out, UsageText());
+}
+
+TEST(CliRunner, PreviewRemovesNothingAndItsRowsAreTheRowsOfTheCleanThatFollows) {
+    World w;
+    SeedWindowsTraces(w);
+    const std::vector<std::string> args = {"/clean", "windows", "/tasks", "run,temp",
+                                           "/format", "json"};
+    std::vector<std::string> previewArgs = args;
+    previewArgs.push_back("/preview");
+
+    ASSERT_EQ(w.Run(previewArgs), kExitOk) << w.console.err;
+    const json preview = json::parse(w.console.out);
+    EXPECT_TRUE(w.files.FileExists(std::string(kTemp) + "\\caf\xE9.tmp"));
+    EXPECT_TRUE(w.files.FileExists(std::string(kTemp) + "\\sub\\b.tmp"));
+    EXPECT_TRUE(w.files.FolderExists(std::string(kTemp) + "\\sub"));
+    EXPECT_TRUE(w.registry.ValueBytes(kHkeyCurrentUser, kRunMru, "b").has_value());
+    EXPECT_TRUE(w.registry.ValueBytes(kHkeyCurrentUser, kRunMru, "MRUList").has_value());
+    EXPECT_EQ(preview["preview"], true);
+    EXPECT_EQ(preview["tasks"], json({"temp", "run"}));
+    EXPECT_EQ(preview["count"], 4);
+    EXPECT_EQ(preview["bytes"], 8);
+
+    ASSERT_EQ(w.Run(args), kExitOk) << w.console.err;
+    const json clean = json::parse(w.console.out);
+    EXPECT_EQ(clean["preview"], false);
+    EXPECT_EQ(clean["rows"], preview["rows"]);
+    EXPECT_EQ(clean["count"], 4);
+    EXPECT_EQ(clean["bytes"], 8);
+    EXPECT_FALSE(w.files.FileExists(std::string(kTemp) + "\\caf\xE9.tmp"));
+    EXPECT_FALSE(w.files.FolderExists(std::string(kTemp) + "\\sub"));
+    EXPECT_TRUE(w.files.FolderExists(kTemp));
+    EXPECT_FALSE(w.registry.ValueBytes(kHkeyCurrentUser, kRunMru, "a").has_value());
+
+    // The rows as the window writes them: the headings in its order, each item, the closing rows.
+    const json& rows = clean["rows"];
+    ASSERT_GE(rows.size(), 4u);
+    EXPECT_EQ(rows[0], "->Deleting Temp Files");
+    EXPECT_NE(std::find(rows.begin(), rows.end(), Utf8(u8"-->C:\\WINDOWS\\TEMP\\café.tmp")),
+              rows.end());
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "-->notepad\\1"), rows.end());
+    EXPECT_EQ(rows[rows.size() - 2], "->Removed 4 items, 8 bytes");
+    EXPECT_EQ(rows.back(), "->Completed<-");
+}
+
+TEST(CliRunner, CtrlCStopsACleanAtItsNextStepAndItsLogIsStillWritten) {
+    World w;
+    SeedWindowsTraces(w);
+    w.console.stopAfter = 2;  // before the first task, before the first file, then stop
+    EXPECT_EQ(w.Run({"/clean", "windows", "/tasks", "temp,run"}), kExitCancelled);
+    EXPECT_EQ(w.console.out, "->Deleting Temp Files\r\n-->C:\\WINDOWS\\TEMP\\caf\xC3\xA9.tmp\r\n"
+                             "->Removed 1 item, 5 bytes\r\n->Cancelled<-\r\n");
+    EXPECT_TRUE(w.files.FileExists(std::string(kTemp) + "\\sub\\b.tmp"));
+    EXPECT_TRUE(w.registry.ValueBytes(kHkeyCurrentUser, kRunMru, "a").has_value());
+}
+
+TEST(CliRunner, CleanWithAnOutFolderThatIsMissingRemovesNothing) {
+    World w;
+    SeedWindowsTraces(w);
+    EXPECT_EQ(w.Run({"/clean", "windows", "/tasks", "temp", "/out", "C:\\nowhere\\log.txt"}),
+              kExitOutputFailed);
+    EXPECT_TRUE(w.files.FileExists(std::string(kTemp) + "\\caf\xE9.tmp"));
+    EXPECT_NE(w.console.err.find("does not exist"), std::string::npos);
+}
+
+TEST(CliRunner, CleanLogThatCannotBeWrittenGoesToStandardOutputInstead) {
+    World w;
+    SeedWindowsTraces(w);
+    w.files.AddFolder("C:\\logs");
+    w.files.FailOperation(fakes::FakeFiles::Op::kWriteAtomic, platform::kErrorAccessDenied);
+    EXPECT_EQ(w.Run({"/clean", "windows", "/tasks", "run", "/out", "C:\\logs\\clean.txt"}),
+              kExitOutputFailed);
+    EXPECT_NE(w.console.out.find("-->notepad\\1\r\n"), std::string::npos);
+    EXPECT_NE(w.console.err.find("(error 5)"), std::string::npos);
+}
+
+TEST(CliRunner, StartupRowsCarryTheirSourceAndAreTheManagersRows) {
+    World w;
+    w.registry.SeedString(kHkeyCurrentUser, kRun, "Mine", "mine.exe");
+    w.registry.SeedString(kHkeyLocalMachine, kRun, "Theirs", "theirs.exe");
+    w.registry.SeedString(kHkeyLocalMachine,
+                          "Software\\Microsoft\\Windows\\CurrentVersion\\RunServices", "Svc",
+                          "svc.exe");
+    w.ini.WriteString("C:\\WINDOWS\\win.ini", "windows", "run", "old.exe");
+    w.shell.SetSpecialFolder(platform::Shell::kCsidlStartup, "C:\\Start\\Me");
+    w.shell.SetSpecialFolder(platform::Shell::kCsidlCommonStartup, "C:\\Start\\All");
+    w.shell.AddShortcut("C:\\Start\\All\\Tray.lnk", "C:\\tray.exe");
+    const startup::StartupItem gone{"Gone", "Disabled", "Registry(User Run)", "Current User",
+                                    "Current User logs On", "gone.exe"};
+    w.files.AddFile("C:\\WINDOWS\\SaveProf.pro", startup::FormatRecords({&gone, 1}));
+
+    ASSERT_EQ(w.Run({"/list", "startup", "/format", "json"}), kExitOk) << w.console.err;
+    const json rows = json::parse(w.console.out);
+    std::vector<std::pair<std::string, std::string>> got;
+    for (const json& row : rows) {
+        got.emplace_back(row["taskName"], row["source"]);
+    }
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"Mine", "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run"},
+        {"Theirs", "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Run"},
+        {"Svc", "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\RunServices"},
+        {"Win.ini Run", "win.ini run"},
+        {"Tray", "Startup folder (all users)"},
+        {"Gone", "Disabled entries (SaveProf.pro)"},
+    };
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(rows[4]["location"], "C:\\tray.exe");
+    EXPECT_EQ(rows[5]["status"], "Disabled");
+
+    // The same six fields, row for row, as the startup manager's own scan gives.
+    startup::StartupList list;
+    startup::Snapshot snapshot;
+    startup::StartupScan(startup::StartupPorts{w.registry, w.files, w.ini, w.shell, w.language},
+                         list)
+        .FullScan(snapshot);
+    const StartupRows listed =
+        ListStartup(startup::StartupPorts{w.registry, w.files, w.ini, w.shell, w.language});
+    ASSERT_EQ(listed.rows.size(), list.Count());
+    for (std::size_t i = 0; i < list.Count(); ++i) {
+        EXPECT_EQ(listed.rows[i].item, list.Row(i).item) << i;
+    }
+}
+
+TEST(CliRunner, StartupListWhoseDisabledEntriesCannotBeReadIsIncomplete) {
+    World w;
+    w.registry.SeedString(kHkeyCurrentUser, kRun, "Mine", "mine.exe");
+    w.files.AddFile("C:\\WINDOWS\\SaveProf.pro", "x\r\n");
+    w.files.HoldOpen("C:\\WINDOWS\\SaveProf.pro");
+    EXPECT_EQ(w.Run({"/list", "startup", "/format", "csv"}), kExitIncomplete);
+    EXPECT_NE(w.console.out.find("Mine,Enabled"), std::string::npos);
+    EXPECT_NE(w.console.err.find("SaveProf.pro) could not be read (error 32)"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vorlane::cli
