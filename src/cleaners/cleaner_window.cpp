@@ -259,6 +259,7 @@ private:
     void OnCommand(int id);
     void OnGetDispInfo(NMLVDISPINFOA& info) const;
     void OnGetDispInfoW(NMLVDISPINFOW& info) const;
+    LRESULT OnCustomDraw(NMLVCUSTOMDRAW& draw) const;
     void CreateControls();
     void MakeFont();
     void Layout(bool keepCentre);
@@ -408,7 +409,7 @@ void CleanerWnd::CreateControls() {
                                                 PlaceAt(design_.markers[i], dpi_));
     }
     progress_ = CreateWindowExA(0, "STATIC", "",
-                                WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOPREFIX |
+                                WS_CHILD | SS_LEFTNOWORDWRAP | SS_NOPREFIX |
                                     SS_ENDELLIPSIS,
                                 0, 0, 0, 0, window_, id(kIdProgress), instance, nullptr);
     cancel_ = makeButton(texts_.cancel, kIdCancel);
@@ -558,6 +559,8 @@ void CleanerWnd::ShowLog(const CleanLog& log) {
         longestRow_ = 0;
         columnNeed_ = 0;
         restart = true;
+        // Takes the selection along, whichever row has it.
+        SendMessageA(list_, LVM_DELETEALLITEMS, 0, 0);
     }
     if (rows.size() > shownRows_) {
         // Only a row longer than any before is measured; the measurement is the list's font.
@@ -590,10 +593,14 @@ void CleanerWnd::ShowLog(const CleanLog& log) {
     }
     const std::optional<std::size_t> selected = log.Selected();
     if (selected != shownSelected_ || restart) {
-        LVITEMA none{};
-        none.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-        SendMessageA(list_, LVM_SETITEMSTATE, static_cast<WPARAM>(-1),
-                     reinterpret_cast<LPARAM>(&none));
+        // Only the row selected before loses its selection: asking the list to clear every
+        // row walks all of them, each turn, and a long log would slow the purge more and more.
+        if (shownSelected_ && *shownSelected_ < shownRows_) {
+            LVITEMA none{};
+            none.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+            SendMessageA(list_, LVM_SETITEMSTATE, *shownSelected_,
+                         reinterpret_cast<LPARAM>(&none));
+        }
         if (selected && *selected < shownRows_) {
             LVITEMA state{};
             state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
@@ -619,6 +626,25 @@ void CleanerWnd::OnGetDispInfo(NMLVDISPINFOA& info) const {
     const std::size_t length = std::min(row.size(), room);
     row.copy(info.item.pszText, length);
     info.item.pszText[length] = '\0';
+}
+
+// The selected row (the newest, during a run) in the selection colours even while the list
+// does not have the focus: otherwise it is barely told from the list's grey background.
+LRESULT CleanerWnd::OnCustomDraw(NMLVCUSTOMDRAW& draw) const {
+    switch (draw.nmcd.dwDrawStage) {
+        case CDDS_PREPAINT:
+            return CDRF_NOTIFYITEMDRAW;
+        case CDDS_ITEMPREPAINT:
+            if (SendMessageA(list_, LVM_GETITEMSTATE, draw.nmcd.dwItemSpec, LVIS_SELECTED) &
+                LVIS_SELECTED) {
+                draw.nmcd.uItemState &= ~static_cast<UINT>(CDIS_SELECTED | CDIS_FOCUS);
+                draw.clrText = GetSysColor(COLOR_HIGHLIGHTTEXT);
+                draw.clrTextBk = GetSysColor(COLOR_HIGHLIGHT);
+            }
+            return CDRF_DODEFAULT;
+        default:
+            return CDRF_DODEFAULT;
+    }
 }
 
 // A list that speaks wide characters to its parent (the system decides) gets the row
@@ -653,6 +679,7 @@ void CleanerWnd::ShowProgress(std::string_view heading, std::uint64_t removed) {
         return;
     progressText_ = std::move(text);
     SetWindowTextA(progress_, progressText_.c_str());
+    ShowWindow(progress_, SW_SHOWNA);
 }
 
 void CleanerWnd::ShowBusy(bool busy) {
@@ -682,9 +709,12 @@ void CleanerWnd::ShowBusy(bool busy) {
             EnableWindow(cancel_, FALSE);
         analyzing_ = false;
     }
+    // An empty line is hidden: the skin paints a label's background, a band of nothing.
     progressText_.clear();
-    if (progress_)
+    if (progress_) {
         SetWindowTextA(progress_, "");
+        ShowWindow(progress_, SW_HIDE);
+    }
     // The pointer changes at once where it is over the window, not at the mouse's next move.
     POINT at{};
     if (GetCursorPos(&at)) {
@@ -822,6 +852,8 @@ LRESULT CleanerWnd::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
                 OnGetDispInfo(*reinterpret_cast<NMLVDISPINFOA*>(lParam));
                 return 0;
             }
+            if (header->hwndFrom == list_ && header->code == NM_CUSTOMDRAW)
+                return OnCustomDraw(*reinterpret_cast<NMLVCUSTOMDRAW*>(lParam));
             if (header->hwndFrom == list_ && header->code == LVN_GETDISPINFOW) {
                 OnGetDispInfoW(*reinterpret_cast<NMLVDISPINFOW*>(lParam));
                 return 0;

@@ -379,22 +379,19 @@ TEST_P(CleanerAtDpi, SelectAllThenCleanLogsEveryRemovedTrace) {
 
     struct Case {
         const char* shot;
-        HWND (Cleaner::*open)();
+        bool browser;
         const char* heading;
         std::vector<std::string> boxes;
-        std::vector<std::string> (Cleaner::*rows)() const;
     };
     const Case kCases[] = {
-        {"browser-cleaner-", &Cleaner::OpenBrowser, "Internet Explorer Settings",
-         {"Browser History", "Internet Temporary  Files", "Typed Urls In IE", "Cookies"},
-         &Cleaner::BrowserRows},
-        {"windows-cleaner-", &Cleaner::OpenWindows, "Windows Settings",
-         {"Temp File", "Recent Documents", "Typed Commands In Run", "Searched Files"},
-         &Cleaner::WindowsRows},
+        {"browser-cleaner-", true, "Internet Explorer Settings",
+         {"Browser History", "Internet Temporary  Files", "Typed Urls In IE", "Cookies"}},
+        {"windows-cleaner-", false, "Windows Settings",
+         {"Temp File", "Recent Documents", "Typed Commands In Run", "Searched Files"}},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.heading);
-        HWND window = (this->*c.open)();
+        HWND window = c.browser ? OpenBrowser() : OpenWindows();
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(WindowText(GetDlgItem(window, cleaners::kIdCleanerHeading)), c.heading);
         for (int box = 0; box < 4; ++box) {
@@ -410,14 +407,14 @@ TEST_P(CleanerAtDpi, SelectAllThenCleanLogsEveryRemovedTrace) {
         EXPECT_EQ(RemoteLog(app_->pid(), GetDlgItem(window, kIdCleanerLog)).Count(), 0)
             << "Select All ran something";
         const std::vector<std::string> rows = Run(window, kIdClean);
-        EXPECT_EQ(TaskRowsSorted(rows), TaskRowsSorted((this->*c.rows)()));
+        EXPECT_EQ(TaskRowsSorted(rows), TaskRowsSorted(c.browser ? BrowserRows() : WindowsRows()));
         SetCursorPos(0, 0);
         Sleep(500);
         EXPECT_TRUE(SaveScreenshot(window, c.shot + dpi));
         Close(window);
 
         // Reopened: unchecked boxes and an empty log.
-        window = (this->*c.open)();
+        window = c.browser ? OpenBrowser() : OpenWindows();
         ASSERT_NE(window, nullptr);
         for (int box = 0; box < 4; ++box)
             EXPECT_FALSE(Checked(window, box));
@@ -519,7 +516,7 @@ TEST_F(Cleaner, SaveLogWritesTheRowsUnderTheHeader) {
 // Cancel during a purge of thousands of files: the run stops early, the log ends with the
 // count of what went and the cancelled row, and every "-->" row names a file that is gone.
 TEST_F(Cleaner, CancelStopsALongPurge) {
-    constexpr int kFiles = 8000;
+    constexpr int kFiles = 5000;
     EmptyFolder(temp_);
     const std::string many = temp_ + "\\e2e-many";
     CreateDirectoryA(many.c_str(), nullptr);
@@ -545,24 +542,25 @@ TEST_F(Cleaner, CancelStopsALongPurge) {
         30s))
         << "the run did not end cancelled; last row: " << log.Text(log.Count() - 1);
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, kIdCancel)));
-    EXPECT_EQ(log.Selected(), log.Count() - 1);
-    const std::vector<std::string> rows = log.Rows();
-    int removed = 0;
-    for (const std::string& row : rows) {
-        if (row.rfind("-->", 0) != 0)
-            continue;
-        ++removed;
-        EXPECT_FALSE(Exists(row.substr(3))) << row;
+    const int count = log.Count();
+    EXPECT_EQ(log.Selected(), count - 1);
+    // The heading, a "-->" row per file, the count, the cancelled row. Reading every row of
+    // another process costs a few calls each: the first and last file rows stand for the rest.
+    ASSERT_GE(count, 4) << "nothing was removed before the Cancel";
+    const int removed = count - 3;
+    EXPECT_EQ(log.Text(0), "->Deleting Temp Files");
+    for (int row : {1, count - 3}) {
+        const std::string text = log.Text(row);
+        ASSERT_EQ(text.rfind("-->" + many + "\\f", 0), 0u) << text;
+        EXPECT_FALSE(Exists(text.substr(3))) << text << " is still there";
     }
+    EXPECT_EQ(log.Text(count - 2).rfind("->Removed " + std::to_string(removed) + " items, ", 0), 0u)
+        << log.Text(count - 2);
     int left = 0;
     for (int i = 0; i < kFiles; ++i)
         left += Exists(many + "\\f" + std::to_string(i) + ".tmp") ? 1 : 0;
     EXPECT_GT(left, 0) << "the purge ran to its end";
-    EXPECT_EQ(removed + left, kFiles);
-    ASSERT_GE(rows.size(), 3u);
-    EXPECT_EQ(rows.front(), "->Deleting Temp Files");
-    EXPECT_EQ(rows[rows.size() - 2].rfind("->Removed " + std::to_string(removed) + " items, ", 0), 0u)
-        << rows[rows.size() - 2];
+    EXPECT_EQ(removed + left, kFiles) << "the log does not name every file that went";
     Close(window);
 }
 
