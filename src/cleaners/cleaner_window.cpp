@@ -37,6 +37,8 @@ constexpr char kSaveFilter[] = "Text Files (*.txt)|*.txt|All Files (*.*)|*.*";
 constexpr COLORREF kBackground = RGB(0xE0, 0xE0, 0xE0);
 constexpr UINT_PTR kBannerTimer = 1;
 constexpr UINT kBannerIntervalMs = 100;
+// The least time between two updates of the log list while a run goes on.
+constexpr ULONGLONG kListTurnMs = 250;
 // The least room between two controls pushed apart by a long caption, and the margin kept to
 // the window's edges when the controls grow, at 96 dpi.
 constexpr int kGap = 8;
@@ -220,6 +222,7 @@ public:
     }
     void ShowBusy(bool busy) override;
     void ShowLog(const CleanLog& log) override;
+    void ShowLogNow(const CleanLog& log);
     void ShowProgress(std::string_view heading, std::uint64_t removed) override;
     void PumpMessages() override;
     std::optional<std::string> AskSavePath() override;
@@ -292,6 +295,7 @@ private:
     std::size_t shownGeneration_ = static_cast<std::size_t>(-1);
     std::size_t shownRows_ = 0;
     std::optional<std::size_t> shownSelected_;
+    ULONGLONG nextListTurn_ = 0;
     // The longest row measured so far, in characters and in pixels: only a longer row is
     // measured again, so the column fits the rows at the cost of a few measurements.
     std::size_t longestRow_ = 0;
@@ -550,6 +554,20 @@ void CleanerWnd::FitColumn() {
 void CleanerWnd::ShowLog(const CleanLog& log) {
     if (!list_)
         return;
+    // During a run the list catches up only every so often: a count update or a selection
+    // costs the list a scroll bar and a repaint, which under Wine's X11 driver can take tens of
+    // milliseconds each, and the run gives the window a turn every 50 ms. The progress line
+    // still moves every turn; the list takes at most about a ninth of the run's time; the end
+    // of the run always shows every row.
+    const ULONGLONG start = GetTickCount64();
+    if (busy_ && log.Generation() == shownGeneration_ && start < nextListTurn_)
+        return;
+    ShowLogNow(log);
+    const ULONGLONG spent = GetTickCount64() - start;
+    nextListTurn_ = GetTickCount64() + std::max<ULONGLONG>(kListTurnMs, 8 * spent);
+}
+
+void CleanerWnd::ShowLogNow(const CleanLog& log) {
     const auto& rows = log.Rows();
     bool restart = false;
     if (log.Generation() != shownGeneration_ || rows.size() < shownRows_) {
@@ -702,7 +720,11 @@ void CleanerWnd::ShowBusy(bool busy) {
         if (box)
             EnableWindow(box, idle);
     }
-    if (!busy) {
+    if (busy) {
+        nextListTurn_ = 0;
+    } else {
+        // The run's last rows, which the list may not have caught up with yet.
+        ShowLog(controller_.Log());
         if (focusWasOnCancel && clean_)
             SetFocus(clean_);
         if (cancel_)
@@ -779,7 +801,7 @@ void CleanerWnd::OnDpiChanged(int dpi, const RECT& suggested) {
     columnNeed_ = 0;
     shownGeneration_ = static_cast<std::size_t>(-1);
     Layout(false);
-    ShowLog(controller_.Log());
+    ShowLogNow(controller_.Log());
 }
 
 void CleanerWnd::OnCommand(int id) {
