@@ -91,7 +91,7 @@ int main() {
     platform::SessionWin32 session;
     platform::BrowserWin32 browser;
     language::Language language{files, ini, clock, settings};
-    const app::Services services{registry, files,  ini,     shell,   processes,
+    const app::Services services{registry, files, ini,     shell,   processes,
                                  settings, clock, session, browser, language};
 
     cleaners::FolderPurge purge(files, cleaners::PurgeGuard{});
@@ -117,7 +117,8 @@ int main() {
     const auto rows = static_cast<long>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
     DestroyWindow(window);
 
-    std::printf("purge alone: %.2f s, %zu log rows\n", referenceSeconds, referenceLog.Rows().size());
+    std::printf("purge alone: %.2f s, %zu log rows\n", referenceSeconds,
+                referenceLog.Rows().size());
     std::printf("window's Clean: %.2f s, %ld rows in the list\n", windowSeconds, rows);
     // The heading, a row per file, the count and the closing row; other files the
     // temporary folder held may add a few.

@@ -137,7 +137,8 @@ struct CleanerTexts {
 CleanerTexts TextsFrom(language::Language& language, CleanerKind kind) {
     CleanerTexts texts;
     const bool browser = kind == CleanerKind::kBrowser;
-    texts.heading = language.SetCaptionfromINI(browser ? keys::kBrowserHeading : keys::kWindowsHeading);
+    texts.heading =
+        language.SetCaptionfromINI(browser ? keys::kBrowserHeading : keys::kWindowsHeading);
     const auto& boxes = browser ? keys::kBrowserBoxes : keys::kWindowsBoxes;
     for (std::size_t i = 0; i < boxes.size(); ++i)
         texts.boxes[i] = language.SetCaptionfromINI(boxes[i]);
@@ -171,8 +172,8 @@ SIZE NeededSize(HWND control, std::string_view text, UINT format, int width = 0)
     if (!dc)
         return size;
     auto font = reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0));
-    const win32::Selected chosen(dc.get(), font ? static_cast<HGDIOBJ>(font)
-                                                : GetStockObject(DEFAULT_GUI_FONT));
+    const win32::Selected chosen(
+        dc.get(), font ? static_cast<HGDIOBJ>(font) : GetStockObject(DEFAULT_GUI_FONT));
     RECT need{0, 0, std::max(width, 1), 0};
     DrawTextA(dc.get(), text.data(), static_cast<int>(text.size()), &need,
               format | DT_CALCRECT | DT_EXPANDTABS);
@@ -360,8 +361,8 @@ bool CleanerWnd::Open() {
 
 void CleanerWnd::MakeFont() {
     win32::UniqueFont font(win32::CreateDialogFont(dpi_));
-    std::vector<HWND> controls{heading_, list_, selectAll_, clean_, analyze_, saveLog_,
-                               progress_, cancel_, footnote_};
+    std::vector<HWND> controls{heading_, list_,     selectAll_, clean_,   analyze_,
+                               saveLog_, progress_, cancel_,    footnote_};
     controls.insert(controls.end(), boxes_.begin(), boxes_.end());
     for (HWND control : controls) {
         if (control)
@@ -376,10 +377,10 @@ void CleanerWnd::CreateControls() {
     heading_ = skin::CreateSkinLabel(window_, kIdCleanerHeading, texts_.heading,
                                      PlaceAt(design_.heading, dpi_));
     for (std::size_t i = 0; i < boxes_.size(); ++i) {
-        boxes_[i] = CreateWindowExA(0, "BUTTON", texts_.boxes[i].c_str(),
-                                    WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 0, 0,
-                                    0, window_, id(kIdCheck1 + static_cast<int>(i)), instance,
-                                    nullptr);
+        boxes_[i] =
+            CreateWindowExA(0, "BUTTON", texts_.boxes[i].c_str(),
+                            WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 0, 0, 0,
+                            window_, id(kIdCheck1 + static_cast<int>(i)), instance, nullptr);
     }
     // One column without a header; the rows' texts are asked for as they are drawn.
     list_ = CreateWindowExA(WS_EX_CLIENTEDGE, WC_LISTVIEWA, "",
@@ -413,9 +414,8 @@ void CleanerWnd::CreateControls() {
                                                 PlaceAt(design_.markers[i], dpi_));
     }
     progress_ = CreateWindowExA(0, "STATIC", "",
-                                WS_CHILD | SS_LEFTNOWORDWRAP | SS_NOPREFIX |
-                                    SS_ENDELLIPSIS,
-                                0, 0, 0, 0, window_, id(kIdProgress), instance, nullptr);
+                                WS_CHILD | SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_ENDELLIPSIS, 0, 0,
+                                0, 0, window_, id(kIdProgress), instance, nullptr);
     cancel_ = makeButton(texts_.cancel, kIdCancel);
     if (cancel_)
         EnableWindow(cancel_, FALSE);
@@ -449,8 +449,8 @@ void CleanerWnd::Layout(bool keepCentre) {
                               design_.boxWidths[i], kBoxHeight},
                          dpi_);
         const SIZE need = NeededSize(boxes_[i], TextOf(boxes_[i]), DT_SINGLELINE);
-        r.right = std::max(r.right, r.left + need.cx + platform::ScaleToDpi(kCheckBoxPadding, dpi_) +
-                                        gap / 2);
+        r.right = std::max(
+            r.right, r.left + need.cx + platform::ScaleToDpi(kCheckBoxPadding, dpi_) + gap / 2);
         r.bottom = std::max(r.bottom, r.top + need.cy);
         place(boxes_[i], r);
     }
@@ -462,7 +462,8 @@ void CleanerWnd::Layout(bool keepCentre) {
         RECT r = PlaceAt(designed, dpi_);
         const SIZE need = NeededSize(control, TextOf(control), DT_SINGLELINE);
         r.right = std::max(r.right, r.left + need.cx + platform::ScaleToDpi(kButtonPadding, dpi_));
-        r.bottom = std::max(r.bottom, r.top + need.cy + platform::ScaleToDpi(kButtonPadding, dpi_) / 2);
+        r.bottom =
+            std::max(r.bottom, r.top + need.cy + platform::ScaleToDpi(kButtonPadding, dpi_) / 2);
         if (pushedFrom > 0 && r.left < pushedFrom + gap)
             OffsetRect(&r, pushedFrom + gap - r.left, 0);
         return r;
@@ -528,10 +529,10 @@ void CleanerWnd::Layout(bool keepCentre) {
     }
 
     const int margin = platform::TwipsToPixels(kRowGap, dpi_);
-    const int width = std::max(platform::TwipsToPixels(design_.width, dpi_),
-                               static_cast<int>(right) + margin);
-    const int height = std::max(platform::TwipsToPixels(design_.height, dpi_),
-                                static_cast<int>(bottom) + margin);
+    const int width =
+        std::max(platform::TwipsToPixels(design_.width, dpi_), static_cast<int>(right) + margin);
+    const int height =
+        std::max(platform::TwipsToPixels(design_.height, dpi_), static_cast<int>(bottom) + margin);
     RECT client{};
     GetClientRect(window_, &client);
     if (client.right != width || client.bottom != height)
@@ -585,8 +586,8 @@ void CleanerWnd::ShowLogNow(const CleanLog& log) {
         const win32::WindowDc dc = win32::WindowDc::Client(list_);
         if (dc) {
             auto font = reinterpret_cast<HFONT>(SendMessageA(list_, WM_GETFONT, 0, 0));
-            const win32::Selected chosen(dc.get(), font ? static_cast<HGDIOBJ>(font)
-                                                        : GetStockObject(DEFAULT_GUI_FONT));
+            const win32::Selected chosen(
+                dc.get(), font ? static_cast<HGDIOBJ>(font) : GetStockObject(DEFAULT_GUI_FONT));
             for (std::size_t i = shownRows_; i < rows.size(); ++i) {
                 if (rows[i].size() <= longestRow_)
                     continue;
@@ -595,8 +596,8 @@ void CleanerWnd::ShowLogNow(const CleanLog& log) {
                 GetTextExtentPoint32A(dc.get(), rows[i].c_str(), static_cast<int>(rows[i].size()),
                                       &extent);
                 // The list's own room around a row's text.
-                columnNeed_ = std::max<int>(columnNeed_,
-                                            extent.cx + platform::ScaleToDpi(16, dpi_));
+                columnNeed_ =
+                    std::max<int>(columnNeed_, extent.cx + platform::ScaleToDpi(16, dpi_));
             }
         }
     }
@@ -616,8 +617,7 @@ void CleanerWnd::ShowLogNow(const CleanLog& log) {
         if (shownSelected_ && *shownSelected_ < shownRows_) {
             LVITEMA none{};
             none.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-            SendMessageA(list_, LVM_SETITEMSTATE, *shownSelected_,
-                         reinterpret_cast<LPARAM>(&none));
+            SendMessageA(list_, LVM_SETITEMSTATE, *shownSelected_, reinterpret_cast<LPARAM>(&none));
         }
         if (selected && *selected < shownRows_) {
             LVITEMA state{};
@@ -677,9 +677,10 @@ void CleanerWnd::OnGetDispInfoW(NMLVDISPINFOW& info) const {
         return;
     const std::string& row = rows[index];
     const int room = info.item.cchTextMax - 1;
-    const int length = MultiByteToWideChar(CP_ACP, 0, row.data(),
-                                           static_cast<int>(std::min<std::size_t>(row.size(), static_cast<std::size_t>(room))),
-                                           info.item.pszText, room);
+    const int length = MultiByteToWideChar(
+        CP_ACP, 0, row.data(),
+        static_cast<int>(std::min<std::size_t>(row.size(), static_cast<std::size_t>(room))),
+        info.item.pszText, room);
     info.item.pszText[std::max(0, length)] = L'\0';
 }
 
@@ -807,8 +808,7 @@ void CleanerWnd::OnDpiChanged(int dpi, const RECT& suggested) {
 void CleanerWnd::OnCommand(int id) {
     if (id >= kIdCheck1 && id <= kIdCheck4) {
         HWND box = boxes_[static_cast<std::size_t>(id - kIdCheck1)];
-        controller_.OnCheck(id - kIdCheck1,
-                            SendMessageA(box, BM_GETCHECK, 0, 0) == BST_CHECKED);
+        controller_.OnCheck(id - kIdCheck1, SendMessageA(box, BM_GETCHECK, 0, 0) == BST_CHECKED);
         return;
     }
     switch (id) {

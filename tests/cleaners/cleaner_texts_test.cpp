@@ -35,12 +35,10 @@ TEST(CleanerTexts, EnglishPackGivesTheDesignTexts) {
     language::Language language(files, ini, clock, settings);
     language.SetLanguageFile("English.ini");
 
-    std::vector<language::TextKey> all{keys::kBrowserHeading, keys::kWindowsHeading,
-                                       keys::kFootnote,       keys::kSelectAll,
-                                       keys::kClean,          keys::kAnalyze,
-                                       keys::kSaveLog,        keys::kCancel,
-                                       keys::kLogSaved,       keys::kRemovedSoFar,
-                                       keys::kFoundSoFar};
+    std::vector<language::TextKey> all{
+        keys::kBrowserHeading, keys::kWindowsHeading, keys::kFootnote,  keys::kSelectAll,
+        keys::kClean,          keys::kAnalyze,        keys::kSaveLog,   keys::kCancel,
+        keys::kLogSaved,       keys::kRemovedSoFar,   keys::kFoundSoFar};
     all.insert(all.end(), keys::kBrowserBoxes.begin(), keys::kBrowserBoxes.end());
     all.insert(all.end(), keys::kWindowsBoxes.begin(), keys::kWindowsBoxes.end());
     for (const language::TextKey& key : all) {
@@ -50,7 +48,8 @@ TEST(CleanerTexts, EnglishPackGivesTheDesignTexts) {
     }
     // The check boxes' captions are the ones the controller's task table names.
     for (CleanerKind kind : {CleanerKind::kBrowser, CleanerKind::kWindows}) {
-        const auto& boxes = kind == CleanerKind::kBrowser ? keys::kBrowserBoxes : keys::kWindowsBoxes;
+        const auto& boxes =
+            kind == CleanerKind::kBrowser ? keys::kBrowserBoxes : keys::kWindowsBoxes;
         for (std::size_t i = 0; i < boxes.size(); ++i)
             EXPECT_EQ(boxes[i].fallback, CleanerTasks(kind)[i].caption);
     }

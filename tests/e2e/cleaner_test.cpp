@@ -155,9 +155,8 @@ public:
         item.cchTextMax = 1024;
         item.pszText = base_ + 1024;
         WriteProcessMemory(process_, base_, &item, sizeof item, nullptr);
-        const auto length =
-            static_cast<int>(SendMessageA(list_, LVM_GETITEMTEXTA, static_cast<WPARAM>(row),
-                                          reinterpret_cast<LPARAM>(base_)));
+        const auto length = static_cast<int>(SendMessageA(
+            list_, LVM_GETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(base_)));
         std::string text(static_cast<std::size_t>(std::max(length, 0)), '\0');
         if (length > 0)
             ReadProcessMemory(process_, base_ + 1024, text.data(), text.size(), nullptr);
@@ -182,8 +181,10 @@ private:
 std::vector<std::string> TaskRowsSorted(std::vector<std::string> rows) {
     auto start = rows.begin();
     while (start != rows.end()) {
-        start = std::find_if(start, rows.end(), [](const std::string& r) { return r.rfind("-->", 0) == 0; });
-        auto end = std::find_if(start, rows.end(), [](const std::string& r) { return r.rfind("-->", 0) != 0; });
+        start = std::find_if(start, rows.end(),
+                             [](const std::string& r) { return r.rfind("-->", 0) == 0; });
+        auto end = std::find_if(start, rows.end(),
+                                [](const std::string& r) { return r.rfind("-->", 0) != 0; });
         std::sort(start, end);
         start = end;
     }
@@ -283,8 +284,8 @@ protected:
     HWND OpenFromMenu(const char* command, const char* windowClass) {
         HWND surface = FindChild(menu_, "VorlaneMenuPlayer");
         EXPECT_NE(surface, nullptr);
-        const std::optional<menu::Rect> place = menu::MenuButtonRect(
-            ReadFileText(DistFolder() + "\\vorlane.swf"), command, Dpi());
+        const std::optional<menu::Rect> place =
+            menu::MenuButtonRect(ReadFileText(DistFolder() + "\\vorlane.swf"), command, Dpi());
         EXPECT_TRUE(place.has_value()) << command;
         if (surface == nullptr || !place)
             return nullptr;
@@ -294,8 +295,12 @@ protected:
         EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(menu_); })) << "the menu stayed";
         return window;
     }
-    HWND OpenBrowser() { return OpenFromMenu("ID_Fs_cleanBrowser", cleaners::kBrowserCleanerClass); }
-    HWND OpenWindows() { return OpenFromMenu("ID_Fs_windowsCleaner", cleaners::kWindowsCleanerClass); }
+    HWND OpenBrowser() {
+        return OpenFromMenu("ID_Fs_cleanBrowser", cleaners::kBrowserCleanerClass);
+    }
+    HWND OpenWindows() {
+        return OpenFromMenu("ID_Fs_windowsCleaner", cleaners::kWindowsCleanerClass);
+    }
 
     static void Command(HWND window, int id) {
         PostMessageA(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
@@ -338,14 +343,16 @@ protected:
         RECT client{};
         GetClientRect(window, &client);
         std::vector<std::pair<int, RECT>> places;
-        for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        for (HWND child = GetWindow(window, GW_CHILD); child;
+             child = GetWindow(child, GW_HWNDNEXT)) {
             if (!IsWindowVisible(child))
                 continue;
             RECT r{};
             GetWindowRect(child, &r);
             MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
             const int id = GetDlgCtrlID(child);
-            EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= client.right && r.bottom <= client.bottom)
+            EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= client.right &&
+                        r.bottom <= client.bottom)
                 << "control " << id << " leaves the window";
             places.emplace_back(id, r);
         }
@@ -384,9 +391,13 @@ TEST_P(CleanerAtDpi, SelectAllThenCleanLogsEveryRemovedTrace) {
         std::vector<std::string> boxes;
     };
     const Case kCases[] = {
-        {"browser-cleaner-", true, "Internet Explorer Settings",
+        {"browser-cleaner-",
+         true,
+         "Internet Explorer Settings",
          {"Browser History", "Internet Temporary  Files", "Typed Urls In IE", "Cookies"}},
-        {"windows-cleaner-", false, "Windows Settings",
+        {"windows-cleaner-",
+         false,
+         "Windows Settings",
          {"Temp File", "Recent Documents", "Typed Commands In Run", "Searched Files"}},
     };
     for (const Case& c : kCases) {
@@ -395,15 +406,18 @@ TEST_P(CleanerAtDpi, SelectAllThenCleanLogsEveryRemovedTrace) {
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(WindowText(GetDlgItem(window, cleaners::kIdCleanerHeading)), c.heading);
         for (int box = 0; box < 4; ++box) {
-            EXPECT_EQ(WindowText(GetDlgItem(window, kIdCheck1 + box)), c.boxes[static_cast<std::size_t>(box)]);
+            EXPECT_EQ(WindowText(GetDlgItem(window, kIdCheck1 + box)),
+                      c.boxes[static_cast<std::size_t>(box)]);
             EXPECT_FALSE(Checked(window, box));
         }
         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, kIdCancel))) << "Cancel while idle";
         ExpectLaidOut(window);
 
         Command(window, cleaners::kIdSelectAll);
-        EXPECT_TRUE(WaitFor([&] { return Checked(window, 0) && Checked(window, 1) &&
-                                         Checked(window, 2) && Checked(window, 3); }));
+        EXPECT_TRUE(WaitFor([&] {
+            return Checked(window, 0) && Checked(window, 1) && Checked(window, 2) &&
+                   Checked(window, 3);
+        }));
         EXPECT_EQ(RemoteLog(app_->pid(), GetDlgItem(window, kIdCleanerLog)).Count(), 0)
             << "Select All ran something";
         const std::vector<std::string> rows = Run(window, kIdClean);
@@ -530,15 +544,20 @@ TEST_F(Cleaner, CancelStopsALongPurge) {
 
     HWND progress = GetDlgItem(window, cleaners::kIdProgress);
     Command(window, kIdClean);
-    ASSERT_TRUE(WaitFor([&] { return WindowText(progress).find("Deleting Temp Files: ") == 0; }, 20s))
+    ASSERT_TRUE(
+        WaitFor([&] { return WindowText(progress).find("Deleting Temp Files: ") == 0; }, 20s))
         << "no progress shown: " << WindowText(progress);
-    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(window, kIdCancel))) << "Cancel is not enabled while busy";
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(window, kIdCancel)))
+        << "Cancel is not enabled while busy";
     EXPECT_FALSE(Idle(window)) << "Clean is enabled while busy";
     Command(window, kIdCancel);
 
     RemoteLog log(app_->pid(), GetDlgItem(window, kIdCleanerLog));
     ASSERT_TRUE(WaitFor(
-        [&] { return Idle(window) && log.Count() > 0 && log.Text(log.Count() - 1) == cleaners::kCancelledRow; },
+        [&] {
+            return Idle(window) && log.Count() > 0 &&
+                   log.Text(log.Count() - 1) == cleaners::kCancelledRow;
+        },
         30s))
         << "the run did not end cancelled; last row: " << log.Text(log.Count() - 1);
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, kIdCancel)));

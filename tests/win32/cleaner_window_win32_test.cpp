@@ -75,7 +75,7 @@ protected:
     platform::SessionWin32 session_;
     platform::BrowserWin32 browser_;
     language::Language language_{files_, ini_, clock_, settings_};
-    app::Services services_{registry_, files_,   ini_,     shell_,   processes_,
+    app::Services services_{registry_, files_, ini_,     shell_,   processes_,
                             settings_, clock_, session_, browser_, language_};
 };
 
@@ -87,10 +87,16 @@ TEST_F(CleanerWindowWin32, MovedToA144DpiMonitorLaysOutAtTheNewScale) {
         RECT list96, clean96, list144, clean144;
     };
     const Case kCases[] = {
-        {CleanerKind::kBrowser, {24, 144, 457, 250}, {152, 264, 241, 297},
-         {36, 216, 686, 375}, {228, 396, 362, 446}},
-        {CleanerKind::kWindows, {16, 144, 457, 263}, {120, 275, 201, 308},
-         {24, 216, 686, 395}, {180, 413, 302, 462}},
+        {CleanerKind::kBrowser,
+         {24, 144, 457, 250},
+         {152, 264, 241, 297},
+         {36, 216, 686, 375},
+         {228, 396, 362, 446}},
+        {CleanerKind::kWindows,
+         {16, 144, 457, 263},
+         {120, 275, 201, 308},
+         {24, 216, 686, 395},
+         {180, 413, 302, 462}},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.kind == CleanerKind::kBrowser ? "browser" : "windows");
