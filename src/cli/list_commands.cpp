@@ -19,8 +19,8 @@ public:
 
 }  // namespace
 
-std::string ProgramLocation(const uninstall::UninstallRow&) {
-    return "HKLM";
+std::string ProgramLocation(const uninstall::UninstallRow& row) {
+    return platform::LocationLabel(row.location);
 }
 
 std::vector<uninstall::UninstallRow> ProgramRows(platform::Registry& registry) {
@@ -47,9 +47,27 @@ StartupRows ListStartup(const startup::StartupPorts& ports) {
     scan.LoadSourceLabels();
     step("HKCU" + runParent + "Run",
          [&] { scan.SetRegRunIntoList(platform::kHkeyCurrentUser, "Run"); });
+    // On 64-bit Windows both views are named, each machine key of the other view following
+    // its counterpart, as in the manager's scan.
+    const platform::RegView own = ports.registry.OwnView();
+    const platform::RegView other = platform::OtherView(own);
+    const auto viewSuffix = [](platform::RegView view) {
+        switch (view) {
+            case platform::RegView::k32:
+                return std::string(" (32-bit)");
+            case platform::RegView::k64:
+                return std::string(" (64-bit)");
+            default:
+                return std::string();
+        }
+    };
     for (const char* key : {"Run", "RunOnce", "RunOnceEx", "RunServices"}) {
-        step("HKLM" + runParent + key,
+        step("HKLM" + runParent + key + viewSuffix(own),
              [&] { scan.SetRegRunIntoList(platform::kHkeyLocalMachine, key); });
+        if (other != platform::RegView::kOnly) {
+            step("HKLM" + runParent + key + viewSuffix(other),
+                 [&] { scan.SetRegRunIntoList(platform::kHkeyLocalMachine, key, other); });
+        }
     }
     // win.ini's two values come from one step; the TaskName tells which one a row is.
     step("win.ini", [&] { scan.SetWinIniIntoList(); });

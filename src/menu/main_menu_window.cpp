@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "about/about_box_window.h"
+#include "cleaners/cleaner_window.h"
 #include "menu/canvas.h"
 #include "menu/frame_buffer_window.h"
 #include "menu/menu_commands.h"
@@ -95,29 +96,22 @@ void cmduninstall_Click(const app::Services& services, HWND menu) {
     }
 }
 
-// Posted clicks still reach the menu while the message box runs its own loop (the disabled
-// owner only loses real input): one box at a time.
-void ToolNotAvailable(HWND menu, const char* tool) {
-    static bool open = false;
-    if (open)
-        return;
-    open = true;
-    const std::string text =
-        std::string("The ") + tool + " is not available in this version of Vorlane yet.";
-    MessageBoxA(menu, text.c_str(), kMainMenuTitle, MB_OK | MB_ICONINFORMATION);
-    open = false;
-}
-
-void cmdcleantraces_Click(HWND menu) {
-    ToolNotAvailable(menu, "Browser Cleaner");
+void cmdcleantraces_Click(const app::Services& services, HWND menu) {
+    if (cleaners::OpenCleaner(services, cleaners::CleanerKind::kBrowser,
+                              [menu] { ShowWindow(menu, SW_SHOW); })) {
+        ShowWindow(menu, SW_HIDE);
+    }
 }
 void cmdstartup_Click(const app::Services& services, HWND menu) {
     if (startup::OpenStartupManager(services, [menu] { ShowWindow(menu, SW_SHOW); })) {
         ShowWindow(menu, SW_HIDE);
     }
 }
-void cmdTemp_Click(HWND menu) {
-    ToolNotAvailable(menu, "Windows Cleaner");
+void cmdTemp_Click(const app::Services& services, HWND menu) {
+    if (cleaners::OpenCleaner(services, cleaners::CleanerKind::kWindows,
+                              [menu] { ShowWindow(menu, SW_SHOW); })) {
+        ShowWindow(menu, SW_HIDE);
+    }
 }
 // The about box, modal and owned by the menu.
 void ShowAboutBox(const app::Services& services, HWND owner) {
@@ -158,9 +152,9 @@ public:
         SendMessageA(window_, WM_NCLBUTTONDOWN, HTCAPTION, 0);
     }
     void OpenUninstallManager() override { cmduninstall_Click(services_, window_); }
-    void OpenBrowserCleaner() override { cmdcleantraces_Click(window_); }
+    void OpenBrowserCleaner() override { cmdcleantraces_Click(services_, window_); }
     void OpenStartupManager() override { cmdstartup_Click(services_, window_); }
-    void OpenWindowsCleaner() override { cmdTemp_Click(window_); }
+    void OpenWindowsCleaner() override { cmdTemp_Click(services_, window_); }
     void ShowAbout() override { ShowAboutBox(services_, window_); }
 
     // MenuView

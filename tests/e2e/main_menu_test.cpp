@@ -139,36 +139,27 @@ TEST_F(MainMenu, UninstallButtonSwapsTheMenuForTheUninstallManager) {
     EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(menu_) != FALSE; }, 5s));
 }
 
-// The about button is worked in about_box_test.cpp.
-TEST_F(MainMenu, ToolsNotYetBuiltSaySoAndTheMenuStays) {
+// The about button is worked in about_box_test.cpp; the cleaners' own work in cleaner_test.cpp.
+TEST_F(MainMenu, CleanerButtonsSwapTheMenuForTheirWindows) {
     struct Case {
         const char* command;
         unsigned row;
-        const char* tool;
+        const char* windowClass;
     };
     const Case kCases[] = {
-        {"ID_Fs_cleanBrowser", 6, "Browser Cleaner"},
-        {"ID_Fs_windowsCleaner", 8, "Windows Cleaner"},
+        {"ID_Fs_cleanBrowser", 6, "VorlaneBrowserCleaner"},
+        {"ID_Fs_windowsCleaner", 8, "VorlaneWindowsCleaner"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.command);
         Click(c.command);
-        HWND box = nullptr;
-        ASSERT_TRUE(WaitFor([&] { return MessageBoxCount(app_->pid(), &box) == 1; }, 5s))
-            << "no message box titled Vorlane";
-        EXPECT_EQ(LastCommand(menu_), c.row);
-        const std::string text = WindowText(GetDlgItem(box, 0xFFFF));
-        EXPECT_NE(text.find(c.tool), std::string::npos) << text;
-        EXPECT_NE(text.find("not available in this version"), std::string::npos) << text;
-        EXPECT_TRUE(IsWindowVisible(menu_));
-        // A second click while the box is open (posted input still arrives) opens no second.
-        Click(c.command);
-        Sleep(500);
-        EXPECT_EQ(MessageBoxCount(app_->pid()), 1);
-
-        PostMessageA(box, WM_COMMAND, IDOK, 0);
-        EXPECT_TRUE(WaitFor([&] { return MessageBoxCount(app_->pid()) == 0; }, 5s));
-        EXPECT_TRUE(IsWindowVisible(menu_));
+        EXPECT_TRUE(WaitFor([&] { return LastCommand(menu_) == c.row; }, 5s));
+        HWND window = app_->WaitForWindow(c.windowClass, "Vorlane");
+        ASSERT_NE(window, nullptr) << "the cleaner did not open";
+        EXPECT_EQ(MessageBoxCount(app_->pid()), 0);
+        EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(menu_); }, 5s));
+        PostMessageA(window, WM_CLOSE, 0, 0);
+        EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(menu_) != FALSE; }, 5s));
         EXPECT_TRUE(app_->Running());
     }
 }

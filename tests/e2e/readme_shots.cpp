@@ -1,6 +1,7 @@
 // Takes the README's pictures: the main menu, the uninstall manager with a few sample programs
 // (as a user's machine lists them, not the test programs of the build), a program's details,
-// and the startup manager with a few sample entries. A tool, not a test: scripts/screenshots.sh runs it in a throwaway prefix
+// the startup manager with a few sample entries, and the two cleaners after a Clean of a few
+// sample traces. A tool, not a test: scripts/screenshots.sh runs it in a throwaway prefix
 // and saves the pictures into docs/screenshots.
 #include <windows.h>
 
@@ -12,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "cleaners/cleaner_window.h"
 #include "e2e/driver.h"
 #include "menu/menu_file.h"
 #include "startup/startup_manager_window.h"
@@ -91,6 +93,58 @@ void SeedSamples() {
             SetText(key, "HelpLink", s.help);
         RegCloseKey(key);
     }
+}
+
+bool Shot(HWND window, const char* name);
+
+// Traces a user's machine keeps: a few temporary files, typed addresses and Run commands.
+void SeedTraces() {
+    char temp[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, temp);
+    for (const char* name : {"~DF3A1.tmp", "setup-log-2291.txt", "quill-autosave.bak"})
+        std::ofstream(std::string(temp) + name, std::ios::binary) << std::string(2048, 'x');
+    HKEY key = nullptr;
+    if (RegCreateKeyA(HKEY_CURRENT_USER, "Software\\Microsoft\\Internet Explorer\\TypedURLs",
+                      &key) == 0) {
+        SetText(key, "url1", "https://news.example/");
+        SetText(key, "url2", "https://quill.example/download");
+        RegCloseKey(key);
+    }
+    if (RegCreateKeyA(HKEY_CURRENT_USER,
+                      "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\RunMRU",
+                      &key) == 0) {
+        SetText(key, "a", "notepad\\1");
+        SetText(key, "b", "msconfig\\1");
+        SetText(key, "MRUList", "ab");
+        RegCloseKey(key);
+    }
+}
+
+// Opens a cleaner from the menu, checks every box, cleans and takes its picture.
+bool CleanerShot(const App& app, HWND surface, const std::string& menuText, HWND menuWindow,
+                 const char* command, const char* windowClass, const char* name) {
+    const std::optional<menu::Rect> place =
+        menu::MenuButtonRect(menuText, command, WindowDpi(menuWindow));
+    if (!place)
+        return false;
+    PostClick(surface, {place->left + place->width / 2, place->top + place->height / 2});
+    HWND window = app.WaitForWindow(windowClass, "", 10s);
+    if (window == nullptr) {
+        std::printf("%s did not open\n", windowClass);
+        return false;
+    }
+    const auto click = [window](int id) {
+        PostMessageA(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(window, id)));
+    };
+    click(cleaners::kIdSelectAll);
+    click(cleaners::kIdClean);
+    WaitFor([&] { return IsWindowEnabled(GetDlgItem(window, cleaners::kIdClean)) != FALSE; });
+    SetCursorPos(0, 0);
+    const bool ok = Shot(window, name);
+    PostMessageA(window, WM_CLOSE, 0, 0);
+    WaitFor([&] { return IsWindowVisible(menuWindow) != FALSE; });
+    return ok;
 }
 
 std::string ReadFileText(const std::string& path) {
@@ -176,6 +230,12 @@ int main() {
         }
     }
     SeedRunSamples(false);
+
+    SeedTraces();
+    ok = CleanerShot(app, surface, menuText, menuWindow, "ID_Fs_cleanBrowser",
+                     cleaners::kBrowserCleanerClass, "browser-cleaner-96") && ok;
+    ok = CleanerShot(app, surface, menuText, menuWindow, "ID_Fs_windowsCleaner",
+                     cleaners::kWindowsCleanerClass, "windows-cleaner-96") && ok;
 
     for (const Sample& s : kSamples)
         RegDeleteKeyA(HKEY_LOCAL_MACHINE, (kUninstallKey + s.key).c_str());

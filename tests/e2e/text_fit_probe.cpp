@@ -10,11 +10,13 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "about/about_box.h"
 #include "about/about_box_window.h"
 #include "app/services.h"
+#include "cleaners/cleaner_window.h"
 #include "platform/win32/browser_win32.h"
 #include "platform/win32/clock_win32.h"
 #include "platform/win32/files_win32.h"
@@ -329,6 +331,18 @@ int main() {
         if (manager != nullptr)
             SendMessageA(manager, WM_CLOSE, 0, 0);
         Pump();
+
+        for (const auto& [kind, name] :
+             {std::pair{cleaners::CleanerKind::kBrowser, "Browser Cleaner"},
+              std::pair{cleaners::CleanerKind::kWindows, "Windows Cleaner"}}) {
+            cleaners::OpenCleaner(services, kind, [] {});
+            Pump();
+            HWND cleaner = reinterpret_cast<HWND>(cleaners::CleanerWindow(kind));
+            MeasureWindow(cleaner, name);
+            if (cleaner != nullptr)
+                SendMessageA(cleaner, WM_CLOSE, 0, 0);
+            Pump();
+        }
     }
 
     HWND list = reinterpret_cast<HWND>(uninstall::UninstallListWindow());

@@ -112,8 +112,8 @@ TEST_P(TextFit, EveryLabelAndButtonHoldsItsText) {
 
     const std::string text = ReadFileText(report);
     ASSERT_EQ(waited, WAIT_OBJECT_0) << "the probe did not finish:\n" << text;
-    // Five windows (the list, its two dialogs, the about box, the startup manager) with the
-    // design texts and with each of the three shipped packs.
+    // Seven windows (the list, its two dialogs, the about box, the startup manager, the two
+    // cleaners) with the design texts and with each of the three shipped packs.
     int texts = 0;
     int windows = 0;
     const std::size_t summary = text.find("measured ");
@@ -121,8 +121,8 @@ TEST_P(TextFit, EveryLabelAndButtonHoldsItsText) {
     ASSERT_EQ(std::sscanf(text.c_str() + summary, "measured %d texts in %d windows", &texts,
                           &windows),
               2);
-    EXPECT_EQ(windows, 20) << text;
-    EXPECT_GE(texts, 20 * 2) << text;
+    EXPECT_EQ(windows, 28) << text;
+    EXPECT_GE(texts, 28 * 2) << text;
     EXPECT_EQ(code, 0u) << text;
 }
 

@@ -1,0 +1,134 @@
+// The Windows Cleaner's Clean of a 20,000-file temporary folder (40 folders), the window showing
+// its log as it goes, beside the folder purge alone (no window, no turns) of a copy of the same
+// tree, in the same run. The trees are made before any clock starts.
+// Goal: the window's Clean at most 1.25 times the purge alone: showing the rows, the progress
+// line and handling the window's messages must not slow the purge.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <objbase.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "app/services.h"
+#include "cleaners/clean_log.h"
+#include "cleaners/clean_run.h"
+#include "cleaners/cleaner_window.h"
+#include "cleaners/folder_purge.h"
+#include "language/language.h"
+#include "platform/win32/browser_win32.h"
+#include "platform/win32/clock_win32.h"
+#include "platform/win32/files_win32.h"
+#include "platform/win32/ini_win32.h"
+#include "platform/win32/processes_win32.h"
+#include "platform/win32/registry_win32.h"
+#include "platform/win32/session_win32.h"
+#include "platform/win32/settings_win32.h"
+#include "platform/win32/shell_win32.h"
+
+namespace {
+
+using namespace vorlane;
+
+constexpr int kFolders = 40;
+constexpr int kFilesPerFolder = 500;
+constexpr double kGoal = 1.25;
+
+bool MakeTree(const std::string& root) {
+    CreateDirectoryA(root.c_str(), nullptr);
+    const std::string bytes(100, 'x');
+    for (int f = 0; f < kFolders; ++f) {
+        const std::string folder = root + "\\folder" + std::to_string(f);
+        if (!CreateDirectoryA(folder.c_str(), nullptr))
+            return false;
+        for (int i = 0; i < kFilesPerFolder; ++i) {
+            const std::string path = folder + "\\file" + std::to_string(i) + ".tmp";
+            const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                            FILE_ATTRIBUTE_ARCHIVE, nullptr);
+            if (file == INVALID_HANDLE_VALUE)
+                return false;
+            DWORD written = 0;
+            WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+            CloseHandle(file);
+        }
+    }
+    return true;
+}
+
+double Seconds(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+int main() {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_USEREX_CLASSES};
+    InitCommonControlsEx(&controls);
+
+    // The window purges the temporary folder; the reference tree is outside it.
+    char temp[MAX_PATH + 1] = {};
+    const DWORD length = GetTempPathA(sizeof temp, temp);
+    const std::string windowTree = std::string(temp, length) + "vorlane-cleaner-bench";
+    const std::string referenceTree =
+        "C:\\vorlane-cleaner-bench-" + std::to_string(GetCurrentProcessId());
+    std::printf("making two trees of %d files in %d folders\n", kFolders * kFilesPerFolder,
+                kFolders);
+    if (!MakeTree(windowTree) || !MakeTree(referenceTree)) {
+        std::printf("cleaner window: could not make the trees (error %lu)\n", GetLastError());
+        return 2;
+    }
+
+    platform::RegistryWin32 registry;
+    platform::FilesWin32 files;
+    platform::IniWin32 ini;
+    platform::ShellWin32 shell;
+    platform::ProcessesWin32 processes;
+    platform::SettingsWin32 settings;
+    platform::ClockWin32 clock;
+    platform::SessionWin32 session;
+    platform::BrowserWin32 browser;
+    language::Language language{files, ini, clock, settings};
+    const app::Services services{registry, files, ini,     shell,   processes,
+                                 settings, clock, session, browser, language};
+
+    cleaners::FolderPurge purge(files, cleaners::PurgeGuard{});
+    cleaners::CleanLog referenceLog;
+    cleaners::CleanRun run(referenceLog);
+    auto start = std::chrono::steady_clock::now();
+    purge.Clear(referenceTree, run);
+    const double referenceSeconds = Seconds(start);
+    RemoveDirectoryA(referenceTree.c_str());
+
+    if (!cleaners::OpenCleaner(services, cleaners::CleanerKind::kWindows, [] {})) {
+        std::printf("cleaner window: the window did not open\n");
+        return 2;
+    }
+    HWND window = reinterpret_cast<HWND>(cleaners::CleanerWindow(cleaners::CleanerKind::kWindows));
+    HWND list = GetDlgItem(window, cleaners::kIdCleanerLog);
+    SendMessageA(GetDlgItem(window, cleaners::kIdCheck1), BM_CLICK, 0, 0);
+    start = std::chrono::steady_clock::now();
+    // Sent: it returns when the Clean has ended.
+    SendMessageA(window, WM_COMMAND, MAKEWPARAM(cleaners::kIdClean, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(window, cleaners::kIdClean)));
+    const double windowSeconds = Seconds(start);
+    const auto rows = static_cast<long>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+    DestroyWindow(window);
+
+    std::printf("purge alone: %.2f s, %zu log rows\n", referenceSeconds,
+                referenceLog.Rows().size());
+    std::printf("window's Clean: %.2f s, %ld rows in the list\n", windowSeconds, rows);
+    // The heading, a row per file, the count and the closing row; other files the
+    // temporary folder held may add a few.
+    if (referenceLog.Rows().size() != static_cast<std::size_t>(kFolders * kFilesPerFolder) ||
+        rows < kFolders * kFilesPerFolder + 3) {
+        std::printf("cleaner window: the purge or the Clean did not do the whole tree\n");
+        return 2;
+    }
+    const double ratio = windowSeconds / referenceSeconds;
+    const bool ok = ratio <= kGoal;
+    std::printf("cleaner window: %.2f (goal %.2f) %s\n", ratio, kGoal, ok ? "ok" : "MISSED");
+    return ok ? 0 : 1;
+}
