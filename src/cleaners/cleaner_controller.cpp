@@ -100,36 +100,58 @@ void CleanerController::KeepAlive(std::string_view heading) {
     lastTurn_ = ticks_();
 }
 
-void CleanerController::RunTask(CleanerTask task, CleanRun& run) {
+void RunCleanerTask(CleanerKind kind, CleanerTask task, const CleanerPorts& ports,
+                    FolderPurge& purge, CleanRun& run) {
     switch (task) {
         case CleanerTask::kHistory:
-            ClearHistoryTask(ports_.browser, ports_.registry, purge_, run);
+            ClearHistoryTask(ports.browser, ports.registry, purge, run);
             break;
         case CleanerTask::kInternetTemp:
-            ClearInternetTempTask(ports_.registry, purge_, run);
+            ClearInternetTempTask(ports.registry, purge, run);
             break;
         case CleanerTask::kTyped:
-            ClearList(ports_.registry, *FindListClearer("Typed"), run);
+            ClearList(ports.registry, *FindListClearer("Typed"), run);
             break;
         case CleanerTask::kCookies:
-            ClearCookiesTask(ports_.registry, purge_, run);
+            ClearCookiesTask(ports.registry, purge, run);
             break;
         case CleanerTask::kTemp:
-            purge_.ClearTemp(run);
+            purge.ClearTemp(run);
             break;
         case CleanerTask::kRecent:
-            ClearRecent(ports_.registry, purge_, run);
+            ClearRecent(ports.registry, purge, run);
             break;
         case CleanerTask::kRun:
-            ClearList(ports_.registry, *FindListClearer("Run"), run);
+            ClearList(ports.registry, *FindListClearer("Run"), run);
             break;
         case CleanerTask::kSearched:
-            ClearList(ports_.registry,
-                      *FindListClearer(kind_ == CleanerKind::kWindows ? "SearchedWindows"
-                                                                      : "SearchedBrowser"),
+            ClearList(ports.registry,
+                      *FindListClearer(kind == CleanerKind::kWindows ? "SearchedWindows"
+                                                                     : "SearchedBrowser"),
                       run);
             break;
     }
+}
+
+void RunCleanerTasks(CleanerKind kind, const std::function<bool(std::size_t)>& chosen,
+                     const CleanerPorts& ports, FolderPurge& purge, CleanRun& run,
+                     const std::function<void(std::string_view)>& starting) {
+    const auto& tasks = CleanerTasks(kind);
+    for (std::size_t i = 0; i < tasks.size(); ++i) {
+        if (!chosen(i)) {
+            continue;
+        }
+        if (run.Cancelled()) {
+            break;
+        }
+        if (starting) {
+            starting(tasks[i].heading);
+        }
+        run.Row(std::string(tasks[i].heading));
+        RunCleanerTask(kind, tasks[i].task, ports, purge, run);
+    }
+    run.Row(RemovedSummaryRow(run.RemovedCount(), run.RemovedBytes()));
+    run.Row(std::string(run.Cancelled() ? kCancelledRow : kCompletedRow));
 }
 
 void CleanerController::OnClean() {
@@ -156,20 +178,9 @@ void CleanerController::Run(RunMode mode) {
         view_.SetBannerTimer(false);
     }
     try {
-        const auto& tasks = CleanerTasks(kind_);
-        for (std::size_t i = 0; i < tasks.size(); ++i) {
-            if (!checked_[i]) {
-                continue;
-            }
-            if (run.Cancelled()) {
-                break;
-            }
-            heading = tasks[i].heading;
-            log_.Append(std::string(heading));
-            RunTask(tasks[i].task, run);
-        }
-        log_.Append(RemovedSummaryRow(run.RemovedCount(), run.RemovedBytes()));
-        log_.Append(std::string(run.Cancelled() ? kCancelledRow : kCompletedRow));
+        RunCleanerTasks(
+            kind_, [this](std::size_t box) { return checked_[box]; }, ports_, purge_, run,
+            [&heading](std::string_view starting) { heading = starting; });
     } catch (const std::bad_alloc&) {
         // Out of memory while writing the log: what was removed was logged as far as it went.
     }

@@ -67,6 +67,18 @@ struct CleanerPorts {
     PurgeGuard guard;
 };
 
+// One task, through the same engine call whoever runs it (a window's Clean or Analyze, the
+// command line).
+void RunCleanerTask(CleanerKind kind, CleanerTask task, const CleanerPorts& ports,
+                    FolderPurge& purge, CleanRun& run);
+
+// The chosen tasks in the window's order (`chosen` is asked by the task's place in
+// CleanerTasks(kind)): a heading row before each, then the count and size row and "->Completed<-"
+// or "->Cancelled<-". `starting`, when given, learns each heading as its task starts.
+void RunCleanerTasks(CleanerKind kind, const std::function<bool(std::size_t)>& chosen,
+                     const CleanerPorts& ports, FolderPurge& purge, CleanRun& run,
+                     const std::function<void(std::string_view)>& starting = {});
+
 class CleanerView {
 public:
     virtual ~CleanerView() = default;
@@ -122,7 +134,6 @@ public:
 
 private:
     void Run(RunMode mode);
-    void RunTask(CleanerTask task, CleanRun& run);
     void KeepAlive(std::string_view heading);
 
     CleanerKind kind_;

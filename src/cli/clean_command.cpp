@@ -2,10 +2,8 @@
 
 #include <algorithm>
 
-#include "cleaners/browser_tasks.h"
+#include "cleaners/cleaner_controller.h"
 #include "cleaners/folder_purge.h"
-#include "cleaners/list_clearers.h"
-#include "cli/preview_ports.h"
 
 namespace vorlane::cli {
 
@@ -19,42 +17,6 @@ bool SameLetters(std::string_view a, std::string_view b) {
         const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
         return lower(x) == lower(y);
     });
-}
-
-// The same engine call the cleaner window makes for each task.
-void RunTask(CleanerKind kind, CleanerTask task, const cleaners::CleanerPorts& ports,
-             cleaners::FolderPurge& purge, cleaners::CleanRun& run) {
-    using cleaners::ClearList;
-    using cleaners::FindListClearer;
-    switch (task) {
-        case CleanerTask::kHistory:
-            cleaners::ClearHistoryTask(ports.browser, ports.registry, purge, run);
-            break;
-        case CleanerTask::kInternetTemp:
-            cleaners::ClearInternetTempTask(ports.registry, purge, run);
-            break;
-        case CleanerTask::kTyped:
-            ClearList(ports.registry, *FindListClearer("Typed"), run);
-            break;
-        case CleanerTask::kCookies:
-            cleaners::ClearCookiesTask(ports.registry, purge, run);
-            break;
-        case CleanerTask::kTemp:
-            purge.ClearTemp(run);
-            break;
-        case CleanerTask::kRecent:
-            cleaners::ClearRecent(ports.registry, purge, run);
-            break;
-        case CleanerTask::kRun:
-            ClearList(ports.registry, *FindListClearer("Run"), run);
-            break;
-        case CleanerTask::kSearched:
-            ClearList(ports.registry,
-                      *FindListClearer(kind == CleanerKind::kWindows ? "SearchedWindows"
-                                                                     : "SearchedBrowser"),
-                      run);
-            break;
-    }
 }
 
 }  // namespace
@@ -105,17 +67,8 @@ std::string TaskNameList(CleanerKind kind) {
 }
 
 CleanReport RunCleanTasks(CleanerKind kind, const std::vector<CleanerTask>& tasks,
-                          const cleaners::CleanerPorts& realPorts, cleaners::RunMode mode,
+                          const cleaners::CleanerPorts& ports, cleaners::RunMode mode,
                           const std::function<bool()>& stopRequested) {
-    // A preview runs on ports that change nothing, whatever an engine asks of them.
-    PreviewFiles previewFiles(realPorts.files);
-    PreviewRegistry previewRegistry(realPorts.registry);
-    PreviewBrowser previewBrowser(realPorts.browser);
-    const bool preview = mode == cleaners::RunMode::kPreview;
-    const cleaners::CleanerPorts ports =
-        preview ? cleaners::CleanerPorts{previewRegistry, previewFiles, previewBrowser,
-                                         realPorts.guard}
-                : realPorts;
     cleaners::CleanLog log;
     cleaners::FolderPurge purge(ports.files, ports.guard);
     cleaners::CleanRun* running = nullptr;
@@ -129,18 +82,13 @@ CleanReport RunCleanTasks(CleanerKind kind, const std::vector<CleanerTask>& task
         mode);
     running = &run;
     // The window's order, whatever order the names came in.
-    for (const cleaners::CleanerTaskInfo& info : cleaners::CleanerTasks(kind)) {
-        if (std::find(tasks.begin(), tasks.end(), info.task) == tasks.end()) {
-            continue;
-        }
-        if (run.Cancelled()) {
-            break;
-        }
-        log.Append(std::string(info.heading));
-        RunTask(kind, info.task, ports, purge, run);
-    }
-    log.Append(cleaners::RemovedSummaryRow(run.RemovedCount(), run.RemovedBytes()));
-    log.Append(std::string(run.Cancelled() ? cleaners::kCancelledRow : cleaners::kCompletedRow));
+    const auto& all = cleaners::CleanerTasks(kind);
+    cleaners::RunCleanerTasks(
+        kind,
+        [&](std::size_t i) {
+            return std::find(tasks.begin(), tasks.end(), all[i].task) != tasks.end();
+        },
+        ports, purge, run);
     return CleanReport{log.Rows(), run.RemovedCount(), run.RemovedBytes(), run.Cancelled()};
 }
 

@@ -36,8 +36,8 @@ struct CleanReport {
 };
 
 // Runs `tasks` (each a task of `kind`) in the cleaner's order, a heading row before each, then
-// the count-and-size row and the completed row. In RunMode::kPreview the engines run on ports
-// that read the machine and change nothing on it (cli/preview_ports.h).
+// the count-and-size row and the completed row, through the same calls as the cleaner windows.
+// In RunMode::kPreview the engines walk the same way and remove nothing.
 // `stopRequested` is asked between two steps, as the window's Cancel is; when it says yes the
 // run stops there and its log ends with the cancelled row.
 CleanReport RunCleanTasks(cleaners::CleanerKind kind, const std::vector<cleaners::CleanerTask>& tasks,
