@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cleaners/folder_purge.h"
@@ -217,6 +218,67 @@ TEST(CleanersPurgeWin32, TheSystemsOwnFoldersAndTheirParentsAreRefused) {
     const DWORD length = GetTempPathA(MAX_PATH, temp);
     EXPECT_EQ(CheckPurgeRoot(NormalisedFolder(std::string(temp, length)), guard),
               PurgeOutcome::kDone);
+
+    // The same folders in their short 8.3 spelling, as the platform itself gives it. Asked as
+    // a preview, so that a fault here could not empty the prefix's own folders.
+    for (const std::string& folder : {std::string(programFiles), std::string(profile),
+                                      profileParent}) {
+        char shortName[MAX_PATH] = {};
+        const DWORD shortLength = GetShortPathNameA(folder.c_str(), shortName, MAX_PATH);
+        ASSERT_GT(shortLength, 0u) << folder;
+        ASSERT_LT(shortLength, static_cast<DWORD>(MAX_PATH));
+        SCOPED_TRACE(shortName);
+        CleanLog log;
+        CleanRun run(log, {}, RunMode::kPreview);
+        EXPECT_EQ(FolderPurge(files, guard).Clear(shortName, run), PurgeOutcome::kRefused);
+        EXPECT_TRUE(log.Rows().empty());
+    }
+}
+
+TEST(CleanersPurgeWin32, APreviewLeavesEveryFileAndWritesTheRowsOfTheCleanThatFollows) {
+    ScratchFolder tree("purge-preview");
+    ScratchFolder outside("purge-preview-target");
+    const std::string root = tree.path();
+    CreateDirectoryA((root + "\\sub").c_str(), nullptr);
+    CreateDirectoryA((root + "\\sub\\deep").c_str(), nullptr);
+    Put(root + "\\plain.txt");
+    Put(root + "\\ro.txt", FILE_ATTRIBUTE_READONLY);
+    Put(root + "\\hidden.txt", FILE_ATTRIBUTE_HIDDEN);
+    Put(root + "\\sub\\a.txt");
+    Put(root + "\\sub\\deep\\b.txt", FILE_ATTRIBUTE_READONLY);
+    Put(outside.path() + "\\precious.txt");
+    const std::string fileLink = root + "\\sub\\precious-link.txt";
+    ASSERT_TRUE(RunUnix("Z:\\bin\\ln -s " + UnixPath(outside.path() + "\\precious.txt") + " " +
+                        UnixPath(fileLink)));
+    ASSERT_TRUE(WaitUntil(fileLink, true));
+    std::vector<std::pair<std::string, DWORD>> before;
+    for (const std::string& path :
+         {root, root + "\\plain.txt", root + "\\ro.txt", root + "\\hidden.txt", root + "\\sub",
+          root + "\\sub\\deep", root + "\\sub\\a.txt", root + "\\sub\\deep\\b.txt", fileLink,
+          outside.path() + "\\precious.txt"}) {
+        before.emplace_back(path, GetFileAttributesA(path.c_str()));
+        ASSERT_NE(before.back().second, INVALID_FILE_ATTRIBUTES) << path;
+    }
+
+    platform::FilesWin32 files;
+    CleanLog previewLog;
+    CleanRun preview(previewLog, {}, RunMode::kPreview);
+    EXPECT_EQ(FolderPurge(files, PurgeGuard{}).Clear(root, preview), PurgeOutcome::kDone);
+    for (const auto& [path, attributes] : before) {
+        EXPECT_EQ(GetFileAttributesA(path.c_str()), attributes) << path;
+    }
+
+    CleanLog cleanLog;
+    CleanRun clean(cleanLog);
+    EXPECT_EQ(FolderPurge(files, PurgeGuard{}).Clear(root, clean), PurgeOutcome::kDone);
+    EXPECT_EQ(previewLog.Rows(), cleanLog.Rows());
+    EXPECT_EQ(Sorted(cleanLog.Rows()),
+              Sorted({"-->" + root + "\\plain.txt", "-->" + root + "\\ro.txt",
+                      "-->" + root + "\\sub\\a.txt", "-->" + root + "\\sub\\deep\\b.txt"}));
+    EXPECT_EQ(preview.RemovedBytes(), clean.RemovedBytes());
+    EXPECT_TRUE(Exists(outside.path() + "\\precious.txt"));
+    EXPECT_TRUE(RunUnix("Z:\\bin\\rm " + UnixPath(fileLink)));
+    EXPECT_TRUE(WaitUntil(fileLink, false));
 }
 
 }  // namespace
