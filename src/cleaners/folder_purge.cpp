@@ -225,10 +225,14 @@ PurgeOutcome FolderPurge::Clear(std::string_view folder, CleanRun& run) {
         return files_.Attributes(given) == kInvalidFileAttributes ? PurgeOutcome::kMissing
                                                                    : PurgeOutcome::kRefused;
     }
-    const std::string root = NormalisedFolder(spelt);
-    if (CheckPurgeRoot(root, guard_) != PurgeOutcome::kDone) {
+    if (CheckPurgeRoot(NormalisedFolder(spelt), guard_) != PurgeOutcome::kDone) {
         return PurgeOutcome::kRefused;
     }
+    // A long name outside the code page comes back with "?" for what it cannot show, and so
+    // reaches nothing: the short spelling (the one the platform gives for such a folder) is
+    // then the one to walk.
+    const std::string root =
+        spelt.find('?') == std::string::npos ? NormalisedFolder(spelt) : given;
     const std::uint32_t rootAttributes = files_.Attributes(root);
     if (rootAttributes == kInvalidFileAttributes || !(rootAttributes & kFileAttributeDirectory)) {
         return PurgeOutcome::kMissing;

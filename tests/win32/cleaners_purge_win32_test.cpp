@@ -194,6 +194,27 @@ TEST(CleanersPurgeWin32, ANameOutsideTheCodePageAndAPathPastMaxPathAreDeleted) {
     EXPECT_EQ(GetFileAttributesW(foreign.c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(GetFileAttributesW((L"\\\\?\\" + wideRoot + L"\\" + std::wstring(50, L'n')).c_str()),
               INVALID_FILE_ATTRIBUTES);
+
+    // A folder whose own name is outside the code page, given as the platform gives it to an
+    // ANSI program (its short name, as the temporary path of such a user): purged.
+    const std::wstring foreignFolder = wideRoot + L"\\\x0416\x0436 folder";
+    ASSERT_TRUE(CreateDirectoryW(foreignFolder.c_str(), nullptr));
+    file = CreateFileW((foreignFolder + L"\\inside.txt").c_str(), GENERIC_WRITE, 0, nullptr,
+                       CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    CloseHandle(file);
+    wchar_t shortWide[MAX_PATH] = {};
+    ASSERT_GT(GetShortPathNameW(foreignFolder.c_str(), shortWide, MAX_PATH), 0u);
+    const std::wstring shortFolder = shortWide;
+    ASSERT_EQ(shortFolder.find_first_not_of(L"\\:.~-_ 0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                            L"abcdefghijklmnopqrstuvwxyz"),
+              std::wstring::npos);
+    const std::string shortAnsi(shortFolder.begin(), shortFolder.end());
+    CleanLog foreignLog;
+    CleanRun foreignRun(foreignLog);
+    EXPECT_EQ(FolderPurge(files, PurgeGuard{}).Clear(shortAnsi, foreignRun), PurgeOutcome::kDone);
+    EXPECT_EQ(foreignLog.Rows(), std::vector<std::string>{"-->" + shortAnsi + "\\inside.txt"});
+    EXPECT_EQ(GetFileAttributesW((foreignFolder + L"\\inside.txt").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 TEST(CleanersPurgeWin32, TheSystemsOwnFoldersAndTheirParentsAreRefused) {
