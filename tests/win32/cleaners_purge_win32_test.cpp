@@ -215,6 +215,9 @@ TEST(CleanersPurgeWin32, ANameOutsideTheCodePageAndAPathPastMaxPathAreDeleted) {
     EXPECT_EQ(FolderPurge(files, PurgeGuard{}).Clear(shortAnsi, foreignRun), PurgeOutcome::kDone);
     EXPECT_EQ(foreignLog.Rows(), std::vector<std::string>{"-->" + shortAnsi + "\\inside.txt"});
     EXPECT_EQ(GetFileAttributesW((foreignFolder + L"\\inside.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+    // The scratch folder's clean-up goes by ANSI names, which cannot reach this one.
+    DeleteFileW((foreignFolder + L"\\inside.txt").c_str());
+    EXPECT_TRUE(RemoveDirectoryW(foreignFolder.c_str()));
 }
 
 TEST(CleanersPurgeWin32, TheSystemsOwnFoldersAndTheirParentsAreRefused) {
