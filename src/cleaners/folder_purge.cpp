@@ -56,6 +56,7 @@ bool IsLink(std::uint32_t attributes) noexcept {
 // and the ones purged so far, to be removed when this folder is done.
 struct Frame {
     std::string folder;  // without a closing "\"
+    std::uint32_t attributes = 0;
     std::vector<std::string> subfolders;
     std::size_t next = 0;
     std::vector<std::string> toRemove;
@@ -253,15 +254,22 @@ PurgeOutcome FolderPurge::Clear(std::string_view folder, CleanRun& run) {
     std::vector<FolderEntry> entries;
     // Enters a folder: its files go (each logged once it is gone), its sub-folders are kept for
     // the walk. False when the folder cannot be listed: it is then left as it is.
-    auto enter = [&](const std::string& path) -> bool {
+    // A folder's attributes become archive only (before it is listed, and again before it is
+    // removed); a folder that has no other attribute than that is left as it is.
+    auto toArchive = [&](const std::string& path, std::uint32_t& attributes) {
+        if (!preview && (attributes & ~(kFileAttributeDirectory | kFileAttributeArchive)) != 0 &&
+            files_.SetAttributes(path, kFileAttributeArchive) == platform::kOk) {
+            attributes = kFileAttributeDirectory | kFileAttributeArchive;
+        }
+    };
+    auto enter = [&](const std::string& path, std::uint32_t attributes) -> bool {
         if (files_.ListEntries(path, entries) != platform::kOk) {
             return false;
         }
-        if (!preview) {
-            files_.SetAttributes(path, kFileAttributeArchive);
-        }
+        toArchive(path, attributes);
         Frame frame;
         frame.folder = path;
+        frame.attributes = attributes;
         for (const FolderEntry& entry : entries) {
             if (entry.attributes & kFileAttributeDirectory) {
                 if (!IsLink(entry.attributes)) {
@@ -287,7 +295,7 @@ PurgeOutcome FolderPurge::Clear(std::string_view folder, CleanRun& run) {
     };
 
     try {
-        if (!enter(root)) {
+        if (!enter(root, rootAttributes)) {
             return PurgeOutcome::kMissing;
         }
         while (!stack.empty()) {
@@ -304,9 +312,7 @@ PurgeOutcome FolderPurge::Clear(std::string_view folder, CleanRun& run) {
                     !(attributes & kFileAttributeDirectory) || IsLink(attributes)) {
                     continue;
                 }
-                if (!enter(sub)) {
-                    continue;
-                }
+                enter(sub, attributes);
                 continue;
             }
             Frame done = std::move(stack.back());
@@ -318,7 +324,7 @@ PurgeOutcome FolderPurge::Clear(std::string_view folder, CleanRun& run) {
                 files_.RemoveFolder(sub);
             }
             if (!stack.empty()) {
-                files_.SetAttributes(done.folder, kFileAttributeArchive);
+                toArchive(done.folder, done.attributes);
                 stack.back().toRemove.push_back(std::move(done.folder));
             }
         }

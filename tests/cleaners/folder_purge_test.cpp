@@ -338,6 +338,8 @@ TEST(FolderPurge, APreviewWritesTheRowsOfTheCleanThatFollowsAndChangesNothing) {
     EXPECT_EQ(preview.RemovedBytes(), clean.RemovedBytes());
     EXPECT_EQ(clean.RemovedBytes(), 9u);
     EXPECT_NE(files.Describe(), before);
+    EXPECT_FALSE(files.FolderExists("C:\\T\\sealed"));  // read-only, cleared, then removed
+    EXPECT_TRUE(files.FileExists("C:\\T\\S3\\busy.txt"));
 }
 
 TEST(FolderPurge, ATreeDeeperThanAnyCallStackIsEmptied) {

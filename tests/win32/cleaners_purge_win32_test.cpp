@@ -186,11 +186,22 @@ TEST(CleanersPurgeWin32, ANameOutsideTheCodePageAndAPathPastMaxPathAreDeleted) {
     CloseHandle(file);
 
     platform::FilesWin32 files;
+    // A folder past MAX_PATH given itself as the folder to purge.
+    const std::string nearFile = deepAnsi + "\\near.txt";
+    file = CreateFileW((deep + L"\\near.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
+                       nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    CloseHandle(file);
+    CleanLog deepLog;
+    CleanRun deepRun(deepLog, {}, RunMode::kPreview);
+    EXPECT_EQ(FolderPurge(files, PurgeGuard{}).Clear(deepAnsi, deepRun), PurgeOutcome::kDone);
+    EXPECT_EQ(Sorted(deepLog.Rows()), Sorted({"-->" + deepAnsi + "\\far.txt", "-->" + nearFile}));
+
     CleanLog log;
     CleanRun run(log);
     EXPECT_EQ(FolderPurge(files, PurgeGuard{}).Clear(root, run), PurgeOutcome::kDone);
-    EXPECT_EQ(Sorted(log.Rows()),
-              Sorted({"-->" + root + "\\??.txt", "-->" + deepAnsi + "\\far.txt"}));
+    EXPECT_EQ(Sorted(log.Rows()), Sorted({"-->" + root + "\\??.txt",
+                                          "-->" + deepAnsi + "\\far.txt", "-->" + nearFile}));
     EXPECT_EQ(GetFileAttributesW(foreign.c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(GetFileAttributesW((L"\\\\?\\" + wideRoot + L"\\" + std::wstring(50, L'n')).c_str()),
               INVALID_FILE_ATTRIBUTES);
