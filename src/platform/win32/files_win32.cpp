@@ -460,6 +460,42 @@ Status FilesWin32::FinalPath(std::string_view path, std::string& finalPath) noex
         return kErrorInvalidParameter;
     }
     try {
+        std::replace(p.begin(), p.end(), '/', '\\');
+        while (p.size() > 3 && p.back() == '\\') {
+            p.pop_back();
+        }
+        const Status status = FinalPathAsked(p, finalPath);
+        if (status == kOk || !NeedsLongForm(p)) {
+            return status;
+        }
+        // Wine answers nothing past MAX_PATH: the folder above is asked instead, and the last
+        // part is taken as it is when it is no link itself.
+        const std::size_t separator = p.find_last_of('\\');
+        if (separator == std::string::npos || separator < 3) {
+            return status;
+        }
+        const std::uint32_t attributes = Attributes(p);
+        if (attributes == kInvalidFileAttributes) {
+            return LastError();
+        }
+        if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+            return kErrorReachedThroughLink;
+        }
+        std::string above;
+        if (const Status aboveStatus = FinalPath(p.substr(0, separator), above);
+            aboveStatus != kOk) {
+            return aboveStatus;
+        }
+        finalPath = above + p.substr(separator);
+        return kOk;
+    } catch (const std::bad_alloc&) {
+        return ERROR_NOT_ENOUGH_MEMORY;
+    }
+}
+
+// GetFinalPathNameByHandleW on the folder or file, "\\?\" taken off.
+Status FilesWin32::FinalPathAsked(const std::string& p, std::string& finalPath) noexcept {
+    try {
         std::wstring wide;
         if (!((NeedsLongForm(p) && ToLongWide(p, wide)) || ToWide(p, wide))) {
             return kErrorInvalidParameter;

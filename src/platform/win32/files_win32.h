@@ -33,6 +33,8 @@ public:
     Status WriteFileAtomic(std::string_view path, std::string_view bytes) noexcept override;
 
 private:
+    Status FinalPathAsked(const std::string& path, std::string& finalPath) noexcept;
+
     // The folder RemoveFileItself last checked, and its final path with a closing "\\": a purge
     // deletes its files folder by folder, so the folder is resolved once per folder.
     std::string folderChecked_;
