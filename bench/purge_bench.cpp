@@ -1,6 +1,7 @@
 // The folder purge of a 20,000-file tree in 40 folders, log rows included, beside
 // `cmd /c rd /s /q`, a bare DeleteFileA walk and the least safe walk of the same tree, in the
-// same run. Each gets its own copy of the tree, made before any clock starts.
+// same run. Each gets its own copy of the tree, made before any clock starts, and the walks
+// take turns in four rounds of a quarter of the tree.
 //
 // The least safe walk: under Wine a Unix symbolic link to a file shows as an ordinary file and
 // DeleteFileA on it deletes its target, so a walk that must leave targets outside the tree alone
@@ -33,6 +34,7 @@
 namespace {
 
 constexpr int kFolders = 40;
+constexpr int kRounds = 4;
 constexpr int kFilesPerFolder = 500;
 
 // A file of Linux's /proc, read whole through drive Z:.
@@ -106,12 +108,12 @@ struct Cost {
     double processor = 0;
 };
 
-bool MakeTree(const std::string& root) {
+bool MakeTree(const std::string& root, int folders) {
     if (!CreateDirectoryA(root.c_str(), nullptr)) {
         return false;
     }
     const std::string bytes(100, 'x');
-    for (int f = 0; f < kFolders; ++f) {
+    for (int f = 0; f < folders; ++f) {
         const std::string folder = root + "\\folder" + std::to_string(f);
         if (!CreateDirectoryA(folder.c_str(), nullptr)) {
             return false;
@@ -253,18 +255,6 @@ int main() {
     const DWORD length = GetTempPathA(sizeof temp, temp);
     const std::string base =
         std::string(temp, length) + "vorlane-purge-bench-" + std::to_string(GetCurrentProcessId());
-    const std::string purgeTree = base + "-purge";
-    const std::string bareTree = base + "-bare";
-    const std::string safeTree = base + "-safe";
-    const std::string rdTree = base + "-rd";
-    std::printf("making four trees of %d files in %d folders\n", kFolders * kFilesPerFolder,
-                kFolders);
-    std::fflush(stdout);
-    if (!MakeTree(purgeTree) || !MakeTree(bareTree) || !MakeTree(safeTree) || !MakeTree(rdTree)) {
-        std::printf("purge: could not make the trees (error %lu)\n", GetLastError());
-        return 2;
-    }
-
     const std::optional<std::string> server = Wineserver();
     if (!server || !UnixProcessorSeconds(*server)) {
         std::printf("purge: the wineserver's processor time cannot be read (Z:\\proc); name it in "
@@ -288,32 +278,62 @@ int main() {
     vorlane::cleaners::FolderPurge purge(files, vorlane::cleaners::PurgeGuard{});
     vorlane::cleaners::CleanLog log;
     vorlane::cleaners::CleanRun run(log);
-    const Cost purgeCost = measure([&] {
-        purge.Clear(purgeTree, run);
-        return 0.0;
-    });
-    RemoveDirectoryA(purgeTree.c_str());  // the purge keeps its top folder
-
+    Cost purgeCost, bareCost, safeCost, rdCost;
     int bareDeleted = 0;
-    const Cost bareCost = measure([&] {
-        bareDeleted = BareWalk(bareTree);
-        return 0.0;
-    });
-    RemoveDirectoryA(bareTree.c_str());
-
     int safeDeleted = 0;
-    const Cost safeCost = measure([&] {
-        safeDeleted = SafeWalk(safeTree);
-        return 0.0;
-    });
-    RemoveDirectoryA(safeTree.c_str());
-
-    double rdSeconds = -1;
-    const Cost rdCost = measure([&] {
-        rdSeconds = RunRd(rdTree);
-        return rdSeconds > 0 ? rdSeconds : 0.0;
-    });
-    const bool rdRan = rdSeconds >= 0;
+    bool rdRan = true;
+    auto add = [](Cost& sum, const Cost& one) {
+        sum.wall += one.wall;
+        sum.processor += one.processor;
+    };
+    // In rounds of a quarter of the tree each, the four walks in a rotating order: whatever the
+    // machine or the file system does meanwhile (other users, write-back of the new trees) falls
+    // on every walk alike.
+    std::printf("four walks of %d files in %d folders, in %d rounds\n", kFolders * kFilesPerFolder,
+                kFolders, kRounds);
+    std::fflush(stdout);
+    for (int round = 0; round < kRounds; ++round) {
+        const std::string tag = base + "-" + std::to_string(round);
+        const std::string trees[4] = {tag + "-purge", tag + "-bare", tag + "-safe", tag + "-rd"};
+        for (const std::string& tree : trees) {
+            if (!MakeTree(tree, kFolders / kRounds)) {
+                std::printf("purge: could not make the trees (error %lu)\n", GetLastError());
+                return 2;
+            }
+        }
+        for (int step = 0; step < 4; ++step) {
+            switch ((round + step) % 4) {
+                case 0:
+                    add(purgeCost, measure([&] {
+                            purge.Clear(trees[0], run);
+                            return 0.0;
+                        }));
+                    RemoveDirectoryA(trees[0].c_str());  // the purge keeps its top folder
+                    break;
+                case 1:
+                    add(bareCost, measure([&] {
+                            bareDeleted += BareWalk(trees[1]);
+                            return 0.0;
+                        }));
+                    RemoveDirectoryA(trees[1].c_str());
+                    break;
+                case 2:
+                    add(safeCost, measure([&] {
+                            safeDeleted += SafeWalk(trees[2]);
+                            return 0.0;
+                        }));
+                    RemoveDirectoryA(trees[2].c_str());
+                    break;
+                default:
+                    add(rdCost, measure([&] {
+                            const double seconds = RunRd(trees[3]);
+                            rdRan = rdRan && seconds >= 0;
+                            return seconds > 0 ? seconds : 0.0;
+                        }));
+                    break;
+            }
+        }
+    }
 
     std::printf("                        wall      processor (walker + wineserver)\n");
     std::printf("purge:                %7.2f s  %7.2f s   %zu log rows\n", purgeCost.wall,
