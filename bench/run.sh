@@ -3,8 +3,8 @@
 # programs beside `reg query /s` of the same key and a bare loop of the same registry calls;
 # the processor time spent while waiting for a 10-second uninstaller; the main menu's cost at
 # rest beside a static window; and the time to the menu's first complete paint beside a
-# minimal window program; the folder purge of 20,000 files beside `rd /s /q` and a bare
-# DeleteFileA walk.
+# minimal window program; the folder purge of 20,000 files beside `rd /s /q`, a bare
+# DeleteFileA walk and the least safe walk.
 # Each benchmark's last line reads "<name>: <figure> (goal <goal>) ok|MISSED" and it exits
 # non-zero when it missed its goal. Every benchmark runs even when one before it missed; the
 # summary at the end lists each one, and the script exits non-zero when any missed (or failed
@@ -73,7 +73,8 @@ run_bench "catalogue scan" wine "$bench/bench_catalogue_bench.exe" "$@"
 run_bench "uninstaller wait" env VORLANE_PROGRAMS="$root/win64/tests" \
     wine "$bench/bench_uninstall_wait_bench.exe"
 
-# ---- folder purge: 20,000 files in 40 folders beside rd /s /q and a bare DeleteFileA walk ----
+# ---- folder purge: 20,000 files in 40 folders beside rd /s /q, a bare DeleteFileA walk and ----
+# ---- the least walk that leaves the targets of Unix symbolic links alone; processor time ----
 run_bench "folder purge" wine "$bench/bench_purge_bench.exe"
 
 # ---- menu idle: the main menu's processor use while it waits for a click -------------------

@@ -74,7 +74,9 @@ bool DeleteCacheUrl(platform::Browser& browser, std::string_view url) {
 
 void ClearHistoryTask(platform::Browser& browser, platform::Registry& registry, FolderPurge& purge,
                       CleanRun& run) {
-    browser.ClearHistory();
+    if (!run.Preview()) {
+        browser.ClearHistory();
+    }
     purge.Clear(ShellFolder(registry, "History"), run);
 }
 

@@ -25,6 +25,7 @@ bool DeleteCacheUrl(platform::Browser& browser, std::string_view url);
 
 // HisTory: the history object's ClearHistory (its failure is passed over), then the History
 // folder's purge. IETemp: the Cache folder's purge. Cookies: the Cookies folder's purge.
+// A preview leaves the history object alone and only walks the folders.
 void ClearHistoryTask(platform::Browser& browser, platform::Registry& registry, FolderPurge& purge,
                       CleanRun& run);
 void ClearInternetTempTask(platform::Registry& registry, FolderPurge& purge, CleanRun& run);

@@ -56,6 +56,7 @@ bool IsLink(std::uint32_t attributes) noexcept {
 // and the ones purged so far, to be removed when this folder is done.
 struct Frame {
     std::string folder;  // without a closing "\"
+    std::uint32_t attributes = 0;
     std::vector<std::string> subfolders;
     std::size_t next = 0;
     std::vector<std::string> toRemove;
@@ -127,9 +128,23 @@ PurgeOutcome CheckPurgeRoot(std::string_view normalised, const PurgeGuard& guard
         (root.rfind("\\\\", 0) == 0 && std::count(root.begin() + 2, root.end(), '\\') <= 1)) {
         return PurgeOutcome::kRefused;
     }
+    // A drive's administrative share ("\\host\c$\windows") reaches the drive itself when the
+    // host is this machine: it is held against the guard as that drive's path too.
+    std::string driveForm;
+    if (root.rfind("\\\\", 0) == 0) {
+        const std::size_t share = root.find('\\', 2);
+        if (share != std::string::npos && root.size() >= share + 3 && IsLetter(root[share + 1]) &&
+            root[share + 2] == '$' && (root.size() == share + 3 || root[share + 3] == '\\')) {
+            driveForm = std::string(1, root[share + 1]) + ':' + root.substr(share + 3);
+            if (driveForm.size() == 2) {
+                return PurgeOutcome::kRefused;
+            }
+        }
+    }
     for (const std::string& folder : guard.protectedFolders) {
         const std::string guarded = Folded(NormalisedFolder(folder));
-        if (!guarded.empty() && HoldsOrIs(root, guarded)) {
+        if (!guarded.empty() &&
+            (HoldsOrIs(root, guarded) || (!driveForm.empty() && HoldsOrIs(driveForm, guarded)))) {
             return PurgeOutcome::kRefused;
         }
     }
@@ -150,7 +165,46 @@ PurgeGuard SystemPurgeGuard(platform::Files& files, platform::Shell& shell) {
             guard.protectedFolders.push_back(std::move(path));
         }
     }
+    // Each folder also as it is spelt out in full and as the platform finally reaches it (a
+    // profile behind a junction), so that every spelling of a root can be held against it.
+    const std::size_t named = guard.protectedFolders.size();
+    for (std::size_t i = 0; i < named; ++i) {
+        for (const bool final : {false, true}) {
+            std::string other;
+            const std::string folder = guard.protectedFolders[i];
+            const platform::Status status =
+                final ? files.FinalPath(folder, other) : files.LongPath(folder, other);
+            if (status == platform::kOk && !other.empty() && other != folder) {
+                guard.protectedFolders.push_back(std::move(other));
+            }
+        }
+    }
     return guard;
+}
+
+// The delete goes first, and archive (which clears read-only) only for a file listed read-only
+// or whose delete was refused: a link that the platform does not mark as one (Wine's view of a
+// Unix symbolic link) is refused before that, so its target's attributes are never set. A
+// marked link's attributes are never set either, since that sets its target's. Only a file
+// whose delete succeeded is gone: one that stayed (in use, refused) gets no row. A preview asks
+// the same questions and removes nothing; a file that only its read-only attribute keeps counts
+// as going, since the attribute would be cleared.
+bool FolderPurge::RemoveOne(const std::string& target, const FolderEntry& entry, bool preview) {
+    const bool link = IsLink(entry.attributes);
+    const bool readOnly = (entry.attributes & platform::kFileAttributeReadOnly) != 0;
+    if (preview) {
+        const platform::Status status = files_.CheckFileItself(target);
+        return status == platform::kOk || (status == platform::kErrorAccessDenied && !link);
+    }
+    if (readOnly && !link) {
+        files_.SetAttributes(target, kFileAttributeArchive);
+    }
+    platform::Status status = files_.RemoveFileItself(target);
+    if (status == platform::kErrorAccessDenied && !link && !readOnly) {
+        files_.SetAttributes(target, kFileAttributeArchive);
+        status = files_.RemoveFileItself(target);
+    }
+    return status == platform::kOk;
 }
 
 PurgeOutcome FolderPurge::ClearTemp(CleanRun& run) {
@@ -161,10 +215,25 @@ PurgeOutcome FolderPurge::Clear(std::string_view folder, CleanRun& run) {
     if (folder.empty()) {
         return PurgeOutcome::kNothingToDo;
     }
-    const std::string root = NormalisedFolder(folder);
-    if (CheckPurgeRoot(root, guard_) != PurgeOutcome::kDone) {
+    const std::string given = NormalisedFolder(folder);
+    if (CheckPurgeRoot(given, guard_) != PurgeOutcome::kDone) {
         return PurgeOutcome::kRefused;
     }
+    // The folder with its short 8.3 parts spelt out ("C:\PROGRA~1" is Program Files): the guard
+    // holds long names, and the walk goes by them too.
+    std::string spelt;
+    if (files_.LongPath(given, spelt) != platform::kOk) {
+        return files_.Attributes(given) == kInvalidFileAttributes ? PurgeOutcome::kMissing
+                                                                   : PurgeOutcome::kRefused;
+    }
+    if (CheckPurgeRoot(NormalisedFolder(spelt), guard_) != PurgeOutcome::kDone) {
+        return PurgeOutcome::kRefused;
+    }
+    // A long name outside the code page comes back with "?" for what it cannot show, and so
+    // reaches nothing: the short spelling (the one the platform gives for such a folder) is
+    // then the one to walk.
+    const std::string root =
+        spelt.find('?') == std::string::npos ? NormalisedFolder(spelt) : given;
     const std::uint32_t rootAttributes = files_.Attributes(root);
     if (rootAttributes == kInvalidFileAttributes || !(rootAttributes & kFileAttributeDirectory)) {
         return PurgeOutcome::kMissing;
@@ -172,18 +241,35 @@ PurgeOutcome FolderPurge::Clear(std::string_view folder, CleanRun& run) {
     if (IsLink(rootAttributes)) {
         return PurgeOutcome::kRefused;
     }
+    // The folder the platform finally reaches, when a part on the way is a link: it must pass
+    // the guard too, and a folder whose final path cannot be had is not purged.
+    std::string reached;
+    if (files_.FinalPath(root, reached) != platform::kOk ||
+        CheckPurgeRoot(NormalisedFolder(reached), guard_) != PurgeOutcome::kDone) {
+        return PurgeOutcome::kRefused;
+    }
 
+    const bool preview = run.Preview();
     std::vector<Frame> stack;
     std::vector<FolderEntry> entries;
     // Enters a folder: its files go (each logged once it is gone), its sub-folders are kept for
     // the walk. False when the folder cannot be listed: it is then left as it is.
-    auto enter = [&](const std::string& path) -> bool {
+    // A folder's attributes become archive only (before it is listed, and again before it is
+    // removed); a folder that has no other attribute than that is left as it is.
+    auto toArchive = [&](const std::string& path, std::uint32_t& attributes) {
+        if (!preview && (attributes & ~(kFileAttributeDirectory | kFileAttributeArchive)) != 0 &&
+            files_.SetAttributes(path, kFileAttributeArchive) == platform::kOk) {
+            attributes = kFileAttributeDirectory | kFileAttributeArchive;
+        }
+    };
+    auto enter = [&](const std::string& path, std::uint32_t attributes) -> bool {
         if (files_.ListEntries(path, entries) != platform::kOk) {
             return false;
         }
-        files_.SetAttributes(path, kFileAttributeArchive);
+        toArchive(path, attributes);
         Frame frame;
         frame.folder = path;
+        frame.attributes = attributes;
         for (const FolderEntry& entry : entries) {
             if (entry.attributes & kFileAttributeDirectory) {
                 if (!IsLink(entry.attributes)) {
@@ -200,16 +286,7 @@ PurgeOutcome FolderPurge::Clear(std::string_view folder, CleanRun& run) {
             }
             const std::string target =
                 path + '\\' + (entry.alternate.empty() ? entry.name : entry.alternate);
-            // The delete goes first and archive (which clears read-only) only when the delete
-            // was refused: a link that the platform does not mark as one (Wine's view of a Unix
-            // symbolic link) is refused before that, so its target's attributes are never set.
-            // A marked link's attributes are never set either, since that sets its target's.
-            const bool link = IsLink(entry.attributes);
-            if (files_.RemoveFileItself(target) == platform::kErrorAccessDenied && !link) {
-                files_.SetAttributes(target, kFileAttributeArchive);
-                files_.RemoveFileItself(target);
-            }
-            if (files_.Attributes(target) == kInvalidFileAttributes) {
+            if (RemoveOne(target, entry, preview)) {
                 run.Removed(path + '\\' + entry.name, IsLink(entry.attributes) ? 0 : entry.size);
             }
         }
@@ -218,7 +295,7 @@ PurgeOutcome FolderPurge::Clear(std::string_view folder, CleanRun& run) {
     };
 
     try {
-        if (!enter(root)) {
+        if (!enter(root, rootAttributes)) {
             return PurgeOutcome::kMissing;
         }
         while (!stack.empty()) {
@@ -235,18 +312,19 @@ PurgeOutcome FolderPurge::Clear(std::string_view folder, CleanRun& run) {
                     !(attributes & kFileAttributeDirectory) || IsLink(attributes)) {
                     continue;
                 }
-                if (!enter(sub)) {
-                    continue;
-                }
+                enter(sub, attributes);
                 continue;
             }
             Frame done = std::move(stack.back());
             stack.pop_back();
+            if (preview) {
+                continue;
+            }
             for (const std::string& sub : done.toRemove) {
                 files_.RemoveFolder(sub);
             }
             if (!stack.empty()) {
-                files_.SetAttributes(done.folder, kFileAttributeArchive);
+                toArchive(done.folder, done.attributes);
                 stack.back().toRemove.push_back(std::move(done.folder));
             }
         }

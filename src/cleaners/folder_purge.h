@@ -7,6 +7,9 @@
 //  - a drive or share root, the Windows folder, a Program Files folder, the user's profile
 //    (and the other folders of `PurgeGuard`), and any folder that holds one of them, are
 //    refused;
+//  - every spelling of the folder must pass: as given, with its short 8.3 parts spelt out
+//    ("C:\PROGRA~1"), as the platform finally reaches it through links on the way, and a
+//    drive's administrative share ("\\host\C$\...") as that drive's path;
 //  - the folder itself being a link (junction, symbolic link, mount point) is refused;
 //  - inside the tree, a link to a folder is never entered nor removed; a link to a file is
 //    deleted as a link (its target stays) and its attributes are left alone, since setting
@@ -57,7 +60,8 @@ public:
     FolderPurge(platform::Files& files, PurgeGuard guard)
         : files_(files), guard_(std::move(guard)) {}
 
-    // ClearD.
+    // ClearD. A preview run walks and checks the same and writes the same rows, and changes
+    // nothing: no delete, no attribute, no folder removed.
     PurgeOutcome Clear(std::string_view folder, CleanRun& run);
     // temp: the system's temporary folder.
     PurgeOutcome ClearTemp(CleanRun& run);
@@ -65,6 +69,9 @@ public:
     const PurgeGuard& Guard() const noexcept { return guard_; }
 
 private:
+    // One file of a listing: true when it is gone (or, previewing, would go).
+    bool RemoveOne(const std::string& target, const platform::FolderEntry& entry, bool preview);
+
     platform::Files& files_;
     PurgeGuard guard_;
 };

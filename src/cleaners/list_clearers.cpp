@@ -141,16 +141,19 @@ void ClearList(platform::Registry& registry, const ListClearer& clearer, CleanRu
             if (!text.empty()) {
                 run.Removed(text, 0);
             }
-            DeleteRegValue(registry, platform::kHkeyCurrentUser, key, name);
+            if (!run.Preview()) {
+                DeleteRegValue(registry, platform::kHkeyCurrentUser, key, name);
+            }
         }
     }
-    if (clearer.closingMruList) {
+    if (clearer.closingMruList && !run.Preview()) {
         DeleteRegValue(registry, platform::kHkeyCurrentUser, clearer.keys.front(), "MRUList");
     }
 }
 
 void ClearRecent(platform::Registry& registry, FolderPurge& purge, CleanRun& run) {
-    if (purge.Clear(ShellFolder(registry, "Recent"), run) == PurgeOutcome::kCancelled) {
+    if (purge.Clear(ShellFolder(registry, "Recent"), run) == PurgeOutcome::kCancelled ||
+        run.Preview()) {
         return;
     }
     for (char letter = 'a'; letter <= 'z'; ++letter) {

@@ -34,11 +34,12 @@ inline constexpr std::string_view kRecentDocsKey =
 std::vector<std::string> ValueNames(const ListClearer& clearer);
 
 // For each index, for each key: read the value, log "-->" + its text when not empty, delete it.
-// Then the closing "MRUList" delete. Stops early only on Cancel.
+// Then the closing "MRUList" delete. Stops early only on Cancel. A preview reads and logs the
+// same and deletes nothing.
 void ClearList(platform::Registry& registry, const ListClearer& clearer, CleanRun& run);
 
 // Recent: purge the Recent folder, then delete the RecentDocs values "a".."z" and "MRUList"
-// without reading or logging them.
+// without reading or logging them. A preview only walks the folder.
 void ClearRecent(platform::Registry& registry, FolderPurge& purge, CleanRun& run);
 
 }  // namespace vorlane::cleaners

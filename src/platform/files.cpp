@@ -36,4 +36,17 @@ Status Files::ListEntries(std::string_view folder, std::vector<FolderEntry>& ent
     }
 }
 
+Status Files::LongPath(std::string_view path, std::string& longPath) noexcept {
+    try {
+        longPath.assign(path);
+    } catch (const std::bad_alloc&) {
+        return 8;  // ERROR_NOT_ENOUGH_MEMORY
+    }
+    return kOk;
+}
+
+Status Files::FinalPath(std::string_view path, std::string& finalPath) noexcept {
+    return LongPath(path, finalPath);
+}
+
 }  // namespace vorlane::platform

@@ -65,6 +65,21 @@ public:
     // target) is left alone with kErrorReachedThroughLink. Otherwise as RemoveFile. The default
     // is RemoveFile, for ports whose links are all marked as such.
     virtual Status RemoveFileItself(std::string_view path) noexcept { return RemoveFile(path); }
+    // RemoveFileItself's answer without its deletion: kOk when the file would go (the checks,
+    // the open for deletion and the link check, are the same), otherwise the status it would
+    // give (a file held open, a file reached through a link, a missing file). A read-only file
+    // answers as RemoveFileItself would before its attribute is cleared. Changes nothing.
+    // The default asks whether the file exists.
+    virtual Status CheckFileItself(std::string_view path) noexcept {
+        return FileExists(path) ? kOk : kErrorFileNotFound;
+    }
+    // GetLongPathNameA: the path with every short 8.3 part ("PROGRA~1") spelt out in full, for
+    // an existing path; `longPath` is set on success only. The default gives the path back.
+    virtual Status LongPath(std::string_view path, std::string& longPath) noexcept;
+    // Where the platform really opens a folder, every junction and symbolic link on the way
+    // followed, as a plain drive or UNC path ("\\?\" taken off); `finalPath` is set on success
+    // only. The default gives the path back.
+    virtual Status FinalPath(std::string_view path, std::string& finalPath) noexcept;
     // Names (not paths) of the files in a folder, without hidden and system files, in the order
     // the file system gives; `names` is replaced on success. An empty folder is no failure.
     virtual Status ListFiles(std::string_view folder, std::vector<std::string>& names) noexcept = 0;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cleaners/list_clearers.h"
 #include "cleaners/registry_text.h"
 #include "fakes/fake_browser.h"
 #include "fakes/fake_files.h"
@@ -110,6 +111,60 @@ TEST(CleanerController, CheckedTasksRunInOrderWithTheirRowsAndTheClosingCount) {
     c.OnClean();
     EXPECT_EQ(c.Log().Rows().front(), "->Deleting Recent Documents");
     EXPECT_EQ(c.Log().Rows().size(), 4u);
+}
+
+// Analyze runs every task of the window as a preview: the rows (and the closing count) are
+// those of the Clean that follows, and no file, folder, registry value or browser store changes.
+TEST(CleanerController, AnalyzeWritesTheRowsOfTheCleanThatFollowsAndRemovesNothing) {
+    for (const auto kind : {CleanerKind::kBrowser, CleanerKind::kWindows}) {
+        SCOPED_TRACE(kind == CleanerKind::kBrowser ? "browser" : "windows");
+        World w;
+        const std::string folders(kShellFoldersKey);
+        const char* const kFolders[][2] = {{"History", "C:\\Hist"},
+                                           {"Cache", "C:\\Cache"},
+                                           {"Cookies", "C:\\Cookies"},
+                                           {"Recent", "C:\\Recent"}};
+        for (const auto& [value, folder] : kFolders) {
+            w.registry.SeedString(kHkeyCurrentUser, folders, value, folder);
+            w.files.AddFile(std::string(folder) + "\\sub\\one.dat", "12345");
+            w.files.AddFile(std::string(folder) + "\\ro.dat", "x", platform::kFileAttributeReadOnly);
+        }
+        w.files.AddFile("C:\\Hist\\busy.dat", "x");
+        w.files.HoldOpen("C:\\Hist\\busy.dat");
+        w.files.AddFile("C:\\WINDOWS\\TEMP\\t.tmp", "x");
+        w.files.AddFile("C:\\WINDOWS\\TEMP\\h.tmp", "x", platform::kFileAttributeHidden);
+        for (const std::string_view key :
+             {FindListClearer("Run")->keys.front(), FindListClearer("SearchedWindows")->keys.front(),
+              FindListClearer("SearchedBrowser")->keys.front(), kRecentDocsKey}) {
+            w.registry.SeedString(kHkeyCurrentUser, key, "a", "first in " + std::string(key));
+            w.registry.SeedString(kHkeyCurrentUser, key, "c", "third");
+            w.registry.SeedString(kHkeyCurrentUser, key, "MRUList", "ca");
+        }
+        w.registry.SeedString(kHkeyCurrentUser, "Software\\Microsoft\\Internet Explorer\\TypedURLs\\",
+                              "url2", "http://example.test/");
+        w.browser.entries = {{"http://example.test/a"}, {"Cookie:ann@example.test/"}};
+        const std::string filesBefore = w.files.Describe();
+
+        CleanerController c = w.Make(kind);
+        c.OnLoad();
+        c.OnSelectAll();
+        c.OnAnalyze();
+        const std::vector<std::string> preview = c.Log().Rows();
+        EXPECT_EQ(w.files.Describe(), filesBefore);
+        EXPECT_EQ(w.files.Calls(fakes::FakeFiles::Op::kRemoveFile), 0u);
+        EXPECT_EQ(w.files.Calls(fakes::FakeFiles::Op::kSetAttributes), 0u);
+        EXPECT_EQ(w.files.Calls(fakes::FakeFiles::Op::kRemoveFolder), 0u);
+        EXPECT_EQ(w.registry.Calls(fakes::FakeRegistry::Op::DeleteValue), 0u);
+        EXPECT_EQ(w.registry.Calls(fakes::FakeRegistry::Op::SetValue), 0u);
+        EXPECT_EQ(w.registry.Calls(fakes::FakeRegistry::Op::DeleteKey), 0u);
+        EXPECT_EQ(w.browser.clearHistoryCalls, 0);
+        EXPECT_TRUE(w.browser.deleted.empty());
+
+        c.OnClean();
+        EXPECT_EQ(preview, c.Log().Rows());
+        EXPECT_NE(w.files.Describe(), filesBefore);  // the Clean did find work to do
+        EXPECT_GT(preview.size(), 8u);
+    }
 }
 
 TEST(CleanerController, CancelStopsTheRunBetweenTwoFilesAndSaysSo) {

@@ -182,6 +182,27 @@ TEST(FolderPurge, NeverReachesOutsideTheTreeItWasGiven) {
          PurgeOutcome::kRefused,
          {profileFile},
          {}},
+        {"the profile behind a junction on the way (the root itself is no link)",
+         [&](fakes::FakeFiles& f) {
+             f.AddFile(profileFile, "x");
+             f.AddLink("C:\\T\\users", "C:\\Documents and Settings", true);
+         },
+         "C:\\T\\users\\ann",
+         PurgeOutcome::kRefused,
+         {profileFile},
+         {}},
+        {"a drive's administrative share onto the Windows folder",
+         [](fakes::FakeFiles& f) { f.AddFile("C:\\WINDOWS\\a.dll", "x"); },
+         "\\\\localhost\\C$\\WINDOWS",
+         PurgeOutcome::kRefused,
+         {"C:\\WINDOWS\\a.dll"},
+         {}},
+        {"a drive's administrative share onto the drive root",
+         [](fakes::FakeFiles&) {},
+         "\\\\localhost\\d$\\",
+         PurgeOutcome::kRefused,
+         {},
+         {}},
         {"a folder that does not exist",
          [](fakes::FakeFiles&) {},
          "C:\\Nowhere",
@@ -231,6 +252,94 @@ TEST(FolderPurge, NeverReachesOutsideTheTreeItWasGiven) {
     CleanRun run(log);
     FolderPurge(files, TestGuard()).Clear("C:\\T", run);
     EXPECT_EQ(files.Attributes("C:\\WINDOWS\\win.ini"), kFileAttributeReadOnly);
+}
+
+// A root given in short 8.3 form is spelt out before the guard looks at it.
+TEST(FolderPurge, AShortNameOfAProtectedFolderIsRefused) {
+    const std::string profileFile = std::string(kProfile) + "\\My Documents\\thesis.doc";
+    const struct {
+        const char* root;
+        PurgeOutcome outcome;
+    } kCases[] = {
+        {"C:\\PROGRA~1", PurgeOutcome::kRefused},
+        {"c:\\progra~1\\", PurgeOutcome::kRefused},
+        {"C:\\PROGRA~2", PurgeOutcome::kRefused},
+        {"C:\\DOCUME~1", PurgeOutcome::kRefused},         // holds the profile
+        {"C:\\DOCUME~1\\ann", PurgeOutcome::kRefused},  // the profile
+        {"C:\\Documents and Settings\\ANNSHO~1", PurgeOutcome::kRefused},
+        {"C:\\WINDOWS\\TEMP\\LONGNA~1", PurgeOutcome::kDone},  // a plain folder, purged
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.root);
+        fakes::FakeFiles files;
+        files.AddFile("C:\\Program Files\\App\\app.exe", "x");
+        files.AddFile("C:\\Program Files (x86)\\App\\app.exe", "x");
+        files.AddFile(profileFile, "x");
+        files.AddLink("C:\\Documents and Settings\\ann short", kProfile, true);
+        files.AddFile("C:\\WINDOWS\\TEMP\\Long Name\\t.tmp", "x");
+        files.AddShortName("C:\\Program Files", "PROGRA~1");
+        files.AddShortName("C:\\Program Files (x86)", "PROGRA~2");
+        files.AddShortName("C:\\Documents and Settings", "DOCUME~1");
+        files.AddShortName("C:\\Documents and Settings\\ann short", "ANNSHO~1");
+        files.AddShortName("C:\\WINDOWS\\TEMP\\Long Name", "LONGNA~1");
+        const std::string before = files.Describe();
+        CleanLog log;
+        CleanRun run(log);
+        EXPECT_EQ(FolderPurge(files, TestGuard()).Clear(c.root, run), c.outcome);
+        if (c.outcome == PurgeOutcome::kRefused) {
+            EXPECT_EQ(files.Describe(), before);
+            EXPECT_TRUE(log.Rows().empty());
+        } else {
+            EXPECT_FALSE(files.FileExists("C:\\WINDOWS\\TEMP\\Long Name\\t.tmp"));
+        }
+    }
+}
+
+// A preview walks what Clean walks, under the same rules, and writes the same rows; it changes
+// nothing, and the Clean that follows still finds everything to do.
+TEST(FolderPurge, APreviewWritesTheRowsOfTheCleanThatFollowsAndChangesNothing) {
+    fakes::FakeFiles files;
+    files.AddFile("C:\\T\\a.txt", "12345");
+    files.AddFile("C:\\T\\ro.txt", "xy", kFileAttributeReadOnly);
+    files.AddFile("C:\\T\\hidden.txt", "x", kFileAttributeHidden);
+    files.AddFile("C:\\T\\S1\\b.txt", "x");
+    files.AddFile("C:\\T\\S1\\D\\c.txt", "x");
+    files.AddFile("C:\\T\\S3\\busy.txt", "x");
+    files.AddFolder("C:\\T\\S4\\Empty");
+    files.AddFile("C:\\WINDOWS\\win.ini", "x", kFileAttributeReadOnly);
+    files.AddLink("C:\\T\\win.ini", "C:\\WINDOWS\\win.ini", false);
+    files.AddLink("C:\\T\\win", "C:\\WINDOWS", true);
+    files.AddFolder("C:\\T\\sealed");
+    files.SetAttributes("C:\\T\\sealed", kFileAttributeReadOnly);
+    files.HoldOpen("C:\\T\\S3\\busy.txt");
+    const std::string before = files.Describe();
+    const auto kChanges = {fakes::FakeFiles::Op::kSetAttributes, fakes::FakeFiles::Op::kRemoveFile,
+                           fakes::FakeFiles::Op::kRemoveFolder};
+    std::vector<std::size_t> callsBefore;
+    for (const auto op : kChanges) {
+        callsBefore.push_back(files.Calls(op));
+    }
+
+    CleanLog previewLog;
+    CleanRun preview(previewLog, {}, RunMode::kPreview);
+    EXPECT_EQ(FolderPurge(files, TestGuard()).Clear("C:\\T", preview), PurgeOutcome::kDone);
+    EXPECT_EQ(files.Describe(), before);
+    std::size_t i = 0;
+    for (const auto op : kChanges) {
+        EXPECT_EQ(files.Calls(op), callsBefore[i++]) << static_cast<int>(op);
+    }
+
+    CleanLog cleanLog;
+    CleanRun clean(cleanLog);
+    EXPECT_EQ(FolderPurge(files, TestGuard()).Clear("C:\\T", clean), PurgeOutcome::kDone);
+    EXPECT_EQ(Rows(previewLog), Rows(cleanLog));
+    EXPECT_EQ(Rows(cleanLog).size(), 5u);  // a, ro, the file link, b, c
+    EXPECT_EQ(preview.RemovedCount(), clean.RemovedCount());
+    EXPECT_EQ(preview.RemovedBytes(), clean.RemovedBytes());
+    EXPECT_EQ(clean.RemovedBytes(), 9u);
+    EXPECT_NE(files.Describe(), before);
+    EXPECT_FALSE(files.FolderExists("C:\\T\\sealed"));  // read-only, cleared, then removed
+    EXPECT_TRUE(files.FileExists("C:\\T\\S3\\busy.txt"));
 }
 
 TEST(FolderPurge, ATreeDeeperThanAnyCallStackIsEmptied) {

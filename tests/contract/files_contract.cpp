@@ -188,6 +188,48 @@ TEST_P(FilesContract, FileHeldOpenElsewhereCannotBeDeleted) {
     EXPECT_EQ(files().RemoveFile(path), kOk);
 }
 
+// CheckFileItself answers what RemoveFileItself would, and changes nothing.
+TEST_P(FilesContract, CheckingAFileGivesTheAnswerOfItsRemovalAndRemovesNothing) {
+    const std::string plain = At("plain.txt");
+    const std::string locked = At("locked.txt");
+    const std::string busy = At("busy.txt");
+    ASSERT_EQ(files().WriteFile(plain, "x"), kOk);
+    ASSERT_EQ(files().WriteFile(locked, "x"), kOk);
+    ASSERT_EQ(files().WriteFile(busy, "x"), kOk);
+    ASSERT_EQ(files().SetAttributes(locked, kFileAttributeReadOnly), kOk);
+    world_->HoldOpen(busy);
+    const struct {
+        std::string path;
+        Status answer;
+    } kCases[] = {
+        {plain, kOk},
+        {locked, kErrorAccessDenied},
+        {busy, kErrorSharingViolation},
+        {At("missing.txt"), kErrorFileNotFound},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.path);
+        const std::uint32_t attributes = files().Attributes(c.path);
+        EXPECT_EQ(files().CheckFileItself(c.path), c.answer);
+        EXPECT_EQ(files().Attributes(c.path), attributes);
+        EXPECT_EQ(files().RemoveFileItself(c.path), c.answer);
+    }
+    EXPECT_FALSE(files().FileExists(plain));
+    EXPECT_TRUE(files().FileExists(locked));
+    world_->Release(busy);
+}
+
+TEST_P(FilesContract, LongPathOfAPlainPathIsThatPath) {
+    ASSERT_EQ(files().CreateFolder(At("A Long Folder Name")), kOk);
+    std::string spelt = "untouched";
+    ASSERT_EQ(files().LongPath(At("A Long Folder Name"), spelt), kOk);
+    EXPECT_EQ(spelt, At("A Long Folder Name"));
+    spelt = "untouched";
+    const Status missing = files().LongPath(At("nowhere\\deeper"), spelt);
+    EXPECT_TRUE(missing == kErrorFileNotFound || missing == kErrorPathNotFound) << missing;
+    EXPECT_EQ(spelt, "untouched");
+}
+
 TEST_P(FilesContract, PathsMatchWithoutRegardToCaseOrSlashKind) {
     ASSERT_EQ(files().CreateFolder(At("Folder")), kOk);
     ASSERT_EQ(files().WriteFile(At("Folder\\Mixed.TXT"), "x"), kOk);

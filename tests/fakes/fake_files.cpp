@@ -161,6 +161,7 @@ Status FakeFiles::MissingStatus(const std::string& key) const {
 }
 
 Status FakeFiles::Injected(Op op) const {
+    ++calls_[op];
     const auto it = failures_.find(op);
     return it == failures_.end() ? kOk : it->second;
 }
@@ -177,7 +178,7 @@ void FakeFiles::MakeFolders(const Path& path) {
         if (IsDriveRoot(key) || Find(key) != nullptr) {
             continue;
         }
-        entries_[key] = Entry{path.parts[i], kFileAttributeDirectory, {}, nextOrder_++, false, {}};
+        entries_[key] = Entry{path.parts[i], kFileAttributeDirectory, {}, nextOrder_++, false, {}, {}};
     }
 }
 
@@ -222,7 +223,7 @@ void FakeFiles::AddLink(std::string_view path, std::string_view target, bool fol
     entries_[key] = Entry{name,
                           platform::kFileAttributeReparsePoint |
                               (folder ? kFileAttributeDirectory : kFileAttributeArchive),
-                          {}, nextOrder_++, false, to.key};
+                          {}, nextOrder_++, false, to.key, {}};
 }
 
 void FakeFiles::HoldOpen(std::string_view path) {
@@ -303,10 +304,7 @@ bool FakeFiles::FolderExists(std::string_view path) noexcept {
     return attributes != kInvalidFileAttributes && (attributes & kFileAttributeDirectory);
 }
 
-Status FakeFiles::RemoveFile(std::string_view path) noexcept {
-    if (const Status injected = Injected(Op::kRemoveFile); injected != kOk) {
-        return injected;
-    }
+Status FakeFiles::RemovalStatus(std::string_view path, std::string& key) const {
     const Path parsed = ParseThrough(path, false);
     if (parsed.status != kOk) {
         return parsed.status;
@@ -324,8 +322,139 @@ Status FakeFiles::RemoveFile(std::string_view path) noexcept {
     if (entry->heldOpen) {
         return kErrorSharingViolation;
     }
-    entries_.erase(parsed.key);
+    key = parsed.key;
     return kOk;
+}
+
+Status FakeFiles::RemoveFile(std::string_view path) noexcept {
+    if (const Status injected = Injected(Op::kRemoveFile); injected != kOk) {
+        return injected;
+    }
+    std::string key;
+    const Status status = RemovalStatus(path, key);
+    if (status == kOk) {
+        entries_.erase(key);
+    }
+    return status;
+}
+
+Status FakeFiles::CheckFileItself(std::string_view path) noexcept {
+    if (const Status injected = Injected(Op::kCheckFile); injected != kOk) {
+        return injected;
+    }
+    std::string key;
+    return RemovalStatus(path, key);
+}
+
+void FakeFiles::AddShortName(std::string_view path, std::string_view shortName) {
+    if (Entry* entry = Find(Parse(path).key)) {
+        entry->shortName.assign(shortName);
+    }
+}
+
+Status FakeFiles::SpellOut(std::string_view path, bool follow, std::string& out) const {
+    const Path parsed = Parse(path);
+    if (parsed.status != kOk) {
+        return parsed.status;
+    }
+    try {
+        std::string key;
+        std::string spelt;
+        int hops = 0;
+        for (std::size_t i = 0; i < parsed.parts.size(); ++i) {
+            std::string part;
+            for (char c : parsed.parts[i]) {
+                part += Fold(c);
+            }
+            const std::string candidate = key.empty() ? part : key + '\\' + part;
+            const Entry* entry = Find(candidate);
+            std::string found = candidate;
+            if (entry == nullptr && !IsDriveRoot(candidate)) {
+                // A short name: the child of `key` that carries it.
+                for (const auto& [childKey, child] : entries_) {
+                    if (ParentKey(childKey) == key && !child.shortName.empty()) {
+                        std::string folded;
+                        for (char c : child.shortName) {
+                            folded += Fold(c);
+                        }
+                        if (folded == part) {
+                            entry = &child;
+                            found = childKey;
+                            break;
+                        }
+                    }
+                }
+                if (entry == nullptr) {
+                    return MissingStatus(candidate);
+                }
+            }
+            if (follow && entry != nullptr && !entry->target.empty() && hops++ < 32) {
+                found = entry->target;
+                const Entry* target = Find(found);
+                if (target == nullptr && !IsDriveRoot(found)) {
+                    return MissingStatus(found);
+                }
+                // The target's whole path, spelt by its names as made.
+                spelt.clear();
+                std::string walked;
+                std::size_t start = 0;
+                while (start <= found.size()) {
+                    std::size_t end = found.find('\\', start);
+                    if (end == std::string::npos) {
+                        end = found.size();
+                    }
+                    walked = found.substr(0, end);
+                    const Entry* step = Find(walked);
+                    if (!spelt.empty()) {
+                        spelt += '\\';
+                    }
+                    if (step != nullptr) {
+                        spelt += step->name;
+                    } else {
+                        spelt += walked;  // the drive, "c:"
+                        spelt[0] = static_cast<char>(spelt[0] - 'a' + 'A');
+                    }
+                    start = end + 1;
+                }
+                key = found;
+                continue;
+            }
+            if (!spelt.empty()) {
+                spelt += '\\';
+            }
+            // As GetLongPathNameA: a part found under its own name stays as given, a short name
+            // becomes the name it stands for; following links, every part is as made.
+            spelt += entry != nullptr && (follow || found != candidate) ? entry->name
+                                                                        : parsed.parts[i];
+            key = found;
+        }
+        out = std::move(spelt);
+        return kOk;
+    } catch (const std::bad_alloc&) {
+        return kErrorNotEnoughMemory;
+    }
+}
+
+Status FakeFiles::LongPath(std::string_view path, std::string& longPath) noexcept {
+    return SpellOut(path, false, longPath);
+}
+
+Status FakeFiles::FinalPath(std::string_view path, std::string& finalPath) noexcept {
+    return SpellOut(path, true, finalPath);
+}
+
+std::size_t FakeFiles::Calls(Op op) const {
+    const auto it = calls_.find(op);
+    return it == calls_.end() ? 0 : it->second;
+}
+
+std::string FakeFiles::Describe() const {
+    std::string text;
+    for (const auto& [key, entry] : entries_) {
+        text += key + " " + std::to_string(entry.attributes) + " " + entry.bytes + " " +
+                entry.target + "\n";
+    }
+    return text;
 }
 
 Status FakeFiles::List(std::string_view folder, bool folders,
@@ -432,7 +561,7 @@ Status FakeFiles::CreateFolder(std::string_view path) noexcept {
     }
     try {
         entries_[parsed.key] =
-            Entry{parsed.parts.back(), kFileAttributeDirectory, {}, nextOrder_++, false, {}};
+            Entry{parsed.parts.back(), kFileAttributeDirectory, {}, nextOrder_++, false, {}, {}};
     } catch (const std::bad_alloc&) {
         return kErrorNotEnoughMemory;
     }
@@ -517,7 +646,7 @@ Status FakeFiles::Write(std::string_view path, std::string_view bytes, bool appe
         }
         try {
             entries_[parsed.key] = Entry{parsed.parts.back(), kFileAttributeArchive,
-                                         std::string(bytes), nextOrder_++, false, {}};
+                                         std::string(bytes), nextOrder_++, false, {}, {}};
         } catch (const std::bad_alloc&) {
             return kErrorNotEnoughMemory;
         }
@@ -579,7 +708,7 @@ Status FakeFiles::WriteFileAtomic(std::string_view path, std::string_view bytes)
     }
     try {
         Entry fresh{parsed.parts.back(), kFileAttributeArchive, std::string(bytes),
-                    entry != nullptr ? entry->order : nextOrder_++, false, {}};
+                    entry != nullptr ? entry->order : nextOrder_++, false, {}, {}};
         entries_[parsed.key] = std::move(fresh);
     } catch (const std::bad_alloc&) {
         return kErrorNotEnoughMemory;

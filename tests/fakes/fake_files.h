@@ -26,7 +26,8 @@ public:
         kRead,
         kWrite,
         kAppend,
-        kWriteAtomic
+        kWriteAtomic,
+        kCheckFile
     };
 
     struct Places {
@@ -48,6 +49,9 @@ public:
     // listing it and by setting its attributes (as SetFileAttributesA follows a link), and
     // removed as a link by RemoveFile (file link) or RemoveFolder (folder link).
     void AddLink(std::string_view path, std::string_view target, bool folder);
+    // `shortName` is the short 8.3 name of the existing file or folder at `path`: a path may
+    // name it by either, and LongPath spells it out.
+    void AddShortName(std::string_view path, std::string_view shortName);
     // The file counts as held open by another program: it cannot be deleted, read or written
     // (32) until released.
     void HoldOpen(std::string_view path);
@@ -57,6 +61,10 @@ public:
 
     // The bytes of a file, or nothing when there is no such file.
     std::optional<std::string> Contents(std::string_view path) const;
+    // How often `op` was asked for, failed calls included.
+    std::size_t Calls(Op op) const;
+    // Every entry with its attributes, bytes and link target, to compare before and after.
+    std::string Describe() const;
 
     std::uint32_t Attributes(std::string_view path) noexcept override;
     platform::Status SetAttributes(std::string_view path,
@@ -64,6 +72,13 @@ public:
     bool FileExists(std::string_view path) noexcept override;
     bool FolderExists(std::string_view path) noexcept override;
     platform::Status RemoveFile(std::string_view path) noexcept override;
+    // The answer RemoveFile would give, without removing; counted as kCheckFile.
+    platform::Status CheckFileItself(std::string_view path) noexcept override;
+    // Each short name replaced by the name it stands for, other parts as given; 2 or 3 for a
+    // path that is not there.
+    platform::Status LongPath(std::string_view path, std::string& longPath) noexcept override;
+    // Every link on the way followed, and each part spelt by its name as made.
+    platform::Status FinalPath(std::string_view path, std::string& finalPath) noexcept override;
     platform::Status ListFiles(std::string_view folder,
                                std::vector<std::string>& names) noexcept override;
     platform::Status ListFolders(std::string_view folder,
@@ -94,6 +109,7 @@ private:
         std::uint64_t order = 0;
         bool heldOpen = false;
         std::string target;  // a link's target key; empty for anything else
+        std::string shortName;
     };
 
     // A path taken apart: its parts as written, and its key (the parts folded to lower case,
@@ -116,6 +132,10 @@ private:
     // 2 when the parent folder exists, 3 when it does not.
     platform::Status MissingStatus(const std::string& key) const;
     platform::Status Injected(Op op) const;
+    // RemoveFile's checks: kOk when the file at `key` may go.
+    platform::Status RemovalStatus(std::string_view path, std::string& key) const;
+    // The key's parts spelt by their names as made; short names in `path` are looked up.
+    platform::Status SpellOut(std::string_view path, bool follow, std::string& out) const;
     platform::Status Write(std::string_view path, std::string_view bytes, bool append) noexcept;
     platform::Status List(std::string_view folder, bool folders,
                           std::vector<std::string>& names) noexcept;
@@ -124,6 +144,7 @@ private:
     Places places_;
     std::map<std::string, Entry> entries_;
     std::map<Op, platform::Status> failures_;
+    mutable std::map<Op, std::size_t> calls_;
     std::uint64_t nextOrder_ = 0;
 };
 

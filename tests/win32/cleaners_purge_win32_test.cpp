@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cleaners/folder_purge.h"
@@ -185,14 +186,49 @@ TEST(CleanersPurgeWin32, ANameOutsideTheCodePageAndAPathPastMaxPathAreDeleted) {
     CloseHandle(file);
 
     platform::FilesWin32 files;
+    // A folder past MAX_PATH given itself as the folder to purge.
+    const std::string nearFile = deepAnsi + "\\near.txt";
+    file = CreateFileW((deep + L"\\near.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
+                       nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    CloseHandle(file);
+    CleanLog deepLog;
+    CleanRun deepRun(deepLog, {}, RunMode::kPreview);
+    EXPECT_EQ(FolderPurge(files, PurgeGuard{}).Clear(deepAnsi, deepRun), PurgeOutcome::kDone);
+    EXPECT_EQ(Sorted(deepLog.Rows()), Sorted({"-->" + deepAnsi + "\\far.txt", "-->" + nearFile}));
+
     CleanLog log;
     CleanRun run(log);
     EXPECT_EQ(FolderPurge(files, PurgeGuard{}).Clear(root, run), PurgeOutcome::kDone);
-    EXPECT_EQ(Sorted(log.Rows()),
-              Sorted({"-->" + root + "\\??.txt", "-->" + deepAnsi + "\\far.txt"}));
+    EXPECT_EQ(Sorted(log.Rows()), Sorted({"-->" + root + "\\??.txt",
+                                          "-->" + deepAnsi + "\\far.txt", "-->" + nearFile}));
     EXPECT_EQ(GetFileAttributesW(foreign.c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(GetFileAttributesW((L"\\\\?\\" + wideRoot + L"\\" + std::wstring(50, L'n')).c_str()),
               INVALID_FILE_ATTRIBUTES);
+
+    // A folder whose own name is outside the code page, given as the platform gives it to an
+    // ANSI program (its short name, as the temporary path of such a user): purged.
+    const std::wstring foreignFolder = wideRoot + L"\\\x0416\x0436 folder";
+    ASSERT_TRUE(CreateDirectoryW(foreignFolder.c_str(), nullptr));
+    file = CreateFileW((foreignFolder + L"\\inside.txt").c_str(), GENERIC_WRITE, 0, nullptr,
+                       CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    CloseHandle(file);
+    wchar_t shortWide[MAX_PATH] = {};
+    ASSERT_GT(GetShortPathNameW(foreignFolder.c_str(), shortWide, MAX_PATH), 0u);
+    const std::wstring shortFolder = shortWide;
+    ASSERT_EQ(shortFolder.find_first_not_of(L"\\:.~-_ 0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                            L"abcdefghijklmnopqrstuvwxyz"),
+              std::wstring::npos);
+    const std::string shortAnsi(shortFolder.begin(), shortFolder.end());
+    CleanLog foreignLog;
+    CleanRun foreignRun(foreignLog);
+    EXPECT_EQ(FolderPurge(files, PurgeGuard{}).Clear(shortAnsi, foreignRun), PurgeOutcome::kDone);
+    EXPECT_EQ(foreignLog.Rows(), std::vector<std::string>{"-->" + shortAnsi + "\\inside.txt"});
+    EXPECT_EQ(GetFileAttributesW((foreignFolder + L"\\inside.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+    // The scratch folder's clean-up goes by ANSI names, which cannot reach this one.
+    DeleteFileW((foreignFolder + L"\\inside.txt").c_str());
+    EXPECT_TRUE(RemoveDirectoryW(foreignFolder.c_str()));
 }
 
 TEST(CleanersPurgeWin32, TheSystemsOwnFoldersAndTheirParentsAreRefused) {
@@ -217,6 +253,67 @@ TEST(CleanersPurgeWin32, TheSystemsOwnFoldersAndTheirParentsAreRefused) {
     const DWORD length = GetTempPathA(MAX_PATH, temp);
     EXPECT_EQ(CheckPurgeRoot(NormalisedFolder(std::string(temp, length)), guard),
               PurgeOutcome::kDone);
+
+    // The same folders in their short 8.3 spelling, as the platform itself gives it. Asked as
+    // a preview, so that a fault here could not empty the prefix's own folders.
+    for (const std::string& folder : {std::string(programFiles), std::string(profile),
+                                      profileParent}) {
+        char shortName[MAX_PATH] = {};
+        const DWORD shortLength = GetShortPathNameA(folder.c_str(), shortName, MAX_PATH);
+        ASSERT_GT(shortLength, 0u) << folder;
+        ASSERT_LT(shortLength, static_cast<DWORD>(MAX_PATH));
+        SCOPED_TRACE(shortName);
+        CleanLog log;
+        CleanRun run(log, {}, RunMode::kPreview);
+        EXPECT_EQ(FolderPurge(files, guard).Clear(shortName, run), PurgeOutcome::kRefused);
+        EXPECT_TRUE(log.Rows().empty());
+    }
+}
+
+TEST(CleanersPurgeWin32, APreviewLeavesEveryFileAndWritesTheRowsOfTheCleanThatFollows) {
+    ScratchFolder tree("purge-preview");
+    ScratchFolder outside("purge-preview-target");
+    const std::string root = tree.path();
+    CreateDirectoryA((root + "\\sub").c_str(), nullptr);
+    CreateDirectoryA((root + "\\sub\\deep").c_str(), nullptr);
+    Put(root + "\\plain.txt");
+    Put(root + "\\ro.txt", FILE_ATTRIBUTE_READONLY);
+    Put(root + "\\hidden.txt", FILE_ATTRIBUTE_HIDDEN);
+    Put(root + "\\sub\\a.txt");
+    Put(root + "\\sub\\deep\\b.txt", FILE_ATTRIBUTE_READONLY);
+    Put(outside.path() + "\\precious.txt");
+    const std::string fileLink = root + "\\sub\\precious-link.txt";
+    ASSERT_TRUE(RunUnix("Z:\\bin\\ln -s " + UnixPath(outside.path() + "\\precious.txt") + " " +
+                        UnixPath(fileLink)));
+    ASSERT_TRUE(WaitUntil(fileLink, true));
+    std::vector<std::pair<std::string, DWORD>> before;
+    for (const std::string& path :
+         {root, root + "\\plain.txt", root + "\\ro.txt", root + "\\hidden.txt", root + "\\sub",
+          root + "\\sub\\deep", root + "\\sub\\a.txt", root + "\\sub\\deep\\b.txt", fileLink,
+          outside.path() + "\\precious.txt"}) {
+        before.emplace_back(path, GetFileAttributesA(path.c_str()));
+        ASSERT_NE(before.back().second, INVALID_FILE_ATTRIBUTES) << path;
+    }
+
+    platform::FilesWin32 files;
+    CleanLog previewLog;
+    CleanRun preview(previewLog, {}, RunMode::kPreview);
+    EXPECT_EQ(FolderPurge(files, PurgeGuard{}).Clear(root, preview), PurgeOutcome::kDone);
+    for (const auto& [path, attributes] : before) {
+        EXPECT_EQ(GetFileAttributesA(path.c_str()), attributes) << path;
+    }
+
+    CleanLog cleanLog;
+    CleanRun clean(cleanLog);
+    EXPECT_EQ(FolderPurge(files, PurgeGuard{}).Clear(root, clean), PurgeOutcome::kDone);
+    EXPECT_EQ(previewLog.Rows(), cleanLog.Rows());
+    EXPECT_EQ(Sorted(cleanLog.Rows()),
+              Sorted({"-->" + root + "\\plain.txt", "-->" + root + "\\ro.txt",
+                      "-->" + root + "\\sub\\a.txt", "-->" + root + "\\sub\\deep\\b.txt"}));
+    EXPECT_EQ(preview.RemovedBytes(), clean.RemovedBytes());
+    EXPECT_TRUE(Exists(outside.path() + "\\precious.txt"));
+    EXPECT_TRUE(RunUnix("Z:\\bin\\rm " + UnixPath(fileLink)));
+    EXPECT_TRUE(WaitUntil(fileLink, false));
 }
 
 }  // namespace

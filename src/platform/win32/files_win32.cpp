@@ -123,6 +123,15 @@ bool ToLongWide(const std::string& path, std::wstring& out) noexcept {
     return false;
 }
 
+// "\\?\C:\..." as "C:\...", "\\?\UNC\server\..." as "\\server\...".
+void WithoutLongPrefix(std::string& path) {
+    if (path.rfind("\\\\?\\UNC\\", 0) == 0) {
+        path = "\\\\" + path.substr(8);
+    } else if (path.rfind("\\\\?\\", 0) == 0) {
+        path = path.substr(4);
+    }
+}
+
 enum class EntryKind { kFiles, kFolders };
 
 // FindFirstFileA over "<folder>\*.*". An existing folder always yields "." and ".." except at a
@@ -303,12 +312,22 @@ HANDLE OpenNoFollow(const std::string& path, DWORD access, DWORD flags) noexcept
     return CreateFileA(path.c_str(), access, kShareAll, nullptr, OPEN_EXISTING, flags, nullptr);
 }
 
-}  // namespace
+// Wine shows a Unix symbolic link to a file as an ordinary file, opens its target even when
+// asked not to follow links, and so deletes the target through it. Windows marks every link
+// with FILE_ATTRIBUTE_REPARSE_POINT and opens the link itself under FILE_FLAG_OPEN_REPARSE_POINT.
+// The answer is the same for every folder this process can reach, so it is asked once.
+bool LinksCanPassAsFiles() noexcept {
+    static const bool wine =
+        GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
+    return wine;
+}
 
-// Deletes through a handle opened on the name itself, after checking that the handle's path is
-// the folder's path and the file's own name: a link that the platform follows
-// without saying so (Wine's view of a Unix symbolic link) ends up elsewhere, and is refused.
-Status FilesWin32::RemoveFileItself(std::string_view path) noexcept {
+// Opens the file for deletion without following a link. Where a link can pass as a file, the
+// handle's path is then held against the folder's path and the file's own name: a handle that
+// ended up elsewhere was opened through a link, and is refused. The folder is resolved once per
+// folder, as a purge deletes its files folder by folder.
+Status OpenItself(std::string_view path, std::string& folderChecked, std::wstring& folderFinal,
+                  win32::UniqueFile& out) noexcept {
     std::string p;
     if (!ToPath(path, p)) {
         return kErrorInvalidParameter;
@@ -319,56 +338,229 @@ Status FilesWin32::RemoveFileItself(std::string_view path) noexcept {
         if (separator == std::string::npos || separator + 1 == p.size()) {
             return kErrorInvalidParameter;
         }
+        win32::UniqueFile file(OpenNoFollow(p, DELETE | FILE_READ_ATTRIBUTES, 0));
+        if (!file) {
+            return LastError();
+        }
+        if (!LinksCanPassAsFiles()) {
+            out = std::move(file);
+            return kOk;
+        }
         const std::string folder = p.substr(0, separator);
         std::wstring name;
         if (!ToWide(std::string_view(p).substr(separator + 1), name)) {
             return kErrorInvalidParameter;
         }
-        if (folder != folderChecked_) {
-            folderChecked_.clear();
+        if (folder != folderChecked) {
+            folderChecked.clear();
             win32::UniqueFile folderHandle(
                 OpenNoFollow(folder.size() == 2 ? folder + "\\" : folder, FILE_READ_ATTRIBUTES,
                              FILE_FLAG_BACKUP_SEMANTICS));
             if (!folderHandle) {
                 return LastError();
             }
-            if (!WhereOpened(folderHandle.get(), folderFinal_)) {
+            if (!WhereOpened(folderHandle.get(), folderFinal)) {
                 return LastError();
             }
-            folderChecked_ = folder;
-        }
-        win32::UniqueFile file(OpenNoFollow(p, DELETE | FILE_READ_ATTRIBUTES, 0));
-        if (!file) {
-            return LastError();
+            if (folderFinal.empty() || folderFinal.back() != L'\\') {
+                folderFinal += L'\\';
+            }
+            folderChecked = folder;
         }
         std::wstring final;
         if (!WhereOpened(file.get(), final)) {
             return LastError();
         }
-        std::wstring expected = folderFinal_;
-        if (expected.empty() || expected.back() != L'\\') {
-            expected += L'\\';
-        }
         // A short name ("ABCD~1.TXT") comes back long: then only the folder part can be held
         // against the name given.
         const std::size_t cut = final.find_last_of(L'\\');
-        const bool same = SamePath(final, expected + name) ||
+        const bool same = SamePath(final, folderFinal + name) ||
                           (name.find(L'~') != std::wstring::npos && cut != std::wstring::npos &&
-                           SamePath(final.substr(0, cut + 1), expected));
+                           SamePath(final.substr(0, cut + 1), folderFinal));
         if (!same) {
             return kErrorReachedThroughLink;
         }
-        FILE_DISPOSITION_INFO disposition{};
-        disposition.DeleteFile = TRUE;
-        if (!SetFileInformationByHandle(file.get(), FileDispositionInfo, &disposition,
-                                        sizeof disposition)) {
-            return LastError();
-        }
+        out = std::move(file);
         return kOk;
     } catch (const std::bad_alloc&) {
         return ERROR_NOT_ENOUGH_MEMORY;
     }
 }
+
+}  // namespace
+
+Status FilesWin32::RemoveFileItself(std::string_view path) noexcept {
+    win32::UniqueFile file;
+    if (const Status status = OpenItself(path, folderChecked_, folderFinal_, file);
+        status != kOk) {
+        return status;
+    }
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = TRUE;
+    if (!SetFileInformationByHandle(file.get(), FileDispositionInfo, &disposition,
+                                    sizeof disposition)) {
+        return LastError();
+    }
+    return kOk;
+}
+
+Status FilesWin32::CheckFileItself(std::string_view path) noexcept {
+    win32::UniqueFile file;
+    if (const Status status = OpenItself(path, folderChecked_, folderFinal_, file);
+        status != kOk) {
+        return status;
+    }
+    // The open for deletion succeeds on a read-only file; its deletion would then be refused.
+    FILE_BASIC_INFO basic{};
+    if (!GetFileInformationByHandleEx(file.get(), FileBasicInfo, &basic, sizeof basic)) {
+        return LastError();
+    }
+    return (basic.FileAttributes & FILE_ATTRIBUTE_READONLY) ? kErrorAccessDenied : kOk;
+}
+
+Status FilesWin32::LongPath(std::string_view path, std::string& longPath) noexcept {
+    std::string p;
+    if (!ToPath(path, p)) {
+        return kErrorInvalidParameter;
+    }
+    try {
+        std::wstring wide;
+        if (!((NeedsLongForm(p) && ToLongWide(p, wide)) || ToWide(p, wide))) {
+            return kErrorInvalidParameter;
+        }
+        std::wstring expanded(MAX_PATH, L'\0');
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const DWORD length = GetLongPathNameW(wide.c_str(), expanded.data(),
+                                                  static_cast<DWORD>(expanded.size()));
+            if (length == 0) {
+                return LastError();
+            }
+            if (length < expanded.size()) {
+                expanded.resize(length);
+                std::string ansi;
+                bool lossy = false;
+                if (!ToAnsi(expanded.c_str(), ansi, lossy)) {
+                    return kErrorInvalidParameter;
+                }
+                WithoutLongPrefix(ansi);
+                longPath = std::move(ansi);
+                return kOk;
+            }
+            expanded.assign(length, L'\0');
+        }
+        return ERROR_INSUFFICIENT_BUFFER;
+    } catch (const std::bad_alloc&) {
+        return ERROR_NOT_ENOUGH_MEMORY;
+    }
+}
+
+Status FilesWin32::FinalPath(std::string_view path, std::string& finalPath) noexcept {
+    std::string p;
+    if (!ToPath(path, p)) {
+        return kErrorInvalidParameter;
+    }
+    try {
+        std::replace(p.begin(), p.end(), '/', '\\');
+        while (p.size() > 3 && p.back() == '\\') {
+            p.pop_back();
+        }
+        const Status status = FinalPathAsked(p, finalPath);
+        if (status == kOk || !NeedsLongForm(p)) {
+            return status;
+        }
+        // Wine answers nothing past MAX_PATH: the folder above is asked instead, and the last
+        // part is taken as it is when it is no link itself.
+        const std::size_t separator = p.find_last_of('\\');
+        if (separator == std::string::npos || separator < 3) {
+            return status;
+        }
+        const std::uint32_t attributes = Attributes(p);
+        if (attributes == kInvalidFileAttributes) {
+            return LastError();
+        }
+        if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+            return kErrorReachedThroughLink;
+        }
+        std::string above;
+        if (const Status aboveStatus = FinalPath(p.substr(0, separator), above);
+            aboveStatus != kOk) {
+            return aboveStatus;
+        }
+        finalPath = above + p.substr(separator);
+        return kOk;
+    } catch (const std::bad_alloc&) {
+        return ERROR_NOT_ENOUGH_MEMORY;
+    }
+}
+
+// GetFinalPathNameByHandleW on the folder or file, "\\?\" taken off.
+Status FilesWin32::FinalPathAsked(const std::string& p, std::string& finalPath) noexcept {
+    try {
+        std::wstring wide;
+        if (!((NeedsLongForm(p) && ToLongWide(p, wide)) || ToWide(p, wide))) {
+            return kErrorInvalidParameter;
+        }
+        win32::UniqueFile handle(CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
+                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                             nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                                             nullptr));
+        if (!handle) {
+            return LastError();
+        }
+        std::wstring final(MAX_PATH, L'\0');
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const DWORD length = GetFinalPathNameByHandleW(
+                handle.get(), final.data(), static_cast<DWORD>(final.size()), VOLUME_NAME_DOS);
+            if (length == 0) {
+                return LastError();
+            }
+            if (length < final.size()) {
+                final.resize(length);
+                std::string ansi;
+                bool lossy = false;
+                if (!ToAnsi(final.c_str(), ansi, lossy)) {
+                    return kErrorInvalidParameter;
+                }
+                WithoutLongPrefix(ansi);
+                finalPath = std::move(ansi);
+                return kOk;
+            }
+            final.assign(length + 1, L'\0');
+        }
+        return ERROR_INSUFFICIENT_BUFFER;
+    } catch (const std::bad_alloc&) {
+        return ERROR_NOT_ENOUGH_MEMORY;
+    }
+}
+
+namespace {
+
+// The short 8.3 name of `name` in the folder of `pattern` ("<folder>\\*"), as an ANSI text
+// that reaches it; empty when it has none or it does not fit the code page either.
+std::string ShortName(const std::wstring& pattern, const wchar_t* name) {
+    const std::wstring full = pattern.substr(0, pattern.size() - 1) + name;
+    const DWORD needed = GetShortPathNameW(full.c_str(), nullptr, 0);
+    if (needed == 0) {
+        return {};
+    }
+    std::wstring buffer(needed, L'\0');
+    const DWORD length = GetShortPathNameW(full.c_str(), buffer.data(), needed);
+    if (length == 0 || length >= needed) {
+        return {};
+    }
+    const std::wstring_view shortPath(buffer.data(), length);
+    const std::size_t cut = shortPath.find_last_of(L'\\');
+    const std::wstring shortName(shortPath.substr(cut == std::wstring_view::npos ? 0 : cut + 1));
+    std::string ansi;
+    bool lossy = false;
+    if (shortName.empty() || shortName == name || !ToAnsi(shortName.c_str(), ansi, lossy) ||
+        lossy) {
+        return {};
+    }
+    return ansi;
+}
+
+}  // namespace
 
 // The wide call, so that a name with characters outside the ANSI code page is still listed with
 // a name that reaches it (its short name), and so that long paths work.
@@ -389,7 +581,11 @@ Status FilesWin32::ListEntries(std::string_view folder,
         }
         std::vector<FolderEntry> found;
         WIN32_FIND_DATAW data;
-        win32::UniqueFind find(FindFirstFileW(pattern.c_str(), &data));
+        // Basic: no short names are made for a listing that seldom needs one; large fetch:
+        // fewer trips to the file system for a big folder.
+        win32::UniqueFind find(FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data,
+                                                FindExSearchNameMatch, nullptr,
+                                                FIND_FIRST_EX_LARGE_FETCH));
         if (!find) {
             const DWORD error = GetLastError();
             if (error != ERROR_FILE_NOT_FOUND && error != ERROR_NO_MORE_FILES) {
@@ -414,11 +610,7 @@ Status FilesWin32::ListEntries(std::string_view folder,
                 continue;
             }
             if (lossy) {
-                bool shortLossy = false;
-                if (data.cAlternateFileName[0] == L'\0' ||
-                    !ToAnsi(data.cAlternateFileName, entry.alternate, shortLossy) || shortLossy) {
-                    entry.alternate.clear();
-                }
+                entry.alternate = ShortName(pattern, data.cFileName);
             }
             entry.attributes = data.dwFileAttributes;
             entry.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;

@@ -15,6 +15,9 @@ public:
     Status ListFiles(std::string_view folder, std::vector<std::string>& names) noexcept override;
     Status ListFolders(std::string_view folder, std::vector<std::string>& names) noexcept override;
     Status RemoveFileItself(std::string_view path) noexcept override;
+    Status CheckFileItself(std::string_view path) noexcept override;
+    Status LongPath(std::string_view path, std::string& longPath) noexcept override;
+    Status FinalPath(std::string_view path, std::string& finalPath) noexcept override;
     Status ListEntries(std::string_view folder,
                        std::vector<FolderEntry>& entries) noexcept override;
     Status CreateFolder(std::string_view path) noexcept override;
@@ -30,8 +33,10 @@ public:
     Status WriteFileAtomic(std::string_view path, std::string_view bytes) noexcept override;
 
 private:
-    // The folder RemoveFileItself last checked, and its final path: a purge deletes its files
-    // folder by folder, so the folder is resolved once per folder.
+    Status FinalPathAsked(const std::string& path, std::string& finalPath) noexcept;
+
+    // The folder RemoveFileItself last checked, and its final path with a closing "\\": a purge
+    // deletes its files folder by folder, so the folder is resolved once per folder.
     std::string folderChecked_;
     std::wstring folderFinal_;
 };
