@@ -18,6 +18,7 @@ root=${BUILD_ROOT:-$top/build}
 if [ -f "$root/win64/build.ninja" ]; then
     ninja -C "$root/win64" -j "${JOBS:-2}" vorlane bench_catalogue_bench \
         bench_uninstall_wait_bench bench_startup_time_bench bench_reference_window bench_purge_bench \
+        bench_cleaner_window_bench \
         vorlane_sleeper vorlane_nop >/dev/null ||
         { echo "build failed" >&2; exit 1; }
 else
@@ -76,6 +77,10 @@ run_bench "uninstaller wait" env VORLANE_PROGRAMS="$root/win64/tests" \
 # ---- folder purge: 20,000 files in 40 folders beside rd /s /q, a bare DeleteFileA walk and ----
 # ---- the least walk that leaves the targets of Unix symbolic links alone; processor time ----
 run_bench "folder purge" wine "$bench/bench_purge_bench.exe"
+
+# ---- cleaner window: the Windows Cleaner's Clean of 20,000 files beside the purge alone ----
+with_display
+run_bench "cleaner window" wine "$bench/bench_cleaner_window_bench.exe"
 
 # ---- menu idle: the main menu's processor use while it waits for a click -------------------
 with_display
