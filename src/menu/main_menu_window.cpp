@@ -86,9 +86,8 @@ bool IsCovered(HWND window) {
 
 // ---- the tool routines ----------------------------------------------------------------------
 // Each shows its tool window (modeless, no owner, loaded on first use) and then hides the menu;
-// the tool window shows the menu again when it closes. A tool that is not built yet says so and
-// leaves the menu shown: hidden, there would be no way back to it. Building a tool swaps its
-// routine here and nothing else.
+// the tool window shows the menu again when it closes. A window that could not open leaves the
+// menu shown: hidden, there would be no way back to it.
 
 void cmduninstall_Click(const app::Services& services, HWND menu) {
     if (uninstall::OpenUninstallManager(services, [menu] { ShowWindow(menu, SW_SHOW); })) {
