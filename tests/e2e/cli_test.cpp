@@ -202,7 +202,7 @@ TEST_F(CommandLine, ListsProgramsAsJsonOnStandardOutput) {
     EXPECT_EQ((*row)["displayName"], ThroughAnsi(kProgramName));
     EXPECT_EQ((*row)["publisher"], "Line one\r\nline two");
     EXPECT_EQ((*row)["uninstallString"], "?");
-    EXPECT_EQ((*row)["registryLocation"], "HKLM");
+    EXPECT_EQ((*row)["registryLocation"], "HKLM (64-bit)");  // a 64-bit prefix has both views
 }
 
 TEST_F(CommandLine, WritesCsvToTheOutFileAndNothingToStandardOutput) {

@@ -101,15 +101,15 @@ TEST_F(AboutBoxWindowChild, WrittenIntoWhileHiddenThenShownWithTheLanguageTexts)
     EXPECT_TRUE(IsWindowVisible(window));
     EXPECT_EQ(WindowText(window), "Tentang ");
 
-    // Closed, it is gone; the next write loads it anew with the design texts.
+    // Closed, it is gone; the next load speaks the pack in effect from the start.
     SendMessageA(window, WM_CLOSE, 0, 0);
     EXPECT_FALSE(IsWindow(window));
     EXPECT_EQ(AboutBoxWindow(), 0u);
     ASSERT_NE(AboutBoxForWriting(services_), nullptr);
     const HWND fresh = reinterpret_cast<HWND>(AboutBoxWindow());
     EXPECT_FALSE(IsWindowVisible(fresh));
-    EXPECT_EQ(WindowText(fresh), "About ");
-    EXPECT_EQ(WindowText(GetDlgItem(fresh, kIdAboutSysInfo)), "&System Info...");
+    EXPECT_EQ(WindowText(fresh), "Tentang ");
+    EXPECT_EQ(WindowText(GetDlgItem(fresh, kIdAboutSysInfo)), "&Info Sistem...");
     SendMessageA(fresh, WM_CLOSE, 0, 0);
     EXPECT_FALSE(IsWindow(fresh));
 }
