@@ -8,7 +8,6 @@
 #include <windows.h>
 
 #include <commctrl.h>
-#include <commdlg.h>
 
 #include <algorithm>
 #include <memory>
@@ -245,19 +244,6 @@ public:
     }
 
 private:
-    // Counts this window's handlers on the stack: the object is freed only once the outermost
-    // has returned (a Clean pumps messages, and the window can go inside that).
-    class HandlerDepth {
-    public:
-        explicit HandlerDepth(int& depth) noexcept : depth_(++depth) {}
-        ~HandlerDepth() { --depth_; }
-        HandlerDepth(const HandlerDepth&) = delete;
-        HandlerDepth& operator=(const HandlerDepth&) = delete;
-
-    private:
-        int& depth_;
-    };
-
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
     void OnCommand(int id);
@@ -327,7 +313,7 @@ bool RegisterCleanerClass(CleanerKind kind) {
 }
 
 bool CleanerWnd::Open() {
-    const HandlerDepth opening(depth_);
+    const win32::HandlerDepth opening(depth_);
     if (!RegisterCleanerClass(kind_))
         return false;
     skin::RegisterSkinLabelClass();
@@ -770,24 +756,13 @@ void CleanerWnd::PumpMessages() {
 }
 
 std::optional<std::string> CleanerWnd::AskSavePath() {
-    // The dialog takes its filter as NUL-separated parts ending with two NULs.
-    std::string parts(kSaveFilter);
-    std::replace(parts.begin(), parts.end(), '|', '\0');
-    parts.append(2, '\0');
-    char file[MAX_PATH] = {};
-    OPENFILENAMEA dialog{};
-    dialog.lStructSize = sizeof dialog;
-    dialog.hwndOwner = window_;
-    dialog.lpstrFilter = parts.c_str();
-    dialog.nFilterIndex = 1;
-    dialog.lpstrFile = file;
-    dialog.nMaxFile = MAX_PATH;
-    dialog.lpstrDefExt = "txt";
     // A log saved over another file asks first: the other file would be lost.
-    dialog.Flags = OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT;
-    if (!GetSaveFileNameA(&dialog))
+    std::string path = win32::AskFileName(
+        window_, kSaveFilter,
+        win32::FileDialog{.saving = true, .defaultExtension = "txt", .askBeforeReplacing = true});
+    if (path.empty())
         return std::nullopt;
-    return std::string(file);
+    return path;
 }
 
 void CleanerWnd::OnDpiChanged(int dpi, const RECT& suggested) {
@@ -840,7 +815,7 @@ void CleanerWnd::OnCommand(int id) {
 LRESULT CleanerWnd::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     LRESULT result = 0;
     {
-        const HandlerDepth handling(depth_);
+        const win32::HandlerDepth handling(depth_);
         try {
             result = Dispatch(message, wParam, lParam);
         } catch (...) {

@@ -22,7 +22,6 @@
 #include "platform/win32/handles.h"
 #include "platform/win32/window_support.h"
 #include "skin/skin_window.h"
-#include "startup/file_dialog_window.h"
 #include "startup/language_list.h"
 #include "startup/language_row_window.h"
 #include "startup/manager_controller.h"
@@ -133,10 +132,10 @@ public:
             ShowMenuCallback()();
     }
     std::string AskSaveFileName(std::string_view filter) override {
-        return AskFileName(window_, filter, true);
+        return win32::AskFileName(window_, filter, win32::FileDialog{.saving = true});
     }
     std::string AskOpenFileName(std::string_view filter) override {
-        return AskFileName(window_, filter, false);
+        return win32::AskFileName(window_, filter, win32::FileDialog{});
     }
     bool AskYesNo(std::string_view question) override {
         const std::string text(question);
@@ -170,19 +169,6 @@ public:
     void ShowListMessage(std::string_view text) override { ShowMessage(text); }
 
 private:
-    // Counts this window's handlers on the stack: the object is freed only once the outermost
-    // has returned.
-    class HandlerDepth {
-    public:
-        explicit HandlerDepth(int& depth) noexcept : depth_(++depth) {}
-        ~HandlerDepth() { --depth_; }
-        HandlerDepth(const HandlerDepth&) = delete;
-        HandlerDepth& operator=(const HandlerDepth&) = delete;
-
-    private:
-        int& depth_;
-    };
-
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
     void OnCommand(int id);
@@ -258,7 +244,7 @@ HMENU ManagerWindow::MakeMenuBar() {
 }
 
 bool ManagerWindow::Open() {
-    const HandlerDepth opening(depth_);
+    const win32::HandlerDepth opening(depth_);
     if (!RegisterManagerClass())
         return false;
     skin::RegisterSkinLabelClass();
@@ -650,7 +636,7 @@ void ManagerWindow::OnNotify(const NMHDR& header) {
 LRESULT ManagerWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     LRESULT result = 0;
     {
-        const HandlerDepth handling(depth_);
+        const win32::HandlerDepth handling(depth_);
         try {
             result = Dispatch(message, wParam, lParam);
         } catch (...) {

@@ -134,19 +134,6 @@ public:
     bool PumpMessages() override;
 
 private:
-    // Counts the handlers of this window on the stack, and frees the object only once the
-    // outermost has returned: a dialog's loop or an uninstaller's wait runs inside one.
-    class HandlerDepth {
-    public:
-        explicit HandlerDepth(int& depth) noexcept : depth_(++depth) {}
-        ~HandlerDepth() { --depth_; }
-        HandlerDepth(const HandlerDepth&) = delete;
-        HandlerDepth& operator=(const HandlerDepth&) = delete;
-
-    private:
-        int& depth_;
-    };
-
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT OnNotify(const NMHDR& header);
@@ -217,7 +204,7 @@ bool ListWindow::Create() {
     const int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
     const std::string title(kListWindowTitle);
     // Creation counts as a handler: a window that fails half way is freed by the caller.
-    const HandlerDepth creating(depth_);
+    const win32::HandlerDepth creating(depth_);
     window_ = CreateWindowExA(WS_EX_APPWINDOW, kListWindowClass, title.c_str(), style, x, y, width,
                               height, nullptr, nullptr, GetModuleHandleA(nullptr), this);
     return window_ != nullptr && !orphaned_;
@@ -593,7 +580,7 @@ LRESULT ListWindow::OnNotify(const NMHDR& header) {
 LRESULT ListWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     LRESULT result = 0;
     {
-        const HandlerDepth handling(depth_);
+        const win32::HandlerDepth handling(depth_);
         try {
             result = Dispatch(message, wParam, lParam);
         } catch (...) {

@@ -1,5 +1,7 @@
 #include "platform/win32/window_support.h"
 
+#include <commdlg.h>
+
 #include "platform/win32/dpi.h"
 #include "platform/win32/handles.h"
 
@@ -127,6 +129,27 @@ LRESULT PaintAsTextBox(HDC dc) noexcept {
     SetTextColor(dc, RGB(0, 0, 0));
     SetBkColor(dc, RGB(0xFF, 0xFF, 0xFF));
     return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
+}
+
+std::string AskFileName(HWND owner, std::string_view filter, const FileDialog& options) {
+    // The dialog takes its filter as NUL-separated parts ending with two NULs.
+    std::string parts(filter);
+    std::replace(parts.begin(), parts.end(), '|', '\0');
+    parts.append(2, '\0');
+    char file[MAX_PATH] = {};
+    OPENFILENAMEA dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = owner;
+    dialog.lpstrFilter = parts.c_str();
+    dialog.nFilterIndex = 1;
+    dialog.lpstrFile = file;
+    dialog.nMaxFile = MAX_PATH;
+    dialog.lpstrDefExt = options.defaultExtension;
+    dialog.Flags = OFN_HIDEREADONLY | OFN_NOCHANGEDIR |
+                   (options.saving ? OFN_PATHMUSTEXIST : 0) |
+                   (options.saving && options.askBeforeReplacing ? OFN_OVERWRITEPROMPT : 0);
+    const BOOL chosen = options.saving ? GetSaveFileNameA(&dialog) : GetOpenFileNameA(&dialog);
+    return chosen ? std::string(file) : std::string();
 }
 
 }  // namespace vorlane::win32

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -87,6 +88,32 @@ LRESULT CALLBACK BoundWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
         return DefWindowProcA(window, message, wParam, lParam);
     }
 }
+
+// Counts a window's handlers on the stack, so that its object is freed only once the outermost
+// has returned (a dialog's loop, a wait or a Clean pumps messages, and the window can go inside
+// that).
+class HandlerDepth {
+public:
+    explicit HandlerDepth(int& depth) noexcept : depth_(++depth) {}
+    ~HandlerDepth() { --depth_; }
+    HandlerDepth(const HandlerDepth&) = delete;
+    HandlerDepth& operator=(const HandlerDepth&) = delete;
+
+private:
+    int& depth_;
+};
+
+// The common file dialog, owned by `owner`. `filter` is written the common-dialog way with "|"
+// between its parts ("Text Files (*.txt)|*.txt"). The chosen path, or the empty text when the
+// user cancels.
+struct FileDialog {
+    bool saving = false;
+    // Added to a name typed without one ("txt"), or nullptr.
+    const char* defaultExtension = nullptr;
+    // Saving over an existing file asks first.
+    bool askBeforeReplacing = false;
+};
+std::string AskFileName(HWND owner, std::string_view filter, const FileDialog& dialog);
 
 // The objects of a window that is unloaded when it closes and loaded anew at its next opening:
 // the current one, and those whose window went while one of their handlers still ran (a
