@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "cleaners/folder_purge.h"
+#include "cleaners/log_list_window.h"
 #include "platform/geometry.h"
 #include "platform/win32/dpi.h"
 #include "platform/win32/handles.h"
@@ -46,121 +47,12 @@ constexpr int kCheckBoxPadding = 19;
 // A push button's edges around its caption, at 96 dpi.
 constexpr int kButtonPadding = 16;
 
-// The places of one window in twips (left, top, width, height), as it was designed; the size
-// is the client area's. The second button row (progress and Cancel) and the Analyze and Save
-// log buttons were added below and beside the designed controls, which keep their places.
-struct Design {
-    int width;
-    int height;
-    Rect heading;
-    int boxWidths[4];
-    Rect list;
-    Rect selectAll;
-    Rect clean;
-    Rect analyze;
-    Rect saveLog;
-    Rect progress;
-    Rect cancel;
-    bool hasFootnote;
-    Rect footnote;
-    Rect markers[3];
-};
-
-constexpr int kBoxLeft = 600;
-constexpr int kBoxTop = 600;
-constexpr int kBoxStep = 360;
-constexpr int kBoxHeight = 255;
-constexpr int kRowGap = 165;  // from the bottom of one row to the next, and to the window's edge
-
-constexpr Design kBrowserDesign{
-    7125,
-    5280,
-    {360, 120, 3375, 375},
-    {1455, 2535, 2055, 1455},
-    {360, 2160, 6495, 1590},
-    {600, 3960, 1335, 495},
-    {2280, 3960, 1335, 495},
-    {3960, 3960, 1335, 495},
-    {5520, 3960, 1335, 495},
-    {360, 4740, 4935, 255},
-    {5520, 4620, 1335, 495},
-    false,
-    {},
-    {},
-};
-
-constexpr Design kWindowsDesign{
-    7125,
-    5880,
-    {480, 120, 3495, 375},
-    {1335, 2295, 2535, 1935},
-    {240, 2160, 6615, 1785},
-    {360, 4125, 1215, 495},
-    {1800, 4125, 1215, 495},
-    {3240, 4125, 1215, 495},
-    {5640, 4125, 1215, 495},
-    {240, 5340, 5175, 255},
-    {5640, 5220, 1215, 495},
-    true,
-    {480, 4800, 4335, 255},
-    {{360, 1320, 135, 135}, {360, 1680, 135, 135}, {240, 4800, 135, 135}},
-};
-
-const Design& DesignOf(CleanerKind kind) {
-    return kind == CleanerKind::kBrowser ? kBrowserDesign : kWindowsDesign;
-}
-
 std::size_t IndexOf(CleanerKind kind) {
     return kind == CleanerKind::kBrowser ? 0 : 1;
 }
 
 const char* ClassOf(CleanerKind kind) {
     return kind == CleanerKind::kBrowser ? kBrowserCleanerClass : kWindowsCleanerClass;
-}
-
-// The texts of one opening, in the current pack.
-struct CleanerTexts {
-    std::string heading;
-    std::array<std::string, 4> boxes;
-    std::string footnote;
-    std::string selectAll;
-    std::string clean;
-    std::string analyze;
-    std::string saveLog;
-    std::string cancel;
-    std::string logSaved;
-    std::string removedSoFar;
-    std::string foundSoFar;
-};
-
-CleanerTexts TextsFrom(language::Language& language, CleanerKind kind) {
-    CleanerTexts texts;
-    const bool browser = kind == CleanerKind::kBrowser;
-    texts.heading =
-        language.SetCaptionfromINI(browser ? keys::kBrowserHeading : keys::kWindowsHeading);
-    const auto& boxes = browser ? keys::kBrowserBoxes : keys::kWindowsBoxes;
-    for (std::size_t i = 0; i < boxes.size(); ++i)
-        texts.boxes[i] = language.SetCaptionfromINI(boxes[i]);
-    texts.footnote = language.SetCaptionfromINI(keys::kFootnote);
-    texts.selectAll = language.SetCaptionfromINI(keys::kSelectAll);
-    texts.clean = language.SetCaptionfromINI(keys::kClean);
-    texts.analyze = language.SetCaptionfromINI(keys::kAnalyze);
-    texts.saveLog = language.SetCaptionfromINI(keys::kSaveLog);
-    texts.cancel = language.SetCaptionfromINI(keys::kCancel);
-    texts.logSaved = language.SetCaptionfromINI(keys::kLogSaved);
-    texts.removedSoFar = language.SetCaptionfromINI(keys::kRemovedSoFar);
-    texts.foundSoFar = language.SetCaptionfromINI(keys::kFoundSoFar);
-    return texts;
-}
-
-std::string TextOf(HWND window) {
-    const int length = GetWindowTextLengthA(window);
-    if (length <= 0)
-        return {};
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    const int got = GetWindowTextA(window, text.data(), length + 1);
-    text.resize(static_cast<std::size_t>(std::max(0, got)));
-    return text;
 }
 
 // The size `text` takes in the control's own font (the skin's, once applied), laid out as
@@ -423,7 +315,7 @@ void CleanerWnd::Layout(bool keepCentre) {
 
     if (heading_) {
         RECT r = PlaceAt(design_.heading, dpi_);
-        const SIZE need = NeededSize(heading_, TextOf(heading_), DT_SINGLELINE | DT_NOPREFIX);
+        const SIZE need = NeededSize(heading_, win32::WindowText(heading_), DT_SINGLELINE | DT_NOPREFIX);
         r.right = std::max(r.right, r.left + need.cx + gap);
         r.bottom = std::max(r.bottom, r.top + need.cy);
         place(heading_, r);
@@ -434,7 +326,7 @@ void CleanerWnd::Layout(bool keepCentre) {
         RECT r = PlaceAt(Rect{kBoxLeft, kBoxTop + kBoxStep * static_cast<int>(i),
                               design_.boxWidths[i], kBoxHeight},
                          dpi_);
-        const SIZE need = NeededSize(boxes_[i], TextOf(boxes_[i]), DT_SINGLELINE);
+        const SIZE need = NeededSize(boxes_[i], win32::WindowText(boxes_[i]), DT_SINGLELINE);
         r.right = std::max(
             r.right, r.left + need.cx + platform::ScaleToDpi(kCheckBoxPadding, dpi_) + gap / 2);
         r.bottom = std::max(r.bottom, r.top + need.cy);
@@ -446,7 +338,7 @@ void CleanerWnd::Layout(bool keepCentre) {
     // A button as wide as its caption needs at least; one that grows pushes the next along.
     const auto buttonPlace = [&](HWND control, const Rect& designed, LONG pushedFrom) {
         RECT r = PlaceAt(designed, dpi_);
-        const SIZE need = NeededSize(control, TextOf(control), DT_SINGLELINE);
+        const SIZE need = NeededSize(control, win32::WindowText(control), DT_SINGLELINE);
         r.right = std::max(r.right, r.left + need.cx + platform::ScaleToDpi(kButtonPadding, dpi_));
         r.bottom =
             std::max(r.bottom, r.top + need.cy + platform::ScaleToDpi(kButtonPadding, dpi_) / 2);
@@ -476,7 +368,7 @@ void CleanerWnd::Layout(bool keepCentre) {
     if (footnote_) {
         RECT r = PlaceAt(design_.footnote, dpi_);
         const LONG widest = PlaceAt(design_.list, dpi_).right - r.left;
-        const std::string text = TextOf(footnote_);
+        const std::string text = win32::WindowText(footnote_);
         const SIZE line = NeededSize(footnote_, text, DT_SINGLELINE | DT_NOPREFIX);
         r.right = std::max(r.right, r.left + std::min<LONG>(line.cx + gap, widest));
         const SIZE need = NeededSize(footnote_, text, DT_WORDBREAK | DT_NOPREFIX, r.right - r.left);
@@ -617,57 +509,15 @@ void CleanerWnd::ShowLogNow(const CleanLog& log) {
 }
 
 void CleanerWnd::OnGetDispInfo(NMLVDISPINFOA& info) const {
-    if (!(info.item.mask & LVIF_TEXT) || info.item.pszText == nullptr || info.item.cchTextMax <= 0)
-        return;
-    const auto& rows = controller_.Log().Rows();
-    const auto index = static_cast<std::size_t>(info.item.iItem);
-    if (info.item.iItem < 0 || index >= rows.size() || index >= shownRows_) {
-        info.item.pszText[0] = '\0';
-        return;
-    }
-    const std::string& row = rows[index];
-    const std::size_t room = static_cast<std::size_t>(info.item.cchTextMax) - 1;
-    const std::size_t length = std::min(row.size(), room);
-    row.copy(info.item.pszText, length);
-    info.item.pszText[length] = '\0';
+    CopyLogRow(controller_.Log().Rows(), shownRows_, info);
 }
 
-// The selected row (the newest, during a run) in the selection colours even while the list
-// does not have the focus: otherwise it is barely told from the list's grey background.
 LRESULT CleanerWnd::OnCustomDraw(NMLVCUSTOMDRAW& draw) const {
-    switch (draw.nmcd.dwDrawStage) {
-        case CDDS_PREPAINT:
-            return CDRF_NOTIFYITEMDRAW;
-        case CDDS_ITEMPREPAINT:
-            if (SendMessageA(list_, LVM_GETITEMSTATE, draw.nmcd.dwItemSpec, LVIS_SELECTED) &
-                LVIS_SELECTED) {
-                draw.nmcd.uItemState &= ~static_cast<UINT>(CDIS_SELECTED | CDIS_FOCUS);
-                draw.clrText = GetSysColor(COLOR_HIGHLIGHTTEXT);
-                draw.clrTextBk = GetSysColor(COLOR_HIGHLIGHT);
-            }
-            return CDRF_DODEFAULT;
-        default:
-            return CDRF_DODEFAULT;
-    }
+    return DrawSelectedRow(list_, draw);
 }
 
-// A list that speaks wide characters to its parent (the system decides) gets the row
-// converted from the ANSI code page.
 void CleanerWnd::OnGetDispInfoW(NMLVDISPINFOW& info) const {
-    if (!(info.item.mask & LVIF_TEXT) || info.item.pszText == nullptr || info.item.cchTextMax <= 0)
-        return;
-    info.item.pszText[0] = L'\0';
-    const auto& rows = controller_.Log().Rows();
-    const auto index = static_cast<std::size_t>(info.item.iItem);
-    if (info.item.iItem < 0 || index >= rows.size() || index >= shownRows_ || rows[index].empty())
-        return;
-    const std::string& row = rows[index];
-    const int room = info.item.cchTextMax - 1;
-    const int length = MultiByteToWideChar(
-        CP_ACP, 0, row.data(),
-        static_cast<int>(std::min<std::size_t>(row.size(), static_cast<std::size_t>(room))),
-        info.item.pszText, room);
-    info.item.pszText[std::max(0, length)] = L'\0';
+    CopyLogRow(controller_.Log().Rows(), shownRows_, info);
 }
 
 void CleanerWnd::ShowProgress(std::string_view heading, std::uint64_t removed) {
@@ -813,18 +663,10 @@ void CleanerWnd::OnCommand(int id) {
 }
 
 LRESULT CleanerWnd::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
-    LRESULT result = 0;
-    {
-        const win32::HandlerDepth handling(depth_);
-        try {
-            result = Dispatch(message, wParam, lParam);
-        } catch (...) {
-            result = DefWindowProcA(window_, message, wParam, lParam);
-        }
-    }
-    if (depth_ == 0 && orphaned_)
-        Objects(kind_).Forget(this);  // frees this object: nothing of it is used after
-    return result;
+    return win32::HandleCounted(
+        window_, message, wParam, lParam, depth_, orphaned_,
+        [this](UINT m, WPARAM w, LPARAM l) { return Dispatch(m, w, l); },
+        [this] { Objects(kind_).Forget(this); });
 }
 
 LRESULT CleanerWnd::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -5,11 +5,11 @@
 // anew; closing it shows the menu again.
 #pragma once
 
-#include <array>
 #include <functional>
 
 #include "app/services.h"
 #include "cleaners/cleaner_controller.h"
+#include "cleaners/cleaner_design.h"
 #include "language/language.h"
 #include "platform/shell.h"
 
@@ -37,38 +37,6 @@ enum CleanerControlId : int {
     kIdMarker2 = 722,
     kIdMarker3 = 723,
 };
-
-// The texts of the two windows in the current language pack, keys 680 to 719. The log's rows
-// are not among them: they are what a saved log holds, whatever the pack.
-namespace keys {
-using language::TextKey;
-
-inline constexpr TextKey kBrowserHeading{"680", "Internet Explorer Settings"};
-inline constexpr std::array<TextKey, 4> kBrowserBoxes = {{
-    {"681", "Browser History"},
-    {"682", "Internet Temporary  Files"},
-    {"683", "Typed Urls In IE"},
-    {"684", "Cookies"},
-}};
-inline constexpr TextKey kWindowsHeading{"685", "Windows Settings"};
-inline constexpr std::array<TextKey, 4> kWindowsBoxes = {{
-    {"686", "Temp File"},
-    {"687", "Recent Documents"},
-    {"688", "Typed Commands In Run"},
-    {"689", "Searched Files"},
-}};
-inline constexpr TextKey kFootnote{"690", "In this changes you are need restart your system"};
-inline constexpr TextKey kSelectAll{"691", "Select All"};
-inline constexpr TextKey kClean{"692", "Clean"};
-inline constexpr TextKey kAnalyze{"693", "Analyze"};
-inline constexpr TextKey kSaveLog{"694", "Save log"};
-inline constexpr TextKey kCancel{"695", "Cancel"};
-inline constexpr TextKey kLogSaved{"696", "Log Saved."};
-// The progress line: "<task>: <count> <words>", the task being the heading row without "->".
-inline constexpr TextKey kRemovedSoFar{"697", "removed so far"};
-inline constexpr TextKey kFoundSoFar{"698", "found so far"};
-
-}  // namespace keys
 
 // The menu's Browser Cleaner or Windows Cleaner command: creates the window, loads it (skin,
 // cache walk) and shows it, modeless and without an owner; when it is open already, brings it

@@ -101,16 +101,6 @@ win32::UniqueFont MakeFont(const SkinFont& font, int dpi, bool bold) noexcept {
                     dpi);
 }
 
-std::string WindowText(HWND window) {
-    const int length = GetWindowTextLengthA(window);
-    if (length <= 0)
-        return {};
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    const int got = GetWindowTextA(window, text.data(), length + 1);
-    text.resize(static_cast<std::size_t>(std::clamp(got, 0, length)));
-    return text;
-}
-
 bool HasClass(HWND window, std::string_view name) noexcept {
     char actual[64] = {};
     const int length = GetClassNameA(window, actual, sizeof actual);

@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "platform/win32/handles.h"
+#include "platform/win32/window_support.h"
 #include "skin/skin.h"
 
 namespace vorlane::skin::detail {
@@ -75,7 +76,7 @@ win32::UniqueFont MakeFont(const SkinFont& font, int dpi, bool bold) noexcept;
 win32::UniqueFont MakeFont(const std::optional<std::string>& face, int points, bool bold,
                            int dpi) noexcept;
 
-std::string WindowText(HWND window);
+using win32::WindowText;
 // True when `window`'s class is `name`, compared without regard to case as Windows does.
 bool HasClass(HWND window, std::string_view name) noexcept;
 int DrawTextIn(HDC dc, std::string_view text, RECT& r, UINT flags) noexcept;

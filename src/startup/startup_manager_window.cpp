@@ -331,16 +331,6 @@ void ManagerWindow::CreateControls() {
     Layout();
 }
 
-std::string TextOf(HWND window) {
-    const int length = GetWindowTextLengthA(window);
-    if (length <= 0)
-        return {};
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    const int got = GetWindowTextA(window, text.data(), length + 1);
-    text.resize(static_cast<std::size_t>(std::max(0, got)));
-    return text;
-}
-
 void ManagerWindow::Layout() {
     if (!window_)
         return;
@@ -354,7 +344,7 @@ void ManagerWindow::Layout() {
                                   std::pair{reset_, kResetPlace}}) {
         if (!control)
             continue;
-        RECT r = CaptionMeasure::Grown(PlaceAt(place, dpi_), measure.Button(TextOf(control), false));
+        RECT r = CaptionMeasure::Grown(PlaceAt(place, dpi_), measure.Button(win32::WindowText(control), false));
         if (previousRight > 0 && r.left < previousRight + gap)
             OffsetRect(&r, previousRight + gap - r.left, 0);
         win32::MoveControl(control, r);
@@ -368,7 +358,7 @@ void ManagerWindow::Layout() {
     if (note_) {
         RECT place = PlaceAt(kNotePlace, dpi_);
         const LONG widest = PlaceAt(kListPlace, dpi_).right - place.left;
-        const std::string text = TextOf(note_);
+        const std::string text = win32::WindowText(note_);
         HDC dc = GetDC(note_);
         if (dc) {
             auto font = reinterpret_cast<HFONT>(SendMessageA(note_, WM_GETFONT, 0, 0));
@@ -634,18 +624,10 @@ void ManagerWindow::OnNotify(const NMHDR& header) {
 }
 
 LRESULT ManagerWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
-    LRESULT result = 0;
-    {
-        const win32::HandlerDepth handling(depth_);
-        try {
-            result = Dispatch(message, wParam, lParam);
-        } catch (...) {
-            result = DefWindowProcA(window_, message, wParam, lParam);
-        }
-    }
-    if (depth_ == 0 && orphaned_)
-        Objects().Forget(this);  // frees this object: nothing of it is used after
-    return result;
+    return win32::HandleCounted(
+        window_, message, wParam, lParam, depth_, orphaned_,
+        [this](UINT m, WPARAM w, LPARAM l) { return Dispatch(m, w, l); },
+        [this] { Objects().Forget(this); });
 }
 
 LRESULT ManagerWindow::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {

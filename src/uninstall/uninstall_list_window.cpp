@@ -68,16 +68,6 @@ int CompareInLocale(std::string_view a, std::string_view b) {
     return r == 0 ? CompareIgnoringAsciiCase(a, b) : r - CSTR_EQUAL;
 }
 
-std::string WindowText(HWND window) {
-    const int length = GetWindowTextLengthA(window);
-    if (length <= 0)
-        return {};
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    const int got = GetWindowTextA(window, text.data(), length + 1);
-    text.resize(static_cast<std::size_t>(std::max(0, got)));
-    return text;
-}
-
 class ListWindow;
 win32::WindowObjects<ListWindow>& Objects() {
     static win32::WindowObjects<ListWindow> objects;
@@ -327,13 +317,13 @@ void ListWindow::Layout() {
     if (status.left < found.right)
         OffsetRect(&status, found.right - status.left, 0);
     SIZE statusNeeds = measure.Label(StatusTextFor(kWidestCount, texts_.installedPrograms));
-    const SIZE current = measure.Label(WindowText(status_));
+    const SIZE current = measure.Label(win32::WindowText(status_));
     statusNeeds.cx = std::max(statusNeeds.cx, current.cx);
     status = CaptionMeasure::Grown(status, statusNeeds);
     win32::MoveControl(status_, status);
 
     const RECT designedClock = PlaceAt(kClockPlace, dpi_);
-    const SIZE clockText = measure.Label(WindowText(clock_));
+    const SIZE clockText = measure.Label(win32::WindowText(clock_));
     const int width = std::max(clockWidth_, static_cast<int>(clockText.cx));
     const int height = std::max(static_cast<int>(designedClock.bottom - designedClock.top),
                                 static_cast<int>(clockText.cy));

@@ -217,7 +217,7 @@ protected:
     }
 
     // The Windows Cleaner's traces: two temporary files (one in a sub-folder), a recent
-    // document, two Run commands, a search; and a Doc Find Spec entry that is not its to clear.
+    // document, two Run commands, a search; and an entry of the Explorer's older find list, which is not its to clear.
     void SeedWindowsTraces() {
         EmptyFolder(temp_);
         EmptyFolder(recent_);
@@ -436,7 +436,7 @@ TEST_P(CleanerAtDpi, SelectAllThenCleanLogsEveryRemovedTrace) {
         Close(window);
     }
     EXPECT_EQ(FindTopWindow(app_->pid(), "#32770"), nullptr) << "a task showed a message";
-    // The search assistant's list went; the Doc Find Spec list is not the Windows Cleaner's.
+    // The search assistant's list went; the Explorer's older find list is not the Windows Cleaner's.
     EXPECT_FALSE(Value(kSearchAssistant, "a").has_value());
     EXPECT_EQ(Value(kDocFindSpec, "a"), std::optional<std::string>("kept search"));
     EXPECT_FALSE(Value(kRecentDocs, "a").has_value());

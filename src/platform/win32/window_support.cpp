@@ -131,6 +131,16 @@ LRESULT PaintAsTextBox(HDC dc) noexcept {
     return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
 }
 
+std::string WindowText(HWND window) {
+    const int length = GetWindowTextLengthA(window);
+    if (length <= 0)
+        return {};
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    const int got = GetWindowTextA(window, text.data(), length + 1);
+    text.resize(static_cast<std::size_t>(std::clamp(got, 0, length)));
+    return text;
+}
+
 std::string AskFileName(HWND owner, std::string_view filter, const FileDialog& options) {
     // The dialog takes its filter as NUL-separated parts ending with two NULs.
     std::string parts(filter);

@@ -89,6 +89,9 @@ LRESULT CALLBACK BoundWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
     }
 }
 
+// A window's text (a control's caption), empty when it has none.
+std::string WindowText(HWND window);
+
 // Counts a window's handlers on the stack, so that its object is freed only once the outermost
 // has returned (a dialog's loop, a wait or a Clean pumps messages, and the window can go inside
 // that).
@@ -102,6 +105,27 @@ public:
 private:
     int& depth_;
 };
+
+// One message of a window that is unloaded on close: `dispatch` runs with the window's handlers
+// counted, and a handler that throws gets the default answer. Once the outermost handler has
+// returned after the window went (`orphaned`), `forget` frees the object; nothing of it is used
+// after.
+template <typename Dispatch, typename Forget>
+LRESULT HandleCounted(HWND window, UINT message, WPARAM wParam, LPARAM lParam, int& depth,
+                      const bool& orphaned, Dispatch dispatch, Forget forget) {
+    LRESULT result = 0;
+    {
+        const HandlerDepth handling(depth);
+        try {
+            result = dispatch(message, wParam, lParam);
+        } catch (...) {
+            result = DefWindowProcA(window, message, wParam, lParam);
+        }
+    }
+    if (depth == 0 && orphaned)
+        forget();
+    return result;
+}
 
 // The common file dialog, owned by `owner`. `filter` is written the common-dialog way with "|"
 // between its parts ("Text Files (*.txt)|*.txt"). The chosen path, or the empty text when the
