@@ -64,7 +64,11 @@ std::optional<std::wstring> Utf8ToWide(std::string_view utf8) {
     return ToWide(CP_UTF8, MB_ERR_INVALID_CHARS, utf8);
 }
 
-std::string WideToUtf8(std::wstring_view wide) {
+std::wstring Widen(std::string_view utf8) {
+    return ToWide(CP_UTF8, 0, utf8).value_or(std::wstring());
+}
+
+std::string Narrow(std::wstring_view wide) {
     return FromWide(CP_UTF8, wide, false).value_or(std::string());
 }
 

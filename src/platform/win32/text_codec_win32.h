@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/text_codec.h"
+#include "platform/win32/wide.h"
 
 namespace vorlane::platform {
 
@@ -10,9 +11,5 @@ public:
     std::string AnsiToUtf8(std::string_view ansi) override;
     std::optional<std::string> Utf8ToAnsi(std::string_view utf8) override;
 };
-
-// UTF-16 and UTF-8, both ways; an invalid text gives nothing.
-std::optional<std::wstring> Utf8ToWide(std::string_view utf8);
-std::string WideToUtf8(std::wstring_view wide);
 
 }  // namespace vorlane::platform
