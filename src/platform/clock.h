@@ -21,11 +21,11 @@ public:
 
     // The local date and time of day.
     virtual LocalTime Now() noexcept = 0;
-    // The date in the user's short date format (GetDateFormatA, DATE_SHORTDATE); the empty
-    // text when it cannot be formatted (a month of 13, say).
+    // The date in the user's short date format (GetDateFormatW, DATE_SHORTDATE), in UTF-8; the
+    // empty text when it cannot be formatted (a month of 13, say).
     virtual std::string ShortDate(const LocalTime& t) noexcept = 0;
-    // The time of day in the user's long time format (GetTimeFormatA, default flags); the empty
-    // text when it cannot be formatted.
+    // The time of day in the user's long time format (GetTimeFormatW, default flags), in UTF-8;
+    // the empty text when it cannot be formatted.
     virtual std::string LongTime(const LocalTime& t) noexcept = 0;
 };
 

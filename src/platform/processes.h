@@ -38,7 +38,8 @@ enum class StartOutcome {
 struct StartResult {
     StartOutcome outcome = StartOutcome::Failed;
     // Started: 33, as WinExec returns for a started program. Failed: WinExec's reason, below 32
-    // (0 out of memory, 2 file not found, 3 path not found, 11 bad format, ...).
+    // (0 out of memory, 2 file not found, 3 path not found, 11 bad format, ...), or
+    // kErrorNoUnicodeTranslation for a command line that is not UTF-8.
     // NeedsElevation: kErrorElevationRequired. Declined: kErrorCancelled.
     std::uint32_t code = 0;
 
@@ -57,8 +58,8 @@ class Processes {
 public:
     virtual ~Processes() = default;
 
-    // Starts `commandLine` as WinExec does (the command line unchanged, the first window shown
-    // with `show`) and begins watching it and what it starts. On success `watch` names the
+    // Starts `commandLine` (UTF-8) as WinExec does (the command line unchanged, the first window
+    // shown with `show`) and begins watching it and what it starts. On success `watch` names the
     // watch; close it with EndWatch. A program that asks for elevation is not started:
     // NeedsElevation.
     virtual StartResult StartWatched(std::string_view commandLine, int show,

@@ -43,7 +43,7 @@ public:
         return key;
     }
 
-    // RegOpenKeyA into an owner. On failure `out` is left as it was.
+    // RegOpenKeyW into an owner. On failure `out` is left as it was.
     static Status Open(Registry& registry, RegHandle parent, std::string_view path,
                        RegKey& out) noexcept {
         RegHandle handle = 0;
@@ -55,7 +55,7 @@ public:
         return status;
     }
 
-    // RegOpenKeyExA into an owner. On failure `out` is left as it was.
+    // RegOpenKeyExW into an owner. On failure `out` is left as it was.
     static Status OpenEx(Registry& registry, RegHandle parent, std::string_view path,
                          std::uint32_t access, RegKey& out) noexcept {
         RegHandle handle = 0;
@@ -66,7 +66,7 @@ public:
         return status;
     }
 
-    // RegCreateKeyExA into an owner. On failure `out` is left as it was.
+    // RegCreateKeyExW into an owner. On failure `out` is left as it was.
     static Status Create(Registry& registry, RegHandle parent, std::string_view path,
                          RegKey& out) noexcept {
         RegHandle handle = 0;

@@ -1,6 +1,8 @@
-// The registry as every subsystem uses it: the advapi32 calls through their ANSI entry points,
-// with their own status codes. The Win32 adapter passes each call straight through; the fake
-// keeps an in-memory tree that answers the same way.
+// The registry as every subsystem uses it: the advapi32 calls with their own status codes, in
+// UTF-8. Each operation mirrors the call of the same name the way its byte-counting form
+// behaves, with UTF-8 in place of a code page: names and string data are UTF-8, and every name
+// length and string size counts UTF-8 bytes. The Win32 adapter makes the Unicode call and
+// converts at it; the fake keeps an in-memory tree that answers the same way.
 #pragma once
 
 #include <cstdint>
@@ -78,6 +80,14 @@ inline std::string LocationLabel(const RegLocation& location) {
     }
 }
 
+// One UTF-16 code unit takes at most three bytes of UTF-8 (a pair of them, four).
+inline constexpr std::uint32_t kUtf8BytesPerUnit = 3;
+// A name buffer that holds any key name (255 characters on Windows, 256 under Wine) in UTF-8,
+// with its NUL.
+inline constexpr std::uint32_t kMaxKeyNameBuffer = 256 * kUtf8BytesPerUnit + 1;
+// The same for value names, of up to 16,383 characters.
+inline constexpr std::uint32_t kMaxValueNameBuffer = 16383 * kUtf8BytesPerUnit + 1;
+
 // Value types.
 inline constexpr std::uint32_t kRegNone = 0;
 inline constexpr std::uint32_t kRegSz = 1;
@@ -88,7 +98,9 @@ inline constexpr std::uint32_t kRegMultiSz = 7;
 
 struct RegKeyInfo {
     std::uint32_t subkeys = 0;
-    std::uint32_t maxSubkeyLen = 0;  // characters, without the NUL
+    // Name lengths in UTF-16 code units, without the NUL, as the Unicode call reports them: a
+    // UTF-8 name buffer needs up to three bytes for each (kUtf8BytesPerUnit), and its NUL.
+    std::uint32_t maxSubkeyLen = 0;
     std::uint32_t values = 0;
     std::uint32_t maxValueNameLen = 0;
     std::uint32_t maxValueLen = 0;  // bytes
@@ -105,51 +117,56 @@ public:
     // are skipped, a leading backslash gives kErrorBadPathname. A missing key gives
     // kErrorFileNotFound, a closed or unknown handle kErrorInvalidHandle, and any use of a handle
     // whose key was deleted meanwhile kErrorKeyDeleted. A path or value name holding a NUL is
-    // refused with kErrorInvalidParameter, never cut short. Wine takes paths of at most 260
-    // characters (a longer one gives kErrorMoreData): open a long path in steps. A parent handle
-    // needs no access right for opening, creating or deleting below it.
+    // refused with kErrorInvalidParameter, never cut short; one that is not UTF-8 with
+    // kErrorNoUnicodeTranslation, never replaced. Wine takes paths of at most 260 characters
+    // (UTF-16 units; a longer one gives kErrorMoreData): open a long path in steps. A parent
+    // handle needs no access right for opening, creating or deleting below it.
 
-    // RegOpenKeyA: default (full) access. An empty path hands back `parent` itself, not a new
+    // RegOpenKeyW: default (full) access. An empty path hands back `parent` itself, not a new
     // handle: closing that closes the caller's key (RegKey::Open knows this).
     virtual Status OpenKey(RegHandle parent, std::string_view path, RegHandle& out) noexcept = 0;
-    // RegOpenKeyExA with options 0. An empty path opens a new handle to the key itself. A view
+    // RegOpenKeyExW with options 0. An empty path opens a new handle to the key itself. A view
     // bit in `access` chooses the view of a machine software key; the handle then stays in it.
     virtual Status OpenKeyEx(RegHandle parent, std::string_view path, std::uint32_t access,
                              RegHandle& out) noexcept = 0;
-    // RegCreateKeyExA: opens the key, creating it and its missing parents.
+    // RegCreateKeyExW: opens the key, creating it and its missing parents.
     virtual Status CreateKey(RegHandle parent, std::string_view path, RegHandle& out) noexcept = 0;
-    // RegCreateKeyExA with this access mask, view bits included.
+    // RegCreateKeyExW with this access mask, view bits included.
     virtual Status CreateKeyEx(RegHandle parent, std::string_view path, std::uint32_t access,
                                RegHandle& out) noexcept = 0;
-    // RegQueryValueExA; needs kKeyQueryValue. data may be null to learn type and length; on
-    // entry *length is the buffer size in bytes, on return the size of the data. A buffer too
-    // small gives kErrorMoreData with the size needed and the buffer untouched; data without
-    // length gives kErrorInvalidParameter.
+    // RegQueryValueExW; needs kKeyQueryValue. data may be null to learn type and length; on
+    // entry *length is the buffer size in bytes, on return the size of the data. String types
+    // (REG_SZ, REG_EXPAND_SZ, REG_MULTI_SZ) come out as UTF-8 with their NULs where they were
+    // stored, and their size in UTF-8 bytes; other types are the stored bytes. A buffer too small
+    // gives kErrorMoreData with the size needed and the buffer untouched; data without length
+    // gives kErrorInvalidParameter.
     virtual Status QueryValue(RegHandle key, std::string_view name, std::uint32_t* type,
                               std::uint8_t* data, std::uint32_t* length) noexcept = 0;
-    // RegEnumKeyExA; needs kKeyEnumerateSubKeys. *nameLength in characters including room for
-    // the NUL; on success the length of the name without it. A name that does not fit (it
+    // RegEnumKeyExW; needs kKeyEnumerateSubKeys. *nameLength in UTF-8 bytes including room for
+    // the NUL; on success the length of the name without it. A 255-character name may take 765
+    // bytes (kMaxKeyNameBuffer holds any name Windows allows). A name that does not fit (it
     // needs length + 1) gives kErrorMoreData with buffer and length untouched; past the last
     // subkey, kErrorNoMoreItems.
     virtual Status EnumKey(RegHandle key, std::uint32_t index, char* name,
                            std::uint32_t* nameLength) noexcept = 0;
-    // RegEnumValueA; needs kKeyQueryValue. Name and data buffers as for EnumKey and
-    // QueryValue; data may be null.
+    // RegEnumValueW; needs kKeyQueryValue. Name and data buffers as for EnumKey and
+    // QueryValue, in UTF-8 bytes; data may be null.
     virtual Status EnumValue(RegHandle key, std::uint32_t index, char* name,
                              std::uint32_t* nameLength, std::uint32_t* type, std::uint8_t* data,
                              std::uint32_t* dataLength) noexcept = 0;
-    // RegQueryInfoKeyA. Only the counts are portable: Wine reports maxValueLen in UTF-16 bytes.
+    // RegQueryInfoKeyW. Only the counts are portable: maxValueLen is in stored (UTF-16) bytes.
     virtual Status QueryInfo(RegHandle key, RegKeyInfo& info) noexcept = 0;
-    // RegSetValueExA with raw bytes, for any type (strings include their NUL when the caller
-    // passes it); needs kKeySetValue.
+    // RegSetValueExW, for any type; needs kKeySetValue. String types take UTF-8 (including
+    // their NUL when the caller passes it) and are stored as UTF-16; data that is not UTF-8
+    // gives kErrorNoUnicodeTranslation and writes nothing. Other types are stored as given.
     virtual Status SetValue(RegHandle key, std::string_view name, std::uint32_t type,
                             const std::uint8_t* data, std::uint32_t length) noexcept = 0;
-    // RegDeleteValueA; needs kKeySetValue.
+    // RegDeleteValueW; needs kKeySetValue.
     virtual Status DeleteValue(RegHandle key, std::string_view name) noexcept = 0;
-    // RegDeleteKeyA: only a key without subkeys goes; one with subkeys gives
+    // RegDeleteKeyW: only a key without subkeys goes; one with subkeys gives
     // kErrorAccessDenied.
     virtual Status DeleteKey(RegHandle parent, std::string_view path) noexcept = 0;
-    // RegDeleteKeyExA: as DeleteKey, in the view that `view` (kKeyWow64_32Key or
+    // RegDeleteKeyExW: as DeleteKey, in the view that `view` (kKeyWow64_32Key or
     // kKeyWow64_64Key, or 0 for the own one) names.
     virtual Status DeleteKeyEx(RegHandle parent, std::string_view path,
                                std::uint32_t view) noexcept = 0;

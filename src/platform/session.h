@@ -23,7 +23,7 @@ public:
     virtual ~Session() = default;
 
     // OpenProcessToken on the current process (TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY),
-    // LookupPrivilegeValueA(local system, "SeShutdownPrivilege"), then AdjustTokenPrivileges
+    // LookupPrivilegeValueW(local system, "SeShutdownPrivilege"), then AdjustTokenPrivileges
     // enabling that one privilege. kOk when all three succeeded, else the Win32 code of the
     // first that failed (AdjustTokenPrivileges "succeeds" with ERROR_NOT_ALL_ASSIGNED when the
     // token lacks the privilege: that code is given too).

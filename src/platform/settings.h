@@ -1,4 +1,4 @@
-// The per-user settings store: texts addressed by application, section and key. Kept where
+// The per-user settings store: texts (UTF-8) addressed by application, section and key. Kept where
 // Visual Basic programs keep theirs, so that the stored values carry over:
 // HKCU\Software\VB and VBA Program Settings\<application>\<section>, value <key>, REG_SZ.
 #pragma once
@@ -20,7 +20,7 @@ public:
                             std::string_view key, std::string_view fallback) noexcept = 0;
     // Stores the text, creating the application and section as needed. Refused with 87: an empty
     // name, an application or section holding a backslash (it would address another key), and
-    // any text holding a NUL byte.
+    // any text holding a NUL byte; with 1113, a text that is not UTF-8.
     virtual Status Save(std::string_view application, std::string_view section,
                         std::string_view key, std::string_view value) noexcept = 0;
 };

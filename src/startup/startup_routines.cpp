@@ -12,8 +12,8 @@ using platform::Status;
 namespace {
 
 // Registry value names may be up to 16,383 characters long.
-constexpr std::uint32_t kFirstNameBuffer = 261;
-constexpr std::uint32_t kLongestValueName = 16384;
+constexpr std::uint32_t kFirstNameBuffer = platform::kMaxKeyNameBuffer;
+constexpr std::uint32_t kLongestValueName = platform::kMaxValueNameBuffer;
 // GetPrivateProfileStringA's first buffer, then doubled until the value fits.
 constexpr std::uint32_t kFirstIniBuffer = 128;
 constexpr std::uint32_t kLargestIniBuffer = 1u << 20;

@@ -14,9 +14,9 @@ using platform::RegKey;
 
 namespace {
 
-// Room for a 255-character name and its NUL, the most Windows allows. Wine allows 256, so a
-// name that does not fit grows the buffer rather than ending the walk.
-constexpr std::size_t kSubkeyNameBuffer = 256;
+// Room for the longest name Windows and Wine allow, in UTF-8, and its NUL; a name that still
+// does not fit grows the buffer rather than ending the walk.
+constexpr std::size_t kSubkeyNameBuffer = platform::kMaxKeyNameBuffer;
 constexpr std::size_t kLargestSubkeyNameBuffer = 32768;
 
 std::string OrMissing(std::string text) {

@@ -589,4 +589,159 @@ TEST_P(RegistryContract, MachineSoftwareKeysOfTheOtherViewLiveApart) {
     reg().DeleteKey(kHkeyLocalMachine, "Software\\Wow6432Node\\VorlaneTest");
 }
 
+// Names and texts outside every code page, written out as UTF-8 bytes so that no source encoding
+// matters: "Редактор Ёлка 3", "图片浏览器 2026", two FULLWIDTH FULL STOPs (U+FF0E), which a
+// code-page call turns into "..", and "Редактор".
+constexpr std::string_view kCyrillicKey =
+    "\xD0\xA0\xD0\xB5\xD0\xB4\xD0\xB0\xD0\xBA\xD1\x82\xD0\xBE\xD1\x80 \xD0\x81\xD0\xBB\xD0\xBA"
+    "\xD0\xB0 3";
+constexpr std::string_view kCjkKey = "\xE5\x9B\xBE\xE7\x89\x87\xE6\xB5\x8F\xE8\xA7\x88\xE5\x99\xA8 2026";
+constexpr std::string_view kFullwidthDots = "\xEF\xBC\x8E\xEF\xBC\x8E";
+constexpr std::string_view kEditor = "\xD0\xA0\xD0\xB5\xD0\xB4\xD0\xB0\xD0\xBA\xD1\x82\xD0\xBE\xD1\x80";
+// Bytes that are no UTF-8: an overlong "." (C0 AE).
+constexpr std::string_view kNotUtf8 = "\xC0\xAE";
+
+TEST_P(RegistryContract, KeysNamedOutsideTheCodePageAreCreatedListedAndDeletedAsThemselves) {
+    for (const std::string_view name : {kFullwidthDots, kCjkKey, kCyrillicKey}) {
+        ASSERT_EQ(MakeKey(reg(), scratch_, name), kOk);
+    }
+    ASSERT_EQ(MakeKey(reg(), scratch_, ".."), kOk) << "a plain key named by two dots";
+    Status end = kOk;
+    EXPECT_EQ(SubkeysOf(reg(), scratch_, end, kMaxKeyNameBuffer),
+              (std::vector<std::string>{"..", std::string(kCyrillicKey), std::string(kCjkKey),
+                                        std::string(kFullwidthDots)}));
+    EXPECT_EQ(end, kErrorNoMoreItems);
+
+    // Name lengths are UTF-8 bytes: the two fullwidth dots take six, and a NUL after them.
+    std::string buffer(16, 'Z');
+    std::uint32_t length = 6;
+    EXPECT_EQ(reg().EnumKey(scratch_, 3, buffer.data(), &length), kErrorMoreData);
+    EXPECT_EQ(length, 6u);
+    EXPECT_EQ(buffer, std::string(16, 'Z')) << "the buffer is left alone";
+    length = 7;
+    ASSERT_EQ(reg().EnumKey(scratch_, 3, buffer.data(), &length), kOk);
+    EXPECT_EQ(length, 6u);
+    EXPECT_EQ(buffer.substr(0, 7), std::string(kFullwidthDots) + '\0');
+
+    RegKeyInfo info;
+    ASSERT_EQ(reg().QueryInfo(scratch_, info), kOk);
+    EXPECT_EQ(info.subkeys, 4u);
+    EXPECT_EQ(info.maxSubkeyLen, 15u) << "UTF-16 units of the Cyrillic name";
+
+    // Each goes under its own name, and the look-alike ".." is not touched by the fullwidth one.
+    for (const std::string_view name : {kFullwidthDots, kCjkKey, kCyrillicKey}) {
+        SCOPED_TRACE(std::string(name));
+        RegHandle key = 0;
+        ASSERT_EQ(reg().OpenKeyEx(scratch_, name, kKeyRead, key), kOk);
+        EXPECT_EQ(reg().CloseKey(key), kOk);
+        EXPECT_EQ(reg().DeleteKey(scratch_, name), kOk);
+        EXPECT_EQ(reg().OpenKeyEx(scratch_, name, kKeyRead, key), kErrorFileNotFound);
+    }
+    EXPECT_EQ(SubkeysOf(reg(), scratch_, end, kMaxKeyNameBuffer),
+              (std::vector<std::string>{".."}));
+}
+
+TEST_P(RegistryContract, ValuesNamedOutsideTheCodePageCountUtf8Bytes) {
+    // "图片浏览器 2026" and its NUL: fifteen bytes of CJK, five of " 2026", one NUL.
+    const std::string data = std::string(kCjkKey) + '\0';
+    ASSERT_EQ(data.size(), 21u);
+    ASSERT_EQ(SetText(reg(), scratch_, kEditor, kCjkKey), kOk);
+    // Two texts, each with its NUL, and the closing NUL.
+    const std::string multi = std::string(kEditor) + '\0' + std::string(kFullwidthDots) + '\0' + '\0';
+    ASSERT_EQ(Set(reg(), scratch_, kFullwidthDots, kRegMultiSz, multi), kOk);
+
+    struct {
+        const char* name;
+        std::string_view value;
+        std::uint32_t type;
+        std::string_view data;
+    } const kCases[] = {
+        {"Cyrillic name, CJK text", kEditor, kRegSz, data},
+        {"fullwidth name, several texts", kFullwidthDots, kRegMultiSz, multi},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const auto size = static_cast<std::uint32_t>(c.data.size());
+        std::uint32_t type = 0;
+        std::uint32_t length = 0;
+        ASSERT_EQ(reg().QueryValue(scratch_, c.value, &type, nullptr, &length), kOk);
+        EXPECT_EQ(type, c.type);
+        EXPECT_EQ(length, size);
+        std::string buffer(size, 'Z');
+        length = size - 1;
+        EXPECT_EQ(reg().QueryValue(scratch_, c.value, &type,
+                                   reinterpret_cast<std::uint8_t*>(buffer.data()), &length),
+                  kErrorMoreData);
+        EXPECT_EQ(length, size);
+        EXPECT_EQ(buffer, std::string(size, 'Z'));
+        length = size;
+        ASSERT_EQ(reg().QueryValue(scratch_, c.value, &type,
+                                   reinterpret_cast<std::uint8_t*>(buffer.data()), &length),
+                  kOk);
+        EXPECT_EQ(buffer, c.data);
+    }
+
+    // The name "Редактор" takes sixteen bytes and its NUL.
+    char name[32] = {};
+    std::uint32_t nameLength = 16;
+    std::uint8_t bytes[32] = {};
+    std::uint32_t dataLength = sizeof bytes;
+    EXPECT_EQ(reg().EnumValue(scratch_, 0, name, &nameLength, nullptr, bytes, &dataLength),
+              kErrorMoreData);
+    EXPECT_EQ(nameLength, 16u);
+    nameLength = 17;
+    std::uint32_t type = 0;
+    ASSERT_EQ(reg().EnumValue(scratch_, 0, name, &nameLength, &type, bytes, &dataLength), kOk);
+    EXPECT_EQ(std::string(name, nameLength), kEditor);
+    EXPECT_EQ(type, kRegSz);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), dataLength), data);
+    nameLength = sizeof name;
+    dataLength = 20;
+    EXPECT_EQ(reg().EnumValue(scratch_, 0, name, &nameLength, nullptr, bytes, &dataLength),
+              kErrorMoreData);
+    EXPECT_EQ(dataLength, 21u) << "the size needed, in UTF-8 bytes";
+
+    RegKeyInfo info;
+    ASSERT_EQ(reg().QueryInfo(scratch_, info), kOk);
+    EXPECT_EQ(info.maxValueNameLen, 8u) << "UTF-16 units of the Cyrillic name";
+
+    EXPECT_EQ(reg().DeleteValue(scratch_, kEditor), kOk);
+    EXPECT_EQ(reg().DeleteValue(scratch_, kFullwidthDots), kOk);
+    ASSERT_EQ(reg().QueryInfo(scratch_, info), kOk);
+    EXPECT_EQ(info.values, 0u);
+}
+
+TEST_P(RegistryContract, TextThatIsNotUtf8IsRefusedAndWritesNothing) {
+    RegHandle key = 0x5EED;
+    EXPECT_EQ(reg().CreateKey(scratch_, kNotUtf8, key), kErrorNoUnicodeTranslation);
+    EXPECT_EQ(reg().OpenKeyEx(scratch_, kNotUtf8, kKeyRead, key), kErrorNoUnicodeTranslation);
+    EXPECT_EQ(key, 0x5EEDu);
+    EXPECT_EQ(reg().DeleteKey(scratch_, kNotUtf8), kErrorNoUnicodeTranslation);
+    EXPECT_EQ(SetText(reg(), scratch_, kNotUtf8, "x"), kErrorNoUnicodeTranslation);
+    std::uint32_t length = 0;
+    EXPECT_EQ(reg().QueryValue(scratch_, kNotUtf8, nullptr, nullptr, &length),
+              kErrorNoUnicodeTranslation);
+    EXPECT_EQ(reg().DeleteValue(scratch_, kNotUtf8), kErrorNoUnicodeTranslation);
+
+    // String data must be UTF-8 too; other types are bytes and may hold anything.
+    for (const std::uint32_t type : {kRegSz, kRegExpandSz, kRegMultiSz}) {
+        SCOPED_TRACE(type);
+        EXPECT_EQ(Set(reg(), scratch_, "Text", type, std::string(kNotUtf8) + '\0'),
+                  kErrorNoUnicodeTranslation);
+        EXPECT_EQ(reg().QueryValue(scratch_, "Text", nullptr, nullptr, &length),
+                  kErrorFileNotFound)
+            << "nothing written";
+    }
+    EXPECT_EQ(Set(reg(), scratch_, "Bytes", kRegBinary, kNotUtf8), kOk);
+    std::uint8_t bytes[4] = {};
+    length = sizeof bytes;
+    ASSERT_EQ(reg().QueryValue(scratch_, "Bytes", nullptr, bytes, &length), kOk);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), length), kNotUtf8);
+
+    RegKeyInfo info;
+    ASSERT_EQ(reg().QueryInfo(scratch_, info), kOk);
+    EXPECT_EQ(info.subkeys, 0u);
+    EXPECT_EQ(info.values, 1u);
+}
+
 }  // namespace vorlane::contract

@@ -60,5 +60,25 @@ TEST_P(ShellContract, AShortcutInAMissingFolderIsNotMade) {
     EXPECT_FALSE(files().FolderExists(At("no-folder")));
 }
 
+TEST_P(ShellContract, ShortcutsNamedOutsideTheCodePageKeepTheirNames) {
+    // A link named "Редактор.lnk" to "图片浏览器 2026\Ёлка.exe", written out as UTF-8 bytes; the
+    // target need not exist.
+    const std::string link = At("\xD0\xA0\xD0\xB5\xD0\xB4\xD0\xB0\xD0\xBA\xD1\x82\xD0\xBE\xD1\x80.lnk");
+    const std::string target = At(
+        "\xE5\x9B\xBE\xE7\x89\x87\xE6\xB5\x8F\xE8\xA7\x88\xE5\x99\xA8 2026\\"
+        "\xD0\x81\xD0\xBB\xD0\xBA\xD0\xB0.exe");
+    ASSERT_EQ(shell().WriteShortcut(link, target), kOk);
+    std::string read;
+    ASSERT_EQ(shell().ReadShortcutTarget(link, read), kOk);
+    EXPECT_EQ(read, target);
+
+    // Bytes that are no UTF-8 (an overlong ".") name nothing: no link is made.
+    const std::string notUtf8 = At("\xC0\xAE.lnk");
+    EXPECT_EQ(shell().WriteShortcut(notUtf8, target), platform::kErrorInvalidParameter);
+    EXPECT_EQ(shell().WriteShortcut(link, "C:\\\xC0\xAE.exe"), platform::kErrorInvalidParameter);
+    ASSERT_EQ(shell().ReadShortcutTarget(link, read), kOk);
+    EXPECT_EQ(read, target) << "the link is unchanged";
+}
+
 }  // namespace
 }  // namespace vorlane::contract

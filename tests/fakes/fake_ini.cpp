@@ -3,6 +3,8 @@
 #include <new>
 #include <utility>
 
+#include "fakes/utf8_text.h"
+
 namespace vorlane::fakes {
 
 using platform::kErrorFileNotFound;
@@ -132,7 +134,7 @@ std::string CopyEntry(std::string_view text, std::uint32_t bufferSize) {
         text.back() == text.front()) {
         text = text.substr(1, text.size() - 2);
     }
-    return std::string(text.substr(0, bufferSize - 1));
+    return std::string(WholeCharacters(text, bufferSize - 1));
 }
 
 bool HasNul(std::string_view text) {
@@ -174,6 +176,9 @@ Status FakeIni::ReadString(std::string_view file, std::string_view section, std:
     if (bufferSize == 0 || HasNul(file) || HasNul(section) || HasNul(key) || HasNul(fallback)) {
         return kErrorInvalidParameter;
     }
+    if (!IsUtf8(file) || !IsUtf8(section) || !IsUtf8(key) || !IsUtf8(fallback)) {
+        return platform::kErrorNoUnicodeTranslation;
+    }
     try {
         std::string text;
         if (files_->ReadFile(file, text) == kOk) {
@@ -205,6 +210,9 @@ Status FakeIni::WriteString(std::string_view file, std::string_view section, std
     }
     if (HasNul(file) || HasNul(section) || HasNul(key) || HasNul(value)) {
         return kErrorInvalidParameter;
+    }
+    if (!IsUtf8(file) || !IsUtf8(section) || !IsUtf8(key) || !IsUtf8(value)) {
+        return platform::kErrorNoUnicodeTranslation;
     }
     try {
         std::string text;

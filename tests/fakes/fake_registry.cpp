@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "fakes/utf8_text.h"
+
 namespace vorlane::fakes {
 
 using platform::RegHandle;
@@ -21,8 +23,18 @@ std::string Fold(std::string_view name) {
     return folded;
 }
 
-bool HoldsNul(std::string_view text) {
-    return text.find('\0') != std::string_view::npos;
+// A name the adapter could not hand to the platform as itself: one holding a NUL (87), one
+// that is not UTF-8 (1113).
+Status Refused(std::string_view text) {
+    if (text.find('\0') != std::string_view::npos) {
+        return platform::kErrorInvalidParameter;
+    }
+    return IsUtf8(text) ? platform::kOk : platform::kErrorNoUnicodeTranslation;
+}
+
+bool IsStringType(std::uint32_t type) {
+    return type == platform::kRegSz || type == platform::kRegExpandSz ||
+           type == platform::kRegMultiSz;
 }
 
 // The 32-bit view keeps the machine's software keys apart, below Software\Wow6432Node; the
@@ -217,7 +229,7 @@ Status FakeRegistry::Walk(Node* from, std::string_view path, bool create, Node*&
         if (part.empty()) {
             continue;
         }
-        if (part.size() > kMaxKeyNameLength) {
+        if (Utf16Units(part) > kMaxKeyNameLength) {
             return create ? platform::kErrorMoreData : platform::kErrorFileNotFound;
         }
         Node* child = node->Child(Fold(part));
@@ -244,10 +256,10 @@ RegHandle FakeRegistry::NewHandle(Node* node, std::uint32_t access) {
 // is refused, one longer than Wine takes is too long, and `create` makes what is missing.
 Status FakeRegistry::Locate(RegHandle parent, std::string_view path, bool create,
                             std::uint32_t access, Node*& node) {
-    if (HoldsNul(path)) {
-        return platform::kErrorInvalidParameter;
+    if (const Status refused = Refused(path)) {
+        return refused;
     }
-    if (path.size() > kMaxPathLength) {
+    if (Utf16Units(path) > kMaxPathLength) {
         return platform::kErrorMoreData;
     }
     Node* from = nullptr;
@@ -321,8 +333,8 @@ Status FakeRegistry::QueryValue(RegHandle key, std::string_view name, std::uint3
     if (const Status failed = Intercept(Op::QueryValue)) {
         return failed;
     }
-    if (HoldsNul(name)) {
-        return platform::kErrorInvalidParameter;
+    if (const Status refused = Refused(name)) {
+        return refused;
     }
     if (data != nullptr && length == nullptr) {
         return platform::kErrorInvalidParameter;
@@ -442,11 +454,11 @@ Status FakeRegistry::QueryInfo(RegHandle key, platform::RegKeyInfo& info) noexce
     platform::RegKeyInfo result;
     result.subkeys = Size32(node->children.size());
     for (const auto& child : node->children) {
-        result.maxSubkeyLen = std::max(result.maxSubkeyLen, Size32(child->name.size()));
+        result.maxSubkeyLen = std::max(result.maxSubkeyLen, Size32(Utf16Units(child->name)));
     }
     result.values = Size32(node->values.size());
     for (const Value& value : node->values) {
-        result.maxValueNameLen = std::max(result.maxValueNameLen, Size32(value.name.size()));
+        result.maxValueNameLen = std::max(result.maxValueNameLen, Size32(Utf16Units(value.name)));
         result.maxValueLen = std::max(result.maxValueLen, Size32(value.data.size()));
     }
     info = result;
@@ -458,8 +470,8 @@ Status FakeRegistry::SetValue(RegHandle key, std::string_view name, std::uint32_
     if (const Status failed = Intercept(Op::SetValue)) {
         return failed;
     }
-    if (HoldsNul(name)) {
-        return platform::kErrorInvalidParameter;
+    if (const Status refused = Refused(name)) {
+        return refused;
     }
     Node* node = nullptr;
     std::uint32_t access = 0;
@@ -476,6 +488,9 @@ Status FakeRegistry::SetValue(RegHandle key, std::string_view name, std::uint32_
     if (length > 0) {
         bytes.assign(reinterpret_cast<const char*>(data), length);
     }
+    if (IsStringType(type) && !IsUtf8(bytes)) {
+        return platform::kErrorNoUnicodeTranslation;
+    }
     node->PutValue(name, type, std::move(bytes));
     return platform::kOk;
 }
@@ -484,8 +499,8 @@ Status FakeRegistry::DeleteValue(RegHandle key, std::string_view name) noexcept 
     if (const Status failed = Intercept(Op::DeleteValue)) {
         return failed;
     }
-    if (HoldsNul(name)) {
-        return platform::kErrorInvalidParameter;
+    if (const Status refused = Refused(name)) {
+        return refused;
     }
     Node* node = nullptr;
     std::uint32_t access = 0;
@@ -519,10 +534,10 @@ Status FakeRegistry::DeleteKeyEx(RegHandle parent, std::string_view path,
 }
 
 Status FakeRegistry::DeleteIn(RegHandle parent, std::string_view path, std::uint32_t view) {
-    if (HoldsNul(path)) {
-        return platform::kErrorInvalidParameter;
+    if (const Status refused = Refused(path)) {
+        return refused;
     }
-    if (path.size() > kMaxPathLength) {
+    if (Utf16Units(path) > kMaxPathLength) {
         return platform::kErrorMoreData;
     }
     Node* from = nullptr;

@@ -55,6 +55,7 @@ public:
         CloseKey,
     };
     static constexpr std::size_t kOpCount = 11;
+    // Limits in UTF-16 units, as the platform counts them.
     static constexpr std::size_t kMaxKeyNameLength = 256;
     static constexpr std::size_t kMaxPathLength = 260;
 

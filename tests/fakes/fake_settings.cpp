@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "fakes/utf8_text.h"
+
 namespace vorlane::fakes {
 
 using platform::kErrorInvalidParameter;
@@ -77,6 +79,9 @@ Status FakeSettings::Save(std::string_view application, std::string_view section
         const std::string k = Key(application, section, key);
         if (k.empty() || value.find('\0') != std::string_view::npos) {
             return kErrorInvalidParameter;
+        }
+        if (!IsUtf8(application) || !IsUtf8(section) || !IsUtf8(key) || !IsUtf8(value)) {
+            return platform::kErrorNoUnicodeTranslation;
         }
         values_[k] = Value{true, std::string(value)};
         return kOk;

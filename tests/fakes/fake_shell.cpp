@@ -3,6 +3,8 @@
 #include <new>
 #include <utility>
 
+#include "fakes/utf8_text.h"
+
 namespace vorlane::fakes {
 
 namespace {
@@ -36,7 +38,8 @@ std::intptr_t FakeShell::Execute(platform::WindowRef owner, std::string_view ver
     } catch (const std::bad_alloc&) {
         return 0;
     }
-    if (HasNul(verb) || HasNul(file) || HasNul(parameters) || HasNul(folder)) {
+    if (HasNul(verb) || HasNul(file) || HasNul(parameters) || HasNul(folder) || !IsUtf8(verb) ||
+        !IsUtf8(file) || !IsUtf8(parameters) || !IsUtf8(folder)) {
         return kFileNotFound;
     }
     const auto it = executeResults_.find(file);
@@ -49,7 +52,7 @@ std::uint32_t FakeShell::RunCommandLine(std::string_view commandLine, int show) 
     } catch (const std::bad_alloc&) {
         return 0;
     }
-    if (HasNul(commandLine)) {
+    if (HasNul(commandLine) || !IsUtf8(commandLine)) {
         return kFileNotFound;
     }
     const auto it = runResults_.find(commandLine);
@@ -111,7 +114,7 @@ platform::Status FakeShell::WriteShortcut(std::string_view linkPath,
     if (shortcutWriteFailure_ != platform::kOk) {
         return shortcutWriteFailure_;
     }
-    if (HasNul(target)) {
+    if (HasNul(target) || HasNul(linkPath) || !IsUtf8(target) || !IsUtf8(linkPath)) {
         return platform::kErrorInvalidParameter;
     }
     try {

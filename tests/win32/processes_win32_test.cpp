@@ -5,18 +5,20 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "platform/win32/processes_win32.h"
+#include "platform/win32/wide.h"
 
 namespace vorlane::platform {
 namespace {
 
 // A test program built beside this one, quoted for a command line.
 std::string Program(const char* name) {
-    char self[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, self, MAX_PATH);
-    std::string path = self;
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::string path = Narrow(self);
     path.erase(path.find_last_of('\\') + 1);
     return "\"" + path + "vorlane_" + name + ".exe\"";
 }
@@ -36,8 +38,8 @@ WaitLog WaitUntilAllEnded(Processes& processes, WatchId watch, DWORD limitMs) {
         log.last = processes.Wait(watch, 100);
         if (log.last == WatchEvent::Messages) {
             MSG msg;
-            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
-                DispatchMessageA(&msg);
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+                DispatchMessageW(&msg);
         }
         if (log.last == WatchEvent::StartedEnded)
             log.sawStartedEnded = true;
@@ -106,10 +108,10 @@ TEST(ProcessesWin32, WaitHandsOverForWindowMessages) {
     ProcessesWin32 processes;
     WatchId watch = 0;
     ASSERT_EQ(processes.StartWatched(Program("sleeper") + " 3000", SW_SHOWNORMAL, watch), kStarted);
-    PostThreadMessageA(GetCurrentThreadId(), WM_APP, 0, 0);
+    PostThreadMessageW(GetCurrentThreadId(), WM_APP, 0, 0);
     EXPECT_EQ(processes.Wait(watch, 2000), WatchEvent::Messages);
     MSG msg;
-    EXPECT_TRUE(PeekMessageA(&msg, nullptr, WM_APP, WM_APP, PM_REMOVE));
+    EXPECT_TRUE(PeekMessageW(&msg, nullptr, WM_APP, WM_APP, PM_REMOVE));
     EXPECT_EQ(processes.Wait(watch, 50), WatchEvent::TimedOut);
     processes.EndWatch(watch);
     EXPECT_EQ(processes.Wait(watch, 0), WatchEvent::Failed);
@@ -117,14 +119,14 @@ TEST(ProcessesWin32, WaitHandsOverForWindowMessages) {
 
 // ---- elevation and a start that goes wrong half way ------------------------------------------
 
-BOOL WINAPI CreateProcessNeedsElevation(LPCSTR, LPSTR, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES,
-                                        BOOL, DWORD, LPVOID, LPCSTR, LPSTARTUPINFOA,
-                                        LPPROCESS_INFORMATION) {
+BOOL WINAPI CreateProcessNeedsElevation(LPCWSTR, LPWSTR, LPSECURITY_ATTRIBUTES,
+                                        LPSECURITY_ATTRIBUTES, BOOL, DWORD, LPVOID, LPCWSTR,
+                                        LPSTARTUPINFOW, LPPROCESS_INFORMATION) {
     SetLastError(kErrorElevationRequired);
     return FALSE;
 }
 
-// What the shell was asked, and then the real ShellExecuteExA (under Wine it asks no consent).
+// What the shell was asked, and then the real ShellExecuteExW (under Wine it asks no consent).
 struct ShellCall {
     int calls = 0;
     ULONG mask = 0;
@@ -135,38 +137,43 @@ struct ShellCall {
 };
 ShellCall g_shell;
 
-BOOL WINAPI RecordingShellExecuteEx(SHELLEXECUTEINFOA* info) {
+BOOL WINAPI RecordingShellExecuteEx(SHELLEXECUTEINFOW* info) {
     ++g_shell.calls;
     g_shell.mask = info->fMask;
     g_shell.verbGiven = info->lpVerb != nullptr;
-    g_shell.file = info->lpFile ? info->lpFile : "";
-    g_shell.parameters = info->lpParameters ? info->lpParameters : "";
+    g_shell.file = info->lpFile ? Narrow(info->lpFile) : "";
+    g_shell.parameters = info->lpParameters ? Narrow(info->lpParameters) : "";
     g_shell.show = info->nShow;
-    return ShellExecuteExA(info);
+    return ShellExecuteExW(info);
 }
 
-BOOL WINAPI ConsentDeclined(SHELLEXECUTEINFOA*) {
+BOOL WINAPI ConsentDeclined(SHELLEXECUTEINFOW*) {
     SetLastError(kErrorCancelled);
     return FALSE;
 }
 
-// The folder of the test programs with a blank in its name, and a copy of the sleeper in it
-// named with a blank too: an uninstall string written without quotes.
+std::wstring W(const std::string& utf8) {
+    return Utf8ToWide(utf8).value_or(L"");
+}
+
+// A folder with a blank and Cyrillic in its name, and a copy of the sleeper in it named with a
+// blank too: an uninstall string written without quotes, in a folder no code page holds.
 class BlankFolder {
 public:
     BlankFolder() {
-        char temp[MAX_PATH] = {};
-        GetTempPathA(MAX_PATH, temp);
-        folder_ = std::string(temp) + "vorlane elevated " + std::to_string(GetCurrentProcessId());
-        CreateDirectoryA(folder_.c_str(), nullptr);
+        wchar_t temp[MAX_PATH] = {};
+        GetTempPathW(MAX_PATH, temp);
+        folder_ = Narrow(temp) + "vorlane elevated \xD0\x81\xD0\xBB\xD0\xBA\xD0\xB0 " +
+                  std::to_string(GetCurrentProcessId());
+        CreateDirectoryW(W(folder_).c_str(), nullptr);
         std::string sleeper = Program("sleeper");
         sleeper = sleeper.substr(1, sleeper.size() - 2);  // unquoted
         program_ = folder_ + "\\sleeper copy.exe";
-        copied_ = CopyFileA(sleeper.c_str(), program_.c_str(), FALSE) != FALSE;
+        copied_ = CopyFileW(W(sleeper).c_str(), W(program_).c_str(), FALSE) != FALSE;
     }
     ~BlankFolder() {
-        DeleteFileA(program_.c_str());
-        RemoveDirectoryA(folder_.c_str());
+        DeleteFileW(W(program_).c_str());
+        RemoveDirectoryW(W(folder_).c_str());
     }
     bool copied() const { return copied_; }
     const std::string& program() const { return program_; }
@@ -211,7 +218,7 @@ TEST(ProcessesWin32, ElevatedStartGoesThroughTheShellAndWaitsOnItsProcessAlone) 
         EXPECT_EQ(g_shell.calls, 1);
         EXPECT_TRUE(g_shell.mask & SEE_MASK_NOCLOSEPROCESS);
         EXPECT_FALSE(g_shell.verbGiven) << "no verb: the system decides about the consent prompt";
-        EXPECT_EQ(lstrcmpiA(g_shell.file.c_str(), c.file.c_str()), 0) << g_shell.file;
+        EXPECT_EQ(lstrcmpiW(W(g_shell.file).c_str(), W(c.file).c_str()), 0) << g_shell.file;
         EXPECT_EQ(g_shell.parameters, c.parameters);
         EXPECT_EQ(g_shell.show, SW_SHOWNORMAL);
         EXPECT_FALSE(processes.WatchesDescendants(watch));
@@ -245,6 +252,59 @@ TEST(ProcessesWin32, DeclinedConsentOrMissingProgramStartsNothing) {
         EXPECT_LT(r.code, 32u);
         EXPECT_EQ(watch, 0u);
     }
+}
+
+// The command line a started program received, as it wrote it (see command_line_writer).
+std::optional<std::string> ReceivedCommandLine(const std::wstring& file) {
+    const HANDLE handle = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, 0, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return std::nullopt;
+    }
+    std::wstring text(4096, L'\0');
+    DWORD read = 0;
+    const BOOL ok = ReadFile(handle, text.data(), static_cast<DWORD>(text.size() * 2), &read,
+                             nullptr);
+    CloseHandle(handle);
+    if (!ok) {
+        return std::nullopt;
+    }
+    text.resize(read / 2);
+    return Narrow(text);
+}
+
+TEST(ProcessesWin32, CommandLineOutsideTheCodePageReachesTheProgramUnchanged) {
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring file =
+        std::wstring(temp) + L"vorlane command line " + std::to_wstring(GetCurrentProcessId());
+    DeleteFileW(file.c_str());
+    ASSERT_TRUE(SetEnvironmentVariableW(L"VORLANE_COMMAND_LINE_FILE", file.c_str()));
+    // "Редактор Ёлка 3" and "图片浏览器 2026", written out so that no source encoding matters.
+    const std::string arguments =
+        "\"\xD0\xA0\xD0\xB5\xD0\xB4\xD0\xB0\xD0\xBA\xD1\x82\xD0\xBE\xD1\x80 "
+        "\xD0\x81\xD0\xBB\xD0\xBA\xD0\xB0 3\" "
+        "\xE5\x9B\xBE\xE7\x89\x87\xE6\xB5\x8F\xE8\xA7\x88\xE5\x99\xA8 2026";
+    const std::string line = Program("command_line_writer") + " " + arguments;
+    ProcessesWin32 processes;
+    WatchId watch = 0;
+    ASSERT_EQ(processes.StartWatched(line, SW_SHOWNORMAL, watch), kStarted);
+    EXPECT_EQ(WaitUntilAllEnded(processes, watch, 20000).last, WatchEvent::AllEnded);
+    processes.EndWatch(watch);
+    SetEnvironmentVariableW(L"VORLANE_COMMAND_LINE_FILE", nullptr);
+    const std::optional<std::string> received = ReceivedCommandLine(file);
+    DeleteFileW(file.c_str());
+    ASSERT_TRUE(received) << "the program wrote nothing";
+    EXPECT_EQ(*received, line);
+}
+
+TEST(ProcessesWin32, CommandLineThatIsNotUtf8IsRefused) {
+    ProcessesWin32 processes;
+    WatchId watch = 0;
+    const StartResult r =
+        processes.StartWatched(Program("sleeper") + " \xC0\xAE 100", SW_SHOWNORMAL, watch);
+    EXPECT_EQ(r, StartFailed(kErrorNoUnicodeTranslation));
+    EXPECT_EQ(watch, 0u);
 }
 
 DWORD g_suspendedPid = 0;

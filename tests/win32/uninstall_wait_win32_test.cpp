@@ -201,9 +201,9 @@ TEST_F(UninstallWaitWin32, UninstallerThatCannotStartWaitsForNothing) {
     }
 }
 
-BOOL WINAPI CreateProcessNeedsElevation(LPCSTR, LPSTR, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES,
-                                        BOOL, DWORD, LPVOID, LPCSTR, LPSTARTUPINFOA,
-                                        LPPROCESS_INFORMATION) {
+BOOL WINAPI CreateProcessNeedsElevation(LPCWSTR, LPWSTR, LPSECURITY_ATTRIBUTES,
+                                        LPSECURITY_ATTRIBUTES, BOOL, DWORD, LPVOID, LPCWSTR,
+                                        LPSTARTUPINFOW, LPPROCESS_INFORMATION) {
     SetLastError(platform::kErrorElevationRequired);
     return FALSE;
 }

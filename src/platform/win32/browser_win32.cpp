@@ -5,7 +5,13 @@
 #include <wininet.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "platform/win32/wide.h"
 
 namespace vorlane::platform {
 namespace {
@@ -24,27 +30,96 @@ Status LastError() noexcept {
 
 }  // namespace
 
+namespace {
+
+// The walk hands out an entry laid out as the byte-counting calls lay it out: the header, then
+// the source URL behind it, in UTF-8. The other texts of an entry are not carried (their
+// pointers are null): nothing reads them.
+constexpr std::size_t kHeader = sizeof(INTERNET_CACHE_ENTRY_INFOW);
+
+// Room for any entry that the Unicode call finds in `wideSize` bytes: no UTF-16 unit takes
+// more than three bytes of UTF-8.
+DWORD RoomFor(DWORD wideSize) noexcept {
+    const std::uint64_t room =
+        kHeader + (std::uint64_t{wideSize} > kHeader ? (wideSize - kHeader) / 2 * 3 : 0) + 1;
+    return room > MAXDWORD ? MAXDWORD : static_cast<DWORD>(room);
+}
+
+// One step of the walk (`next` calls the Unicode call into the buffer it is given, and
+// returns false with the last error set on failure), laid out into the caller's buffer.
+template <typename Next>
+Status ReadEntry(Next next, void* buffer, std::uint32_t& size) noexcept {
+    try {
+        DWORD wideSize = 0;
+        if (next(nullptr, &wideSize)) {
+            return ERROR_GEN_FAILURE;  // an entry in no bytes: never one
+        }
+        const Status probe = LastError();
+        if (probe != ERROR_INSUFFICIENT_BUFFER) {
+            size = 0;
+            return probe;
+        }
+        if (buffer == nullptr || size < RoomFor(wideSize)) {
+            size = RoomFor(wideSize);
+            return ERROR_INSUFFICIENT_BUFFER;
+        }
+        // Aligned for the header's pointers.
+        std::vector<std::uint64_t> wide((wideSize + sizeof(std::uint64_t) - 1) /
+                                        sizeof(std::uint64_t));
+        DWORD length = static_cast<DWORD>(wide.size() * sizeof(std::uint64_t));
+        auto* entry = reinterpret_cast<INTERNET_CACHE_ENTRY_INFOW*>(wide.data());
+        if (!next(entry, &length)) {
+            const Status status = LastError();
+            size = status == ERROR_INSUFFICIENT_BUFFER ? RoomFor(length) : 0;
+            return status;
+        }
+        const std::string url =
+            entry->lpszSourceUrlName != nullptr ? Narrow(entry->lpszSourceUrlName) : std::string();
+        INTERNET_CACHE_ENTRY_INFOW header = *entry;
+        auto* out = static_cast<unsigned char*>(buffer);
+        header.lpszSourceUrlName =
+            entry->lpszSourceUrlName != nullptr ? reinterpret_cast<LPWSTR>(out + kHeader) : nullptr;
+        header.lpszLocalFileName = nullptr;
+        header.lpHeaderInfo = nullptr;
+        header.lpszFileExtension = nullptr;
+        std::memcpy(out, &header, kHeader);
+        std::memcpy(out + kHeader, url.c_str(), url.size() + 1);
+        size = static_cast<std::uint32_t>(kHeader + url.size() + 1);
+        return kOk;
+    } catch (...) {
+        return ERROR_NOT_ENOUGH_MEMORY;
+    }
+}
+
+}  // namespace
+
+// A probe opens no walk: the Unicode call's probe is a failure, and so no handle is made
+// before the caller's buffer is big enough.
 Status BrowserWin32::FindFirstCacheEntry(void* buffer, std::uint32_t& size,
                                          CacheFind& find) noexcept {
-    DWORD length = size;
-    HANDLE handle =
-        FindFirstUrlCacheEntryA(nullptr, static_cast<INTERNET_CACHE_ENTRY_INFOA*>(buffer), &length);
-    const Status status = handle != nullptr ? kOk : LastError();
-    size = length;
-    if (handle != nullptr) {
+    HANDLE handle = nullptr;
+    const Status status = ReadEntry(
+        [&handle](INTERNET_CACHE_ENTRY_INFOW* entry, DWORD* length) {
+            handle = FindFirstUrlCacheEntryW(nullptr, entry, length);
+            return handle != nullptr;
+        },
+        buffer, size);
+    if (status == kOk) {
         find = reinterpret_cast<CacheFind>(handle);
+    } else if (handle != nullptr) {
+        FindCloseUrlCache(handle);
     }
     return status;
 }
 
 Status BrowserWin32::FindNextCacheEntry(CacheFind find, void* buffer,
                                         std::uint32_t& size) noexcept {
-    DWORD length = size;
-    const BOOL ok = FindNextUrlCacheEntryA(
-        reinterpret_cast<HANDLE>(find), static_cast<INTERNET_CACHE_ENTRY_INFOA*>(buffer), &length);
-    const Status status = ok ? kOk : LastError();
-    size = length;
-    return status;
+    const auto handle = reinterpret_cast<HANDLE>(find);
+    return ReadEntry(
+        [handle](INTERNET_CACHE_ENTRY_INFOW* entry, DWORD* length) {
+            return FindNextUrlCacheEntryW(handle, entry, length) != FALSE;
+        },
+        buffer, size);
 }
 
 Status BrowserWin32::CloseCacheFind(CacheFind find) noexcept {
@@ -52,11 +127,11 @@ Status BrowserWin32::CloseCacheFind(CacheFind find) noexcept {
 }
 
 std::size_t BrowserWin32::SourceUrlOffset() const noexcept {
-    return offsetof(INTERNET_CACHE_ENTRY_INFOA, lpszSourceUrlName);
+    return offsetof(INTERNET_CACHE_ENTRY_INFOW, lpszSourceUrlName);
 }
 
 std::size_t BrowserWin32::HeaderSize() const noexcept {
-    return sizeof(INTERNET_CACHE_ENTRY_INFOA);
+    return kHeader;
 }
 
 Status BrowserWin32::DeleteCacheEntry(std::string_view url) noexcept {
@@ -64,8 +139,11 @@ Status BrowserWin32::DeleteCacheEntry(std::string_view url) noexcept {
         return kErrorInvalidParameter;
     }
     try {
-        const std::string text(url);
-        return DeleteUrlCacheEntryA(text.c_str()) ? kOk : LastError();
+        const std::optional<std::wstring> text = Utf8ToWide(url);
+        if (!text) {
+            return kErrorNoUnicodeTranslation;
+        }
+        return DeleteUrlCacheEntryW(text->c_str()) ? kOk : LastError();
     } catch (...) {
         return ERROR_NOT_ENOUGH_MEMORY;
     }

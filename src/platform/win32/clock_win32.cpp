@@ -5,6 +5,8 @@
 #include <new>
 #include <string>
 
+#include "platform/win32/wide.h"
+
 namespace vorlane::platform {
 namespace {
 
@@ -20,6 +22,8 @@ SYSTEMTIME ToSystemTime(const LocalTime& t) noexcept {
 }
 
 // Both format calls take the same shape: ask for the length, then format into a buffer of it.
+// The text comes out as UTF-8, whatever the user's format holds (an era name, a month in its
+// own script).
 template <typename FormatCall>
 std::string Format(FormatCall format) noexcept {
     const int needed = format(nullptr, 0);
@@ -27,13 +31,13 @@ std::string Format(FormatCall format) noexcept {
         return {};
     }
     try {
-        std::string text(static_cast<std::size_t>(needed), '\0');
+        std::wstring text(static_cast<std::size_t>(needed), L'\0');
         const int written = format(text.data(), needed);
         if (written <= 0) {
             return {};
         }
         text.resize(static_cast<std::size_t>(written - 1));  // less the NUL
-        return text;
+        return Narrow(text);
     } catch (const std::bad_alloc&) {
         return {};
     }
@@ -56,15 +60,15 @@ LocalTime ClockWin32::Now() noexcept {
 
 std::string ClockWin32::ShortDate(const LocalTime& t) noexcept {
     const SYSTEMTIME st = ToSystemTime(t);
-    return Format([&st](char* buffer, int size) {
-        return GetDateFormatA(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &st, nullptr, buffer, size);
+    return Format([&st](wchar_t* buffer, int size) {
+        return GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &st, nullptr, buffer, size);
     });
 }
 
 std::string ClockWin32::LongTime(const LocalTime& t) noexcept {
     const SYSTEMTIME st = ToSystemTime(t);
-    return Format([&st](char* buffer, int size) {
-        return GetTimeFormatA(LOCALE_USER_DEFAULT, 0, &st, nullptr, buffer, size);
+    return Format([&st](wchar_t* buffer, int size) {
+        return GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &st, nullptr, buffer, size);
     });
 }
 

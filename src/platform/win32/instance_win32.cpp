@@ -1,9 +1,28 @@
 #include "platform/win32/instance_win32.h"
 
+#include <optional>
+#include <string>
+
+#include "platform/win32/wide.h"
+
 namespace vorlane::win32 {
 
-InstanceMarker::InstanceMarker(const char* name) noexcept
-    : mutex_(CreateMutexA(nullptr, FALSE, name)) {
+namespace {
+
+// A name that is not UTF-8 makes no mutex: the copy goes on as if alone, as when none can be
+// made.
+HANDLE NamedMutex(const char* name) noexcept {
+    try {
+        const std::optional<std::wstring> wide = platform::Utf8ToWide(name);
+        return wide ? CreateMutexW(nullptr, FALSE, wide->c_str()) : nullptr;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+InstanceMarker::InstanceMarker(const char* name) noexcept : mutex_(NamedMutex(name)) {
     TryOwn();
 }
 

@@ -10,7 +10,7 @@ namespace vorlane::win32 {
 
 class InstanceMarker {
 public:
-    // Creates (or opens) the mutex `name` and tries to own it without waiting.
+    // Creates (or opens) the mutex `name` (UTF-8) and tries to own it without waiting.
     explicit InstanceMarker(const char* name) noexcept;
     InstanceMarker(const InstanceMarker&) = delete;
     InstanceMarker& operator=(const InstanceMarker&) = delete;

@@ -1,8 +1,11 @@
 #include "platform/win32/processes_win32.h"
 
 #include <new>
+#include <optional>
 #include <string>
 #include <utility>
+
+#include "platform/win32/wide.h"
 
 namespace vorlane::platform {
 
@@ -24,9 +27,12 @@ bool HasNul(std::string_view text) noexcept {
 std::optional<std::string> FindProgram(const std::string& candidate) {
     if (candidate.empty())
         return std::nullopt;
-    std::string path(MAX_PATH, '\0');
+    const std::optional<std::wstring> name = Utf8ToWide(candidate);
+    if (!name)
+        return std::nullopt;
+    std::wstring path(MAX_PATH, L'\0');
     for (;;) {
-        const DWORD length = SearchPathA(nullptr, candidate.c_str(), ".exe",
+        const DWORD length = SearchPathW(nullptr, name->c_str(), L".exe",
                                          static_cast<DWORD>(path.size()), path.data(), nullptr);
         if (length == 0)
             return std::nullopt;
@@ -34,15 +40,15 @@ std::optional<std::string> FindProgram(const std::string& candidate) {
             path.resize(length);
             break;
         }
-        path.assign(length, '\0');  // too short: `length` counts the NUL as well
+        path.assign(length, L'\0');  // too short: `length` counts the NUL as well
     }
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+    const DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
         return std::nullopt;
-    return path;
+    return Narrow(path);
 }
 
-// WinExec's own start: CreateProcessA with the command line unchanged and the show command in
+// WinExec's own start: CreateProcessW with the command line unchanged and the show command in
 // the startup information, its result mapped the same way (33 started, else the error below 32,
 // else 11). Unlike WinExec it does not block up to 30 s for the program's first input wait:
 // the caller pumps messages while it watches. Where it can, the program starts suspended inside
@@ -55,9 +61,12 @@ StartResult ProcessesWin32::StartWatched(std::string_view commandLine, int show,
     // Everything that allocates happens before the program starts: once it runs, nothing may
     // fail for want of memory and leave it unwatched (or suspended).
     std::map<WatchId, Watch>::iterator entry;
-    std::string line;
+    std::wstring line;
     try {
-        line.assign(commandLine);
+        std::optional<std::wstring> wide = Utf8ToWide(commandLine);
+        if (!wide)
+            return StartFailed(kErrorNoUnicodeTranslation);
+        line = std::move(*wide);
         entry = watches_.try_emplace(next_).first;
     } catch (const std::bad_alloc&) {
         return StartFailed(kOutOfMemory);
@@ -65,12 +74,12 @@ StartResult ProcessesWin32::StartWatched(std::string_view commandLine, int show,
     const WatchId id = next_++;
     Watch& w = entry->second;
 
-    STARTUPINFOA si{};
+    STARTUPINFOW si{};
     si.cb = sizeof si;
     si.dwFlags = STARTF_USESHOWWINDOW;
     si.wShowWindow = static_cast<WORD>(show);
 
-    w.job.reset(CreateJobObjectA(nullptr, nullptr));
+    w.job.reset(CreateJobObjectW(nullptr, nullptr));
     if (w.job) {
         JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
         limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_BREAKAWAY_OK;
@@ -115,8 +124,14 @@ StartResult ProcessesWin32::StartElevatedWatched(std::string_view commandLine, i
         return StartFailed(ERROR_FILE_NOT_FOUND);
     std::map<WatchId, Watch>::iterator entry;
     CommandLineParts parts;
+    std::optional<std::wstring> file;
+    std::optional<std::wstring> parameters;
     try {
         parts = SplitCommandLine(commandLine, FindProgram);
+        file = Utf8ToWide(parts.file);
+        parameters = Utf8ToWide(parts.parameters);
+        if (!file || !parameters)
+            return StartFailed(kErrorNoUnicodeTranslation);
         entry = watches_.try_emplace(next_).first;
     } catch (const std::bad_alloc&) {
         return StartFailed(kOutOfMemory);
@@ -127,15 +142,15 @@ StartResult ProcessesWin32::StartElevatedWatched(std::string_view commandLine, i
     }
     const WatchId id = next_++;
 
-    SHELLEXECUTEINFOA info{};
+    SHELLEXECUTEINFOW info{};
     info.cbSize = sizeof info;
     // The process handle to wait on; no message box of the shell's own (a failed start is not
     // reported, as for a plain start); done before the call returns.
     info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
     info.hwnd = GetActiveWindow();  // the consent prompt comes up for the dialog that asked
     info.lpVerb = nullptr;
-    info.lpFile = parts.file.c_str();
-    info.lpParameters = parts.parameters.empty() ? nullptr : parts.parameters.c_str();
+    info.lpFile = file->c_str();
+    info.lpParameters = parameters->empty() ? nullptr : parameters->c_str();
     info.nShow = show;
     if (!calls_.shellExecuteEx(&info)) {
         const DWORD error = GetLastError();

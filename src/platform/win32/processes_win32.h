@@ -18,19 +18,19 @@ namespace vorlane::platform {
 // does: ERROR_ELEVATION_REQUIRED under UAC, a thread that cannot be resumed, a user who declines
 // the consent prompt.
 struct StartCalls {
-    using CreateProcessFn = BOOL(WINAPI*)(LPCSTR, LPSTR, LPSECURITY_ATTRIBUTES,
-                                          LPSECURITY_ATTRIBUTES, BOOL, DWORD, LPVOID, LPCSTR,
-                                          LPSTARTUPINFOA, LPPROCESS_INFORMATION);
+    using CreateProcessFn = BOOL(WINAPI*)(LPCWSTR, LPWSTR, LPSECURITY_ATTRIBUTES,
+                                          LPSECURITY_ATTRIBUTES, BOOL, DWORD, LPVOID, LPCWSTR,
+                                          LPSTARTUPINFOW, LPPROCESS_INFORMATION);
     using ResumeThreadFn = DWORD(WINAPI*)(HANDLE);
-    using ShellExecuteExFn = BOOL(WINAPI*)(SHELLEXECUTEINFOA*);
+    using ShellExecuteExFn = BOOL(WINAPI*)(SHELLEXECUTEINFOW*);
 
-    CreateProcessFn createProcess = CreateProcessA;
+    CreateProcessFn createProcess = CreateProcessW;
     ResumeThreadFn resumeThread = ResumeThread;
-    ShellExecuteExFn shellExecuteEx = ShellExecuteExA;
+    ShellExecuteExFn shellExecuteEx = ShellExecuteExW;
 };
 
-// Finds a program as CreateProcess does (SearchPathA with ".exe" for a name without extension):
-// its full path, or nothing. A folder is no program.
+// Finds a program as CreateProcess does (SearchPathW with ".exe" for a name without extension):
+// its full path in UTF-8, or nothing. A folder is no program.
 std::optional<std::string> FindProgram(const std::string& candidate);
 
 class ProcessesWin32 final : public Processes {

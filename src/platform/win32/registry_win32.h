@@ -1,5 +1,6 @@
-// The registry port on advapi32: every operation is the ANSI call of the same name, its status
-// passed through unchanged.
+// The registry port on advapi32: every operation is the Unicode call of the same name, its status
+// passed through unchanged, with names and string data converted between UTF-8 and UTF-16 at the
+// call.
 #pragma once
 
 #include "platform/registry.h"

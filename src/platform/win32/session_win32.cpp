@@ -21,7 +21,7 @@ Status SessionWin32::EnableShutdownPrivilege() noexcept {
     }
     const win32::UniqueHandle owner(token);
     LUID shutdown{};
-    if (!LookupPrivilegeValueA(nullptr, "SeShutdownPrivilege", &shutdown)) {
+    if (!LookupPrivilegeValueW(nullptr, L"SeShutdownPrivilege", &shutdown)) {
         return LastError();
     }
     TOKEN_PRIVILEGES wanted{};

@@ -9,7 +9,11 @@
 #include <shlobj.h>
 
 #include <new>
+#include <optional>
 #include <string>
+#include <utility>
+
+#include "platform/win32/wide.h"
 
 namespace vorlane::platform {
 namespace {
@@ -29,28 +33,49 @@ std::intptr_t ShellWin32::Execute(WindowRef owner, std::string_view verb, std::s
         return kFileNotFound;
     }
     try {
-        const std::string verbZ(verb);
-        const std::string fileZ(file);
-        const std::string parametersZ(parameters);
-        const std::string folderZ(folder);
+        const std::optional<std::wstring> verbW = Utf8ToWide(verb);
+        const std::optional<std::wstring> fileW = Utf8ToWide(file);
+        const std::optional<std::wstring> parametersW = Utf8ToWide(parameters);
+        const std::optional<std::wstring> folderW = Utf8ToWide(folder);
+        if (!verbW || !fileW || !parametersW || !folderW) {
+            return kFileNotFound;
+        }
         // Empty texts go as null pointers: the default verb, no parameters, the current folder.
-        const HINSTANCE result =
-            ShellExecuteA(reinterpret_cast<HWND>(owner), verb.empty() ? nullptr : verbZ.c_str(),
-                          fileZ.c_str(), parameters.empty() ? nullptr : parametersZ.c_str(),
-                          folder.empty() ? nullptr : folderZ.c_str(), show);
+        const HINSTANCE result = ShellExecuteW(
+            reinterpret_cast<HWND>(owner), verb.empty() ? nullptr : verbW->c_str(), fileW->c_str(),
+            parameters.empty() ? nullptr : parametersW->c_str(),
+            folder.empty() ? nullptr : folderW->c_str(), show);
         return reinterpret_cast<std::intptr_t>(result);
     } catch (const std::bad_alloc&) {
         return 0;
     }
 }
 
+// WinExec's start on CreateProcessW: the command line unchanged, the show command in the startup
+// information, and WinExec's results (33 started; else the error below 32, else 11). Unlike
+// WinExec it does not wait for the program's first input wait.
 std::uint32_t ShellWin32::RunCommandLine(std::string_view commandLine, int show) noexcept {
     if (HasNul(commandLine)) {
         return kFileNotFound;
     }
     try {
-        const std::string line(commandLine);
-        return WinExec(line.c_str(), static_cast<UINT>(show));
+        std::optional<std::wstring> line = Utf8ToWide(commandLine);
+        if (!line) {
+            return kFileNotFound;
+        }
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESHOWWINDOW;
+        startup.wShowWindow = static_cast<WORD>(show);
+        PROCESS_INFORMATION process{};
+        if (!CreateProcessW(nullptr, line->data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                            &startup, &process)) {
+            const DWORD error = GetLastError();
+            return error < 32 ? error : 11;
+        }
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+        return 33;
     } catch (const std::bad_alloc&) {
         return 0;
     }
@@ -92,33 +117,27 @@ Status FromHresult(HRESULT result) noexcept {
     return static_cast<Status>(ERROR_GEN_FAILURE);
 }
 
-// The one wide conversion of this file: IPersistFile takes UTF-16 paths.
+// A path as the link calls take it; nothing for one holding a NUL or not UTF-8.
 bool ToWide(std::string_view text, std::wstring& wide) noexcept {
     if (text.find('\0') != std::string_view::npos) {
         return false;
     }
     try {
-        if (text.empty()) {
-            wide.clear();
-            return true;
-        }
-        const int length =
-            MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-        if (length <= 0) {
+        std::optional<std::wstring> converted = Utf8ToWide(text);
+        if (!converted) {
             return false;
         }
-        wide.assign(static_cast<std::size_t>(length), L'\0');
-        return MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
-                                   wide.data(), length) == length;
+        wide = std::move(*converted);
+        return true;
     } catch (const std::bad_alloc&) {
         return false;
     }
 }
 
 // A new shell-link object with its file interface.
-Status NewShellLink(ComPtr<IShellLinkA>& link, ComPtr<IPersistFile>& file) noexcept {
+Status NewShellLink(ComPtr<IShellLinkW>& link, ComPtr<IPersistFile>& file) noexcept {
     HRESULT result = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
-                                      IID_IShellLinkA, link.out());
+                                      IID_IShellLinkW, link.out());
     if (FAILED(result)) {
         return FromHresult(result);
     }
@@ -129,14 +148,14 @@ Status NewShellLink(ComPtr<IShellLinkA>& link, ComPtr<IPersistFile>& file) noexc
 }  // namespace
 
 Status ShellWin32::SpecialFolderPath(int csidl, std::string& path) noexcept {
-    char buffer[MAX_PATH + 1] = {};
-    const HRESULT result = SHGetFolderPathA(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, buffer);
+    wchar_t buffer[MAX_PATH + 1] = {};
+    const HRESULT result = SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, buffer);
     if (result != S_OK) {
         // S_FALSE: the folder does not exist and was not to be made.
         return result == S_FALSE ? kErrorFileNotFound : FromHresult(result);
     }
     try {
-        path.assign(buffer);
+        path = Narrow(buffer);
     } catch (const std::bad_alloc&) {
         return ERROR_NOT_ENOUGH_MEMORY;
     }
@@ -156,7 +175,7 @@ Status ShellWin32::ReadShortcutTarget(std::string_view linkPath, std::string& ta
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
         return kErrorAccessDenied;
     }
-    ComPtr<IShellLinkA> link;
+    ComPtr<IShellLinkW> link;
     ComPtr<IPersistFile> file;
     if (const Status status = NewShellLink(link, file); status != kOk) {
         return status;
@@ -165,13 +184,14 @@ Status ShellWin32::ReadShortcutTarget(std::string_view linkPath, std::string& ta
     if (FAILED(result)) {
         return FromHresult(result);
     }
-    char buffer[MAX_PATH + 1] = {};
+    // A link's target path is stored in at most MAX_PATH characters.
+    wchar_t buffer[MAX_PATH + 1] = {};
     result = link->GetPath(buffer, MAX_PATH, nullptr, 0);
     if (FAILED(result)) {
         return FromHresult(result);
     }
     try {
-        target.assign(buffer);
+        target = Narrow(buffer);
     } catch (const std::bad_alloc&) {
         return ERROR_NOT_ENOUGH_MEMORY;
     }
@@ -180,26 +200,22 @@ Status ShellWin32::ReadShortcutTarget(std::string_view linkPath, std::string& ta
 
 Status ShellWin32::WriteShortcut(std::string_view linkPath, std::string_view target) noexcept {
     std::wstring wide;
-    if (!ToWide(linkPath, wide) || target.find('\0') != std::string_view::npos) {
+    std::wstring targetW;
+    if (!ToWide(linkPath, wide) || !ToWide(target, targetW)) {
         return kErrorInvalidParameter;
     }
-    ComPtr<IShellLinkA> link;
+    ComPtr<IShellLinkW> link;
     ComPtr<IPersistFile> file;
     if (const Status status = NewShellLink(link, file); status != kOk) {
         return status;
     }
-    try {
-        const std::string targetZ(target);
-        // S_FALSE for a target that does not exist: the link is made all the same.
-        HRESULT result = link->SetPath(targetZ.c_str());
-        if (FAILED(result)) {
-            return FromHresult(result);
-        }
-        result = file->Save(wide.c_str(), TRUE);
-        return FAILED(result) ? FromHresult(result) : kOk;
-    } catch (const std::bad_alloc&) {
-        return ERROR_NOT_ENOUGH_MEMORY;
+    // S_FALSE for a target that does not exist: the link is made all the same.
+    HRESULT result = link->SetPath(targetW.c_str());
+    if (FAILED(result)) {
+        return FromHresult(result);
     }
+    result = file->Save(wide.c_str(), TRUE);
+    return FAILED(result) ? FromHresult(result) : kOk;
 }
 
 }  // namespace vorlane::platform
