@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "fakes/utf8_text.h"
+
 namespace vorlane::fakes {
 
 using platform::StartResult;
@@ -18,6 +20,8 @@ StartResult FakeProcesses::Start(std::string_view commandLine, int show, bool el
     } catch (const std::bad_alloc&) {
         return platform::StartFailed(0);  // WinExec's "out of memory"
     }
+    if (!IsUtf8(commandLine))
+        return platform::StartFailed(platform::kErrorNoUnicodeTranslation);
     if (!result.started())
         return result;
     current_ = next_++;

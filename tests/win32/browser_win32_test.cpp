@@ -7,21 +7,24 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cleaners/browser_tasks.h"
 #include "platform/win32/browser_win32.h"
+#include "platform/win32/wide.h"
 
 namespace vorlane::cleaners {
 namespace {
 
 bool SeedCacheEntry(const std::string& url) {
-    char file[MAX_PATH] = {};
-    if (!CreateUrlCacheEntryA(url.c_str(), 0, "htm", file, 0)) {
+    const std::optional<std::wstring> wide = platform::Utf8ToWide(url);
+    wchar_t file[MAX_PATH] = {};
+    if (!wide || !CreateUrlCacheEntryW(wide->c_str(), 0, L"htm", file, 0)) {
         return false;
     }
-    const HANDLE handle = CreateFileA(file, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    const HANDLE handle = CreateFileW(file, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         return false;
     }
@@ -29,7 +32,7 @@ bool SeedCacheEntry(const std::string& url) {
     WriteFile(handle, "<html/>", 7, &written, nullptr);
     CloseHandle(handle);
     FILETIME zero{};
-    return CommitUrlCacheEntryA(url.c_str(), file, zero, zero, NORMAL_CACHE_ENTRY, nullptr, 0,
+    return CommitUrlCacheEntryW(wide->c_str(), file, zero, zero, NORMAL_CACHE_ENTRY, nullptr, 0,
                                 nullptr, nullptr) != FALSE;
 }
 
@@ -40,8 +43,12 @@ bool Has(const std::vector<std::string>& urls, const std::string& url) {
 TEST(BrowserWin32, SeededCacheEntriesAreWalkedAndDeleted) {
     const std::string first = "http://vorlane.invalid/first.htm";
     const std::string second = "http://vorlane.invalid/" + std::string(600, 's') + ".htm";
+    // "http://vorlane.invalid/Ёлка/图片.htm": the walk hands out the URL as UTF-8.
+    const std::string third =
+        "http://vorlane.invalid/\xD0\x81\xD0\xBB\xD0\xBA\xD0\xB0/\xE5\x9B\xBE\xE7\x89\x87.htm";
     ASSERT_TRUE(SeedCacheEntry(first)) << GetLastError();
     ASSERT_TRUE(SeedCacheEntry(second)) << GetLastError();
+    ASSERT_TRUE(SeedCacheEntry(third)) << GetLastError();
 
     platform::BrowserWin32 browser;
     CleanLog log;
@@ -50,13 +57,17 @@ TEST(BrowserWin32, SeededCacheEntriesAreWalkedAndDeleted) {
     EXPECT_TRUE(log.Rows().empty());
     EXPECT_TRUE(Has(urls, first));
     EXPECT_TRUE(Has(urls, second));
+    EXPECT_TRUE(Has(urls, third));
 
     EXPECT_TRUE(DeleteCacheUrl(browser, first));
     EXPECT_FALSE(DeleteCacheUrl(browser, first));
     EXPECT_TRUE(DeleteCacheUrl(browser, second));
+    EXPECT_TRUE(DeleteCacheUrl(browser, third));
+    EXPECT_FALSE(DeleteCacheUrl(browser, "http://vorlane.invalid/\xC0\xAE"));
     urls = WalkUrlCache(browser, log);
     EXPECT_FALSE(Has(urls, first));
     EXPECT_FALSE(Has(urls, second));
+    EXPECT_FALSE(Has(urls, third));
 }
 
 TEST(BrowserWin32, ClosingNoWalkFailsAndTheHistoryObjectAnswers) {

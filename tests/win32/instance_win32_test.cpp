@@ -95,7 +95,7 @@ TEST(InstanceMarkerWin32, ACopyThatEndedWithoutLettingGoCountsAsGone) {
         // A copy that crashed: it owned the mutex and its thread ended without releasing it.
         OtherCopy other;
         other.Do([&] {
-            crashed = CreateMutexA(nullptr, FALSE, name.c_str());
+            crashed = CreateMutexW(nullptr, FALSE, std::wstring(name.begin(), name.end()).c_str());
             WaitForSingleObject(crashed, 0);
         });
         InstanceMarker meanwhile(name.c_str());

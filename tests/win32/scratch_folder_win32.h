@@ -1,4 +1,4 @@
-// A folder of the test's own under GetTempPathA, removed with everything in it (hidden,
+// A folder of the test's own under GetTempPathW, removed with everything in it (hidden,
 // read-only and system files included) when the test is done.
 #pragma once
 
@@ -6,6 +6,9 @@
 
 #include <atomic>
 #include <string>
+#include <string_view>
+
+#include "platform/win32/wide.h"
 
 namespace vorlane::testing_win32 {
 
@@ -13,41 +16,44 @@ class ScratchFolder {
 public:
     explicit ScratchFolder(const char* purpose) {
         static std::atomic<unsigned> counter{0};
-        char temp[MAX_PATH + 1];
-        const DWORD length = GetTempPathA(sizeof temp, temp);
-        path_ = std::string(temp, length) + "vorlane-" + purpose + "-" +
+        wchar_t temp[MAX_PATH + 1];
+        const DWORD length = GetTempPathW(MAX_PATH + 1, temp);
+        path_ = platform::Narrow(std::wstring_view(temp, length)) + "vorlane-" + purpose + "-" +
                 std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++);
-        RemoveTree(path_);
-        CreateDirectoryA(path_.c_str(), nullptr);
+        const std::wstring wide = platform::Widen(path_);
+        RemoveTree(wide);
+        CreateDirectoryW(wide.c_str(), nullptr);
     }
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;
-    ~ScratchFolder() { RemoveTree(path_); }
+    ~ScratchFolder() { RemoveTree(platform::Widen(path_)); }
 
+    // UTF-8, as the ports take it.
     const std::string& path() const { return path_; }
 
 private:
-    static void RemoveTree(const std::string& folder) {
-        WIN32_FIND_DATAA data;
-        const HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &data);
+    // Through the Unicode calls, so that a name outside the code page goes as itself.
+    static void RemoveTree(const std::wstring& folder) {
+        WIN32_FIND_DATAW data;
+        const HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
         if (find != INVALID_HANDLE_VALUE) {
             do {
-                const std::string name = data.cFileName;
-                if (name == "." || name == "..") {
+                const std::wstring name = data.cFileName;
+                if (name == L"." || name == L"..") {
                     continue;
                 }
-                const std::string path = folder + "\\" + name;
-                SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+                const std::wstring path = folder + L"\\" + name;
+                SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
                 if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
                     RemoveTree(path);
                 } else {
-                    DeleteFileA(path.c_str());
+                    DeleteFileW(path.c_str());
                 }
-            } while (FindNextFileA(find, &data));
+            } while (FindNextFileW(find, &data));
             FindClose(find);
         }
-        SetFileAttributesA(folder.c_str(), FILE_ATTRIBUTE_NORMAL);
-        RemoveDirectoryA(folder.c_str());
+        SetFileAttributesW(folder.c_str(), FILE_ATTRIBUTE_NORMAL);
+        RemoveDirectoryW(folder.c_str());
     }
 
     std::string path_;

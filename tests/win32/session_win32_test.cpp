@@ -19,7 +19,7 @@ bool ShutdownPrivilegeEnabled() {
     }
     const win32::UniqueHandle owner(token);
     LUID shutdown{};
-    if (!LookupPrivilegeValueA(nullptr, "SeShutdownPrivilege", &shutdown)) {
+    if (!LookupPrivilegeValueW(nullptr, L"SeShutdownPrivilege", &shutdown)) {
         return false;
     }
     DWORD size = 0;

@@ -13,28 +13,33 @@ namespace {
 
 constexpr char kRoot[] = "Software\\VB and VBA Program Settings\\";
 
+// The test's own widening of its ASCII names, apart from the adapter's conversion.
+std::wstring Wide(const std::string& ascii) {
+    return std::wstring(ascii.begin(), ascii.end());
+}
+
 class Win32SettingsWorld : public SettingsWorld {
 public:
     Win32SettingsWorld() {
         static int counter = 0;
         application_ = "VorlaneContract-" + std::to_string(GetCurrentProcessId()) + "-" +
                        std::to_string(counter++);
-        RegDeleteTreeA(HKEY_CURRENT_USER, (kRoot + application_).c_str());
+        RegDeleteTreeW(HKEY_CURRENT_USER, Wide(kRoot + application_).c_str());
     }
     ~Win32SettingsWorld() override {
-        RegDeleteTreeA(HKEY_CURRENT_USER, (kRoot + application_).c_str());
-        RegDeleteKeyA(HKEY_CURRENT_USER, (kRoot + application_).c_str());
+        RegDeleteTreeW(HKEY_CURRENT_USER, Wide(kRoot + application_).c_str());
+        RegDeleteKeyW(HKEY_CURRENT_USER, Wide(kRoot + application_).c_str());
     }
     platform::Settings& settings() override { return settings_; }
     const std::string& application() const override { return application_; }
     void SetNonText(std::string_view section, std::string_view key) override {
         HKEY handle = nullptr;
         const std::string path = kRoot + application_ + "\\" + std::string(section);
-        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE,
-                                  nullptr, &handle, nullptr),
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, Wide(path).c_str(), 0, nullptr, 0,
+                                  KEY_SET_VALUE, nullptr, &handle, nullptr),
                   ERROR_SUCCESS);
         const DWORD number = 7;
-        EXPECT_EQ(RegSetValueExA(handle, std::string(key).c_str(), 0, REG_DWORD,
+        EXPECT_EQ(RegSetValueExW(handle, Wide(std::string(key)).c_str(), 0, REG_DWORD,
                                  reinterpret_cast<const BYTE*>(&number), sizeof number),
                   ERROR_SUCCESS);
         RegCloseKey(handle);
@@ -53,16 +58,19 @@ INSTANTIATE_TEST_SUITE_P(Win32, SettingsContract,
 // The store is the one Visual Basic programs use, so a setting carries over between them.
 TEST(SettingsWin32, SavesAStringValueWhereVisualBasicKeepsIt) {
     Win32SettingsWorld world;
-    ASSERT_EQ(world.settings().Save(world.application(), "Language", "Name", "German.ini"),
+    // "Русский.ini", stored as the UTF-16 the registry holds.
+    ASSERT_EQ(world.settings().Save(world.application(), "Language", "Name",
+                                    "\xD0\xA0\xD1\x83\xD1\x81\xD1\x81\xD0\xBA\xD0\xB8\xD0\xB9.ini"),
               platform::kOk);
-    char text[32] = {};
+    wchar_t text[32] = {};
     DWORD size = sizeof text;
     DWORD type = 0;
     const std::string path = kRoot + world.application() + "\\Language";
-    ASSERT_EQ(RegGetValueA(HKEY_CURRENT_USER, path.c_str(), "Name", RRF_RT_ANY, &type, text, &size),
+    ASSERT_EQ(RegGetValueW(HKEY_CURRENT_USER, Wide(path).c_str(), L"Name", RRF_RT_ANY, &type, text,
+                           &size),
               ERROR_SUCCESS);
     EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
-    EXPECT_STREQ(text, "German.ini");
+    EXPECT_STREQ(text, L"\u0420\u0443\u0441\u0441\u043A\u0438\u0439.ini");
 }
 
 }  // namespace
