@@ -65,6 +65,9 @@ Status ToWideName(std::string_view text, std::wstring& out) noexcept {
 // Stored data as the port hands it out: a string type as UTF-8 with its NULs where the UTF-16
 // had them (an odd last byte cannot be a character and is dropped), any other type unchanged.
 std::string PortBytes(DWORD type, const BYTE* data, DWORD size) {
+    if (size == 0) {
+        return std::string();
+    }
     if (!IsStringType(type)) {
         return std::string(reinterpret_cast<const char*>(data), size);
     }
@@ -104,26 +107,26 @@ Status HandOutName(const std::string& name, char* buffer, std::uint32_t* length)
 
 // Value data changes under a reader: a buffer sized by one call may be short for the next.
 constexpr int kReadAttempts = 4;
+// Most values fit this: one call reads them, where a size probe and a read would take two
+// round trips to the registry (Wine's server).
+constexpr DWORD kFirstRead = 1024;
 
 // The whole of a value: its type and stored bytes.
 Status ReadValue(HKEY key, const wchar_t* name, DWORD& type, std::vector<BYTE>& bytes) {
-    DWORD size = 0;
-    LONG status = RegQueryValueExW(key, name, nullptr, &type, nullptr, &size);
-    for (int attempt = 0; status == ERROR_SUCCESS && attempt < kReadAttempts; ++attempt) {
-        bytes.assign(size, 0);
-        DWORD got = size;
-        status = RegQueryValueExW(key, name, nullptr, &type, bytes.empty() ? nullptr : bytes.data(),
-                                  &got);
+    bytes.assign(kFirstRead, 0);
+    for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
+        DWORD got = static_cast<DWORD>(bytes.size());
+        const LONG status = RegQueryValueExW(key, name, nullptr, &type, bytes.data(), &got);
         if (status == ERROR_SUCCESS) {
             bytes.resize(got);
             return kOk;
         }
-        if (status == ERROR_MORE_DATA) {
-            size = got;
-            status = ERROR_SUCCESS;
+        if (status != ERROR_MORE_DATA) {
+            return status;
         }
+        bytes.assign(got, 0);
     }
-    return status == ERROR_SUCCESS ? ERROR_MORE_DATA : status;
+    return ERROR_MORE_DATA;
 }
 
 // The longest value name Windows allows, 16,383 characters, and its NUL.
@@ -235,31 +238,34 @@ Status RegistryWin32::EnumValue(RegHandle key, std::uint32_t index, char* name,
         std::wstring wide(kValueNameUnits, L'\0');
         DWORD units = kValueNameUnits;
         DWORD stored = REG_NONE;
-        DWORD size = 0;
-        LONG status = RegEnumValueW(hkey, index, wide.data(), &units, nullptr, &stored, nullptr,
-                                    &size);
-        if (status != ERROR_SUCCESS) {
-            return status;
-        }
         std::vector<BYTE> bytes;
         const bool wantsData = data != nullptr || dataLength != nullptr;
-        for (int attempt = 0; wantsData; ++attempt) {
-            if (attempt == kReadAttempts) {
-                return ERROR_MORE_DATA;
+        if (wantsData) {
+            // The name buffer holds any name: "more data" is about the data alone.
+            bytes.assign(kFirstRead, 0);
+            for (int attempt = 0;; ++attempt) {
+                if (attempt == kReadAttempts) {
+                    return ERROR_MORE_DATA;
+                }
+                units = kValueNameUnits;
+                DWORD got = static_cast<DWORD>(bytes.size());
+                const LONG status = RegEnumValueW(hkey, index, wide.data(), &units, nullptr,
+                                                  &stored, bytes.data(), &got);
+                if (status == ERROR_SUCCESS) {
+                    bytes.resize(got);
+                    break;
+                }
+                if (status != ERROR_MORE_DATA) {
+                    return status;
+                }
+                bytes.assign(got, 0);
             }
-            bytes.assign(size, 0);
-            units = kValueNameUnits;
-            DWORD got = size;
-            status = RegEnumValueW(hkey, index, wide.data(), &units, nullptr, &stored,
-                                   bytes.empty() ? nullptr : bytes.data(), &got);
-            if (status == ERROR_SUCCESS) {
-                bytes.resize(got);
-                break;
-            }
-            if (status != ERROR_MORE_DATA) {
+        } else {
+            const LONG status =
+                RegEnumValueW(hkey, index, wide.data(), &units, nullptr, &stored, nullptr, nullptr);
+            if (status != ERROR_SUCCESS) {
                 return status;
             }
-            size = got;
         }
         wide.resize(units);
         const std::string utf8Name = Narrow(wide);
