@@ -11,6 +11,7 @@
 #include "fakes/fake_browser.h"
 #include "fakes/fake_files.h"
 #include "fakes/fake_registry.h"
+#include "fakes/fake_text_codec.h"
 
 namespace vorlane::cleaners {
 namespace {
@@ -47,12 +48,13 @@ struct World {
     fakes::FakeRegistry registry;
     fakes::FakeFiles files;
     fakes::FakeBrowser browser;
+    fakes::FakeTextCodec codec;
     FakeView view;
     std::uint64_t now = 0;
     CleanerController Make(CleanerKind kind) {
         // Every tick is a turn for the view.
-        return CleanerController(kind, CleanerPorts{registry, files, browser, PurgeGuard{}}, view,
-                                 [this] { return now += 100; });
+        return CleanerController(kind, CleanerPorts{registry, files, browser, PurgeGuard{}}, codec,
+                                 view, [this] { return now += 100; });
     }
 };
 
