@@ -9,9 +9,7 @@ PurgeOutcome ReportPurge(CleanRun& run, std::string_view folder, PurgeOutcome ou
     switch (outcome) {
         case PurgeOutcome::kDone:
         case PurgeOutcome::kCancelled:
-            return outcome;
         case PurgeOutcome::kNothingToDo:
-            run.Shortfall("->Not cleaned: the task's folder is not set on this system");
             return outcome;
         case PurgeOutcome::kRefused:
             why = "refused: a protected folder, a link, or not a plain path";

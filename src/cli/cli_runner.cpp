@@ -27,12 +27,12 @@ void Error(const CliPorts& ports, std::string_view message) {
     ports.console.WriteError(line);
 }
 
-// The folder the /out file goes in, as the Files port names it: "." for a bare file name (the
-// current folder).
+// The folder the /out file goes in, as the Files port names it: empty for a bare file name
+// (the current folder, which is there).
 std::string FolderOf(std::string_view path) {
     const std::size_t slash = path.find_last_of("\\/");
     if (slash == std::string_view::npos) {
-        return ".";
+        return {};
     }
     if (slash == 2 && path.size() > 1 && path[1] == ':') {
         return std::string(path.substr(0, 3));  // "C:\"
@@ -138,7 +138,7 @@ std::optional<std::string> OutProblem(const Command& command, const app::Service
         return "is a device, not a file";
     }
     const std::string folder = FolderOf(path);
-    if (!s.files.FolderExists(folder)) {
+    if (!folder.empty() && !s.files.FolderExists(folder)) {
         return "is in a folder that does not exist";
     }
     const std::uint32_t attributes = s.files.Attributes(path);
@@ -153,7 +153,7 @@ std::optional<std::string> OutProblem(const Command& command, const app::Service
     if (command.action != Action::kClean) {
         return std::nullopt;
     }
-    const std::vector<std::string> outFolders = Spellings(s.files, folder);
+    const std::vector<std::string> outFolders = Spellings(s.files, folder.empty() ? "." : folder);
     if (outFolders.empty()) {
         return "is in a folder whose place cannot be told";
     }

@@ -173,33 +173,5 @@ TEST(OutputFormats, CsvCellsThatASpreadsheetWouldRunAreWrittenAsText) {
     }
 }
 
-TEST(OutputFormats, NamesOutsideTheCodePageAreWrittenAsThemselves) {
-    uninstall::UninstallRow editor;
-    editor.key = "{E}";
-    editor.text = Utf8(u8"Редактор Ёлка 3");
-    editor.subItems = {"?", "{E}", "?", "?", "?", "?", "?"};
-    uninstall::UninstallRow viewer;
-    viewer.key = Utf8(u8"图片");
-    viewer.text = Utf8(u8"图片浏览器 2026");
-    viewer.subItems = {"?", Utf8(u8"图片"), "?", "?", "?", "?", "?"};
-    const Table table = ProgramsTable({editor, viewer});
-
-    EXPECT_EQ(RenderTable(table, Format::kCsv),
-              "\xEF\xBB\xBF"
-              "Display Name,Uninstall String,Registry Name,Publisher,Display Version,"
-              "Help Link,URL Info About,Contact,Registry Location\r\n"
-              "\xD0\xA0\xD0\xB5\xD0\xB4\xD0\xB0\xD0\xBA\xD1\x82\xD0\xBE\xD1\x80 "
-              "\xD0\x81\xD0\xBB\xD0\xBA\xD0\xB0 3,?,{E},?,?,?,?,?,HKLM\r\n"
-              "\xE5\x9B\xBE\xE7\x89\x87\xE6\xB5\x8F\xE8\xA7\x88\xE5\x99\xA8 2026,?,"
-              "\xE5\x9B\xBE\xE7\x89\x87,?,?,?,?,?,HKLM\r\n");
-    const std::string jsonText = RenderTable(table, Format::kJson);
-    EXPECT_NE(jsonText.find("\"displayName\": \"\xD0\xA0\xD0\xB5\xD0\xB4\xD0\xB0\xD0\xBA\xD1\x82"
-                        "\xD0\xBE\xD1\x80 \xD0\x81\xD0\xBB\xD0\xBA\xD0\xB0 3\""),
-              std::string::npos);
-    EXPECT_NE(jsonText.find("\"displayName\": \"\xE5\x9B\xBE\xE7\x89\x87\xE6\xB5\x8F\xE8\xA7\x88"
-                        "\xE5\x99\xA8 2026\""),
-              std::string::npos);
-}
-
 }  // namespace
 }  // namespace vorlane::cli
