@@ -13,6 +13,7 @@
 #include "platform/session.h"
 #include "platform/settings.h"
 #include "platform/shell.h"
+#include "platform/text_codec.h"
 
 namespace vorlane::app {
 
@@ -26,6 +27,7 @@ struct Services {
     platform::Clock& clock;
     platform::Session& session;
     platform::Browser& browser;
+    platform::TextCodec& codec;
     language::Language& language;
 };
 

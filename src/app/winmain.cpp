@@ -60,17 +60,17 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
     platform::ClockWin32 clock;
     platform::SessionWin32 session;
     platform::BrowserWin32 browser;
-    language::Language language{files, ini, clock, settings};
-    const app::Services services{registry, files,  ini,     shell,   processes,
-                                 settings, clock, session, browser, language};
+    platform::TextCodecWin32 codec;
+    language::Language language{files, ini, clock, settings, &codec};
+    const app::Services services{registry, files,   ini,     shell, processes, settings,
+                                 clock,    session, browser, codec, language};
 
     // With arguments the program is a command: no window, its output on the console it was
     // started from (or in a file), and its exit code.
     const std::vector<std::string> arguments = platform::CommandLineArgumentsUtf8();
     if (!arguments.empty()) {
-        platform::TextCodecWin32 codec;
         platform::ConsoleWin32 console;
-        return cli::RunCommandLine(arguments, cli::CliPorts{services, codec, console});
+        return cli::RunCommandLine(arguments, cli::CliPorts{services, console});
     }
 
     // The stored pack, so that the menu and every window speak it from the first one on.

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "cleaners/memory_block.h"
+#include "cleaners/purge_report.h"
 #include "cleaners/registry_text.h"
 
 namespace vorlane::cleaners {
@@ -77,15 +78,18 @@ void ClearHistoryTask(platform::Browser& browser, platform::Registry& registry, 
     if (!run.Preview()) {
         browser.ClearHistory();
     }
-    purge.Clear(ShellFolder(registry, "History"), run);
+    const std::string folder = ShellFolder(registry, "History");
+    ReportPurge(run, folder, purge.Clear(folder, run));
 }
 
 void ClearInternetTempTask(platform::Registry& registry, FolderPurge& purge, CleanRun& run) {
-    purge.Clear(ShellFolder(registry, "Cache"), run);
+    const std::string folder = ShellFolder(registry, "Cache");
+    ReportPurge(run, folder, purge.Clear(folder, run));
 }
 
 void ClearCookiesTask(platform::Registry& registry, FolderPurge& purge, CleanRun& run) {
-    purge.Clear(ShellFolder(registry, "Cookies"), run);
+    const std::string folder = ShellFolder(registry, "Cookies");
+    ReportPurge(run, folder, purge.Clear(folder, run));
 }
 
 }  // namespace vorlane::cleaners

@@ -30,4 +30,8 @@ std::string CleanLog::SavedText() const {
     return text;
 }
 
+std::string CleanLog::SavedBytes(platform::TextCodec& codec) const {
+    return platform::EncodeStoredText(codec, SavedText());
+}
+
 }  // namespace vorlane::cleaners

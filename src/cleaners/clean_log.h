@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/text_codec.h"
+
 namespace vorlane::cleaners {
 
 inline constexpr std::string_view kSavedLogHeader = "Pellium   Version 1.20";
@@ -26,8 +28,11 @@ public:
     std::size_t Generation() const noexcept { return generation_; }
 
     // The saved form: the header line, an empty line, one line per row, a closing empty line,
-    // CR LF line ends.
+    // CR LF line ends (UTF-8, as the rows are).
     std::string SavedText() const;
+    // The saved file's bytes: SavedText in the ANSI code page when it writes every character,
+    // otherwise in UTF-8 after a byte-order mark, so that no name in a row turns into "?".
+    std::string SavedBytes(platform::TextCodec& codec) const;
 
 private:
     std::vector<std::string> rows_;

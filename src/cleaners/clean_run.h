@@ -2,6 +2,7 @@
 // what it removed, and the Cancel request, asked between two files or two entries.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -28,6 +29,14 @@ public:
     // A "-->" row for something removed, counted with its size in bytes.
     void Removed(std::string_view what, std::uint64_t bytes);
     void Row(std::string row) { log_.Append(std::move(row)); }
+    // A folder that a task could not clean whole (refused, missing, files left behind): the row
+    // says which and why, and the run counts it, so that the command line can end with its
+    // code for an incomplete run instead of claiming success.
+    void Shortfall(std::string row) {
+        log_.Append(std::move(row));
+        ++shortfalls_;
+    }
+    std::size_t Shortfalls() const noexcept { return shortfalls_; }
 
     // True once Cancel was asked for; every task stops at its next step.
     bool Cancelled() {
@@ -49,6 +58,7 @@ private:
     bool cancelled_ = false;
     std::uint64_t count_ = 0;
     std::uint64_t bytes_ = 0;
+    std::size_t shortfalls_ = 0;
 };
 
 inline void CleanRun::Removed(std::string_view what, std::uint64_t bytes) {

@@ -6,6 +6,7 @@
 
 #include "cleaners/browser_tasks.h"
 #include "cleaners/list_clearers.h"
+#include "cleaners/purge_report.h"
 
 namespace vorlane::cleaners {
 
@@ -50,10 +51,12 @@ const std::array<std::string_view, 4>& BannerRows() {
     return kRows;
 }
 
-CleanerController::CleanerController(CleanerKind kind, CleanerPorts ports, CleanerView& view,
+CleanerController::CleanerController(CleanerKind kind, CleanerPorts ports,
+                                     platform::TextCodec& codec, CleanerView& view,
                                      std::function<std::uint64_t()> ticksMs)
     : kind_(kind),
       ports_(std::move(ports)),
+      codec_(codec),
       view_(view),
       ticks_(std::move(ticksMs)),
       purge_(ports_.files, ports_.guard) {
@@ -116,7 +119,7 @@ void RunCleanerTask(CleanerKind kind, CleanerTask task, const CleanerPorts& port
             ClearCookiesTask(ports.registry, purge, run);
             break;
         case CleanerTask::kTemp:
-            purge.ClearTemp(run);
+            ReportPurge(run, ports.files.TempPath(), purge.ClearTemp(run));
             break;
         case CleanerTask::kRecent:
             ClearRecent(ports.registry, purge, run);
@@ -218,7 +221,7 @@ void CleanerController::OnSaveLog() {
     }
     std::string text;
     try {
-        text = log_.SavedText();
+        text = log_.SavedBytes(codec_);
     } catch (const std::bad_alloc&) {
         return;
     }

@@ -23,6 +23,7 @@
 #include "platform/browser.h"
 #include "platform/files.h"
 #include "platform/registry.h"
+#include "platform/text_codec.h"
 
 namespace vorlane::cleaners {
 
@@ -107,9 +108,10 @@ class CleanerController {
 public:
     static constexpr std::uint64_t kKeepAliveMs = 50;
 
-    // `ticksMs` is a monotonic millisecond count; tests pass their own.
-    CleanerController(CleanerKind kind, CleanerPorts ports, CleanerView& view,
-                      std::function<std::uint64_t()> ticksMs = {});
+    // `ticksMs` is a monotonic millisecond count; tests pass their own. `codec` writes the saved
+    // log in the ANSI code page.
+    CleanerController(CleanerKind kind, CleanerPorts ports, platform::TextCodec& codec,
+                      CleanerView& view, std::function<std::uint64_t()> ticksMs = {});
 
     // The window loaded: the URL cache walk, which clears the log.
     void OnLoad();
@@ -138,6 +140,7 @@ private:
 
     CleanerKind kind_;
     CleanerPorts ports_;
+    platform::TextCodec& codec_;
     CleanerView& view_;
     std::function<std::uint64_t()> ticks_;
     FolderPurge purge_;

@@ -94,7 +94,7 @@ public:
           controller_(kind,
                       CleanerPorts{services.registry, services.files, services.browser,
                                    SystemPurgeGuard(services.files, services.shell)},
-                      *this) {}
+                      services.codec, *this) {}
     CleanerWnd(const CleanerWnd&) = delete;
     CleanerWnd& operator=(const CleanerWnd&) = delete;
 

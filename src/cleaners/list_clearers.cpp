@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "cleaners/purge_report.h"
 #include "cleaners/registry_text.h"
 
 namespace vorlane::cleaners {
@@ -152,7 +153,8 @@ void ClearList(platform::Registry& registry, const ListClearer& clearer, CleanRu
 }
 
 void ClearRecent(platform::Registry& registry, FolderPurge& purge, CleanRun& run) {
-    if (purge.Clear(ShellFolder(registry, "Recent"), run) == PurgeOutcome::kCancelled ||
+    const std::string folder = ShellFolder(registry, "Recent");
+    if (ReportPurge(run, folder, purge.Clear(folder, run)) == PurgeOutcome::kCancelled ||
         run.Preview()) {
         return;
     }

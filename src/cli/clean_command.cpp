@@ -89,7 +89,8 @@ CleanReport RunCleanTasks(CleanerKind kind, const std::vector<CleanerTask>& task
             return std::find(tasks.begin(), tasks.end(), all[i].task) != tasks.end();
         },
         ports, purge, run);
-    return CleanReport{log.Rows(), run.RemovedCount(), run.RemovedBytes(), run.Cancelled()};
+    return CleanReport{log.Rows(), run.RemovedCount(), run.RemovedBytes(), run.Cancelled(),
+                       run.Shortfalls()};
 }
 
 }  // namespace vorlane::cli

@@ -2,6 +2,7 @@
 // a CleanLog, in the window's order, with the same heading rows and closing rows.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -29,10 +30,12 @@ std::string_view NameOf(cleaners::CleanerKind kind, cleaners::CleanerTask task);
 std::string TaskNameList(cleaners::CleanerKind kind);
 
 struct CleanReport {
-    std::vector<std::string> rows;  // as the window shows them (ANSI bytes)
+    std::vector<std::string> rows;  // as the window shows them
     std::uint64_t count = 0;
     std::uint64_t bytes = 0;
     bool cancelled = false;
+    // Folders that a task could not clean whole; a row of the log says why for each.
+    std::size_t shortfalls = 0;
 };
 
 // Runs `tasks` (each a task of `kind`) in the cleaner's order, a heading row before each, then

@@ -1,8 +1,13 @@
 #include "cli/cli_runner.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 #include "cleaners/folder_purge.h"
+#include "cleaners/registry_text.h"
 #include "cli/clean_command.h"
 #include "cli/command_line.h"
 #include "cli/list_commands.h"
@@ -35,14 +40,141 @@ std::string FolderOf(std::string_view path) {
     return std::string(path.substr(0, slash));
 }
 
-// The /out path in the code page the Files port speaks, or nothing (with the message given).
-std::optional<std::string> OutPath(const Command& command, const CliPorts& ports) {
-    std::optional<std::string> path = ports.codec.Utf8ToAnsi(command.outPath);
-    if (!path) {
-        Error(ports, "the file name \"" + command.outPath +
-                         "\" cannot be written in this system's code page");
+char LowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool SameAsciiLetters(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
+}
+
+// Windows opens a device, not a file, for these names in any folder, with any extension and
+// with blanks or dots after the name ("NUL.txt", "con .log"); the digits include the
+// superscripts 1 to 3, which Windows reads as digits here.
+bool IsDeviceName(std::string_view fileName) {
+    std::string_view base = fileName.substr(0, fileName.find('.'));
+    while (!base.empty() && (base.back() == ' ' || base.back() == '.')) {
+        base.remove_suffix(1);
     }
-    return path;
+    for (const std::string_view device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"}) {
+        if (SameAsciiLetters(base, device)) {
+            return true;
+        }
+    }
+    if (base.size() < 4 || !(SameAsciiLetters(base.substr(0, 3), "COM") ||
+                             SameAsciiLetters(base.substr(0, 3), "LPT"))) {
+        return false;
+    }
+    const std::string_view digit = base.substr(3);
+    return (digit.size() == 1 && digit[0] >= '0' && digit[0] <= '9') || digit == "\xC2\xB9" ||
+           digit == "\xC2\xB2" || digit == "\xC2\xB3";
+}
+
+// The spellings a folder is known by, as the purge compares them: as given and where the
+// platform really opens it. A spelling that is not a plain absolute path is left out.
+std::vector<std::string> Spellings(platform::Files& files, std::string_view folder) {
+    std::vector<std::string> out;
+    std::string normalised = cleaners::NormalisedFolder(folder);
+    if (!normalised.empty()) {
+        out.push_back(std::move(normalised));
+    }
+    std::string final;
+    if (files.FinalPath(folder, final) == platform::kOk) {
+        normalised = cleaners::NormalisedFolder(final);
+        if (!normalised.empty()) {
+            out.push_back(std::move(normalised));
+        }
+    }
+    return out;
+}
+
+bool IsWithin(std::string_view path, std::string_view tree) {
+    return path.size() >= tree.size() && SameAsciiLetters(path.substr(0, tree.size()), tree) &&
+           (path.size() == tree.size() || path[tree.size()] == '\\' || tree.back() == '\\');
+}
+
+// The folders the clean's tasks purge, as the tasks find them.
+std::vector<std::string> PurgedTrees(const Command& command, const app::Services& s) {
+    std::vector<std::string> trees;
+    for (const cleaners::CleanerTask task : command.tasks) {
+        switch (task) {
+            case cleaners::CleanerTask::kTemp:
+                trees.push_back(s.files.TempPath());
+                break;
+            case cleaners::CleanerTask::kRecent:
+                trees.push_back(cleaners::ShellFolder(s.registry, "Recent"));
+                break;
+            case cleaners::CleanerTask::kHistory:
+                trees.push_back(cleaners::ShellFolder(s.registry, "History"));
+                break;
+            case cleaners::CleanerTask::kInternetTemp:
+                trees.push_back(cleaners::ShellFolder(s.registry, "Cache"));
+                break;
+            case cleaners::CleanerTask::kCookies:
+                trees.push_back(cleaners::ShellFolder(s.registry, "Cookies"));
+                break;
+            case cleaners::CleanerTask::kTyped:
+            case cleaners::CleanerTask::kRun:
+            case cleaners::CleanerTask::kSearched:
+                break;
+        }
+    }
+    return trees;
+}
+
+// Why the /out file cannot take the output, or nothing when it can: the whole path is checked
+// before a clean removes anything, so that a log that could not be written never follows a
+// clean that already happened. The file is written as the UTF-8 path it was given.
+std::optional<std::string> OutProblem(const Command& command, const app::Services& s) {
+    const std::string& path = command.outPath;
+    const std::size_t slash = path.find_last_of("\\/");
+    const std::string_view name =
+        slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
+    if (name.empty() || name == "." || name == "..") {
+        return "names no file";
+    }
+    if (IsDeviceName(name) || path.starts_with("\\\\.\\") || path.starts_with("//./")) {
+        return "is a device, not a file";
+    }
+    const std::string folder = FolderOf(path);
+    if (!folder.empty() && !s.files.FolderExists(folder)) {
+        return "is in a folder that does not exist";
+    }
+    const std::uint32_t attributes = s.files.Attributes(path);
+    if (attributes != platform::kInvalidFileAttributes) {
+        if (attributes & platform::kFileAttributeDirectory) {
+            return "is a folder";
+        }
+        if (attributes & platform::kFileAttributeReadOnly) {
+            return "is read-only";
+        }
+    }
+    if (command.action != Action::kClean) {
+        return std::nullopt;
+    }
+    const std::vector<std::string> outFolders = Spellings(s.files, folder.empty() ? "." : folder);
+    if (outFolders.empty()) {
+        return "is in a folder whose place cannot be told";
+    }
+    for (const std::string& tree : PurgedTrees(command, s)) {
+        for (const std::string& treeSpelling : Spellings(s.files, tree)) {
+            for (const std::string& outFolder : outFolders) {
+                if (IsWithin(outFolder, treeSpelling)) {
+                    return "is inside " + treeSpelling + ", which the clean empties";
+                }
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+bool OutUsable(const Command& command, const CliPorts& ports) {
+    const std::optional<std::string> problem = OutProblem(command, ports.services);
+    if (problem) {
+        Error(ports, "the output file \"" + command.outPath + "\" " + *problem);
+    }
+    return !problem;
 }
 
 // Standard output or the /out file, replaced whole. When the file cannot be written after a
@@ -56,16 +188,13 @@ int Deliver(const Command& command, const CliPorts& ports, const std::string& do
         }
         return code;
     }
-    const std::optional<std::string> path = OutPath(command, ports);
-    platform::Status status = platform::kErrorInvalidParameter;
-    if (path) {
-        status = ports.services.files.WriteFileAtomic(*path, document);
-        if (status == platform::kOk) {
-            return code;
-        }
-        Error(ports, "could not write \"" + command.outPath + "\" (error " +
-                         std::to_string(status) + ")");
+    const platform::Status status =
+        ports.services.files.WriteFileAtomic(command.outPath, document);
+    if (status == platform::kOk) {
+        return code;
     }
+    Error(ports, "could not write \"" + command.outPath + "\" (error " + std::to_string(status) +
+                     ")");
     if (command.action == Action::kClean) {
         ports.console.Write(document);
     }
@@ -73,7 +202,7 @@ int Deliver(const Command& command, const CliPorts& ports, const std::string& do
 }
 
 int ListPrograms(const Command& command, const CliPorts& ports) {
-    const Table table = ProgramsTable(ProgramRows(ports.services.registry), ports.codec);
+    const Table table = ProgramsTable(ProgramRows(ports.services.registry));
     return Deliver(command, ports, RenderTable(table, command.format), kExitOk);
 }
 
@@ -90,24 +219,12 @@ int ListStartupEntries(const Command& command, const CliPorts& ports) {
                          "); they are not listed");
         code = kExitIncomplete;
     }
-    return Deliver(command, ports, RenderTable(StartupTable(rows.rows, ports.codec), command.format),
+    return Deliver(command, ports, RenderTable(StartupTable(rows.rows), command.format),
                    code);
 }
 
 int Clean(const Command& command, const CliPorts& ports) {
     const app::Services& s = ports.services;
-    // Nothing is removed when the log could not be written where it was asked to go.
-    if (!command.outPath.empty()) {
-        const std::optional<std::string> path = OutPath(command, ports);
-        if (!path) {
-            return kExitOutputFailed;
-        }
-        const std::string folder = FolderOf(*path);
-        if (!folder.empty() && !s.files.FolderExists(folder)) {
-            Error(ports, "the folder of \"" + command.outPath + "\" does not exist");
-            return kExitOutputFailed;
-        }
-    }
     const cleaners::CleanerPorts cleanerPorts{s.registry, s.files, s.browser,
                                               cleaners::SystemPurgeGuard(s.files, s.shell)};
     const CleanReport report =
@@ -115,9 +232,11 @@ int Clean(const Command& command, const CliPorts& ports) {
                       command.preview ? cleaners::RunMode::kPreview : cleaners::RunMode::kClean,
                       [&ports] { return ports.console.StopRequested(); });
     const CleanDocument document =
-        CleanDocumentFor(command.cleaner, command.tasks, command.preview, report, ports.codec);
-    return Deliver(command, ports, RenderClean(document, command.format),
-                   report.cancelled ? kExitCancelled : kExitOk);
+        CleanDocumentFor(command.cleaner, command.tasks, command.preview, report);
+    const int code = report.cancelled         ? kExitCancelled
+                     : report.shortfalls > 0 ? kExitIncomplete
+                                             : kExitOk;
+    return Deliver(command, ports, RenderClean(document, command.format), code);
 }
 
 }  // namespace
@@ -131,6 +250,10 @@ int RunCommandLine(const std::vector<std::string>& args, const CliPorts& ports) 
     }
     const Command& command = *parsed.command;
     try {
+        // Nothing is read or removed when the output could not go where it was asked to.
+        if (!command.outPath.empty() && !OutUsable(command, ports)) {
+            return kExitOutputFailed;
+        }
         switch (command.action) {
             case Action::kUsage:
                 return ports.console.Write(UsageText()) ? kExitOk : kExitOutputFailed;

@@ -7,13 +7,11 @@
 
 #include "app/services.h"
 #include "platform/console.h"
-#include "platform/text_codec.h"
 
 namespace vorlane::cli {
 
 struct CliPorts {
     const app::Services& services;
-    platform::TextCodec& codec;
     platform::Console& console;
 };
 

@@ -66,13 +66,25 @@ std::string TextColumns(const std::vector<std::vector<std::string>>& lines) {
     return out;
 }
 
+// A spreadsheet program runs a cell that begins with one of these as a formula (TAB and CR
+// too, since some programs drop them before they look).
+bool LooksLikeFormula(std::string_view field) {
+    return !field.empty() && std::string_view("=+-@\t\r").find(field.front()) != std::string_view::npos;
+}
+
 // RFC 4180: a field with a comma, a quote or a line break goes in quotes, its quotes doubled.
+// A field that a spreadsheet would run as a formula is written as text instead: quoted, with
+// an apostrophe before it, which spreadsheet programs take as "text follows" and do not show.
 void AppendCsvField(std::string& out, std::string_view field) {
-    if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+    const bool formula = LooksLikeFormula(field);
+    if (!formula && field.find_first_of(",\"\r\n") == std::string_view::npos) {
         out += field;
         return;
     }
     out += '"';
+    if (formula) {
+        out += '\'';
+    }
     for (const char c : field) {
         if (c == '"') {
             out += '"';
@@ -98,15 +110,15 @@ void AppendCsvRecord(std::string& out, const std::vector<std::string>& fields) {
     out += kLineEnd;
 }
 
-// Texts come through the codec, so they are valid UTF-8; should one not be, it is written
-// with U+FFFD in place rather than failing the whole document.
+// Texts come from the ports as UTF-8; should one not be valid, it is written with U+FFFD in
+// place rather than failing the whole document.
 std::string Dump(const nlohmann::ordered_json& json) {
     return json.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
 
 }  // namespace
 
-Table ProgramsTable(const std::vector<uninstall::UninstallRow>& rows, platform::TextCodec& codec) {
+Table ProgramsTable(const std::vector<uninstall::UninstallRow>& rows) {
     Table table;
     table.captions = {"Display Name",    "Uninstall String", "Registry Name",  "Publisher",
                       "Display Version", "Help Link",        "URL Info About", "Contact",
@@ -116,25 +128,25 @@ Table ProgramsTable(const std::vector<uninstall::UninstallRow>& rows, platform::
                   "registryLocation"};
     for (const uninstall::UninstallRow& row : rows) {
         std::vector<std::string>& out = table.rows.emplace_back();
-        out.push_back(codec.AnsiToUtf8(row.text));
+        out.push_back(row.text);
         for (const std::string& sub : row.subItems) {
-            out.push_back(codec.AnsiToUtf8(sub));
+            out.push_back(sub);
         }
         out.push_back(ProgramLocation(row));
     }
     return table;
 }
 
-Table StartupTable(const std::vector<SourcedStartupItem>& rows, platform::TextCodec& codec) {
+Table StartupTable(const std::vector<SourcedStartupItem>& rows) {
     Table table;
     table.captions = {"Task Name", "Status", "Load From", "User", "When", "Location", "Source"};
     table.keys = {"taskName", "status", "loadFrom", "user", "when", "location", "source"};
     for (const SourcedStartupItem& row : rows) {
         std::vector<std::string>& out = table.rows.emplace_back();
         for (std::size_t f = 0; f < startup::StartupItem::kFieldCount; ++f) {
-            out.push_back(codec.AnsiToUtf8(row.item.Field(f)));
+            out.push_back(row.item.Field(f));
         }
-        out.push_back(codec.AnsiToUtf8(row.source));
+        out.push_back(row.source);
     }
     return table;
 }
@@ -173,19 +185,18 @@ std::string RenderTable(const Table& table, Format format) {
 
 CleanDocument CleanDocumentFor(cleaners::CleanerKind kind,
                                const std::vector<cleaners::CleanerTask>& tasks, bool preview,
-                               const CleanReport& report, platform::TextCodec& codec) {
+                               const CleanReport& report) {
     CleanDocument document;
     document.cleaner = kind == cleaners::CleanerKind::kBrowser ? "browser" : "windows";
     for (const cleaners::CleanerTask task : tasks) {
         document.tasks.emplace_back(NameOf(kind, task));
     }
     document.preview = preview;
-    for (const std::string& row : report.rows) {
-        document.rows.push_back(codec.AnsiToUtf8(row));
-    }
+    document.rows = report.rows;
     document.count = report.count;
     document.bytes = report.bytes;
     document.cancelled = report.cancelled;
+    document.incomplete = report.shortfalls > 0;
     return document;
 }
 
@@ -216,6 +227,7 @@ std::string RenderClean(const CleanDocument& document, Format format) {
                 {"count", document.count},
                 {"bytes", document.bytes},
                 {"cancelled", document.cancelled},
+                {"incomplete", document.incomplete},
             };
             return Dump(json);
         }

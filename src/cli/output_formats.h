@@ -1,6 +1,7 @@
 // The three forms of the command line's output: text columns for people, CSV (RFC 4180, CR LF,
 // with a UTF-8 byte-order mark, so that spreadsheet programs read accented names right) and
-// JSON (UTF-8). Every text in here is UTF-8 already.
+// JSON (UTF-8). Every text in here is UTF-8 already, as the ports give it. A CSV cell that a
+// spreadsheet would run as a formula (it begins with = + - @, a TAB or a CR) is written as text.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +12,6 @@
 #include "cli/clean_command.h"
 #include "cli/command_line.h"
 #include "cli/list_commands.h"
-#include "platform/text_codec.h"
 
 namespace vorlane::cli {
 
@@ -24,9 +24,9 @@ struct Table {
 };
 
 // Programs: the catalogue's eight columns and where the key lives.
-Table ProgramsTable(const std::vector<uninstall::UninstallRow>& rows, platform::TextCodec& codec);
+Table ProgramsTable(const std::vector<uninstall::UninstallRow>& rows);
 // Startup entries: the six fields and the source.
-Table StartupTable(const std::vector<SourcedStartupItem>& rows, platform::TextCodec& codec);
+Table StartupTable(const std::vector<SourcedStartupItem>& rows);
 
 // Text: a header line and one line per row, columns padded to their widest text (counted in
 // characters) and two blanks apart; line breaks and tabs inside a text show as blanks.
@@ -41,15 +41,17 @@ struct CleanDocument {
     std::uint64_t count = 0;
     std::uint64_t bytes = 0;
     bool cancelled = false;
+    // A task's folder was refused, missing or not set: its rows say which.
+    bool incomplete = false;
 };
 
 CleanDocument CleanDocumentFor(cleaners::CleanerKind kind,
                                const std::vector<cleaners::CleanerTask>& tasks, bool preview,
-                               const CleanReport& report, platform::TextCodec& codec);
+                               const CleanReport& report);
 
 // Text: the log's rows, one a line. CSV: the byte-order mark, a "Row" header and one record a
 // row. JSON: an object with the cleaner, the tasks, whether it was a preview, the rows, the
-// count and size in bytes and whether it was cancelled.
+// count and size in bytes, whether it was cancelled and whether it was incomplete.
 std::string RenderClean(const CleanDocument& document, Format format);
 
 }  // namespace vorlane::cli

@@ -1,5 +1,6 @@
 #include "language/language.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -28,11 +29,32 @@ std::string_view DescribeFailure(platform::Status status) noexcept {
     }
 }
 
+bool IsAscii(std::string_view text) noexcept {
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The length in bytes of the first `characters` characters of a UTF-8 text: a cut there never
+// splits a character.
+std::size_t CharactersPrefix(std::string_view utf8, std::size_t characters) noexcept {
+    std::size_t seen = 0;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        if ((static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80 && seen++ == characters) {
+            return i;
+        }
+    }
+    return utf8.size();
+}
+
 }  // namespace
 
 Language::Language(platform::Files& files, platform::Ini& ini, platform::Clock& clock,
-                   platform::Settings& settings) noexcept
-    : files_(files), ini_(ini), clock_(clock), settings_(settings) {}
+                   platform::Settings& settings, platform::TextCodec* codec) noexcept
+    : files_(files), ini_(ini), clock_(clock), settings_(settings), codec_(codec) {}
 
 std::string Language::LangFolder() {
     return files_.ProgramFolder() + "\\Lang\\";
@@ -50,9 +72,7 @@ std::string Language::SetCaptionfromINI(std::string_view key, std::string_view f
         // The value sits in a buffer of spaces behind its NUL: trimming the buffer takes the
         // spaces in front of the value and those after the NUL, never those at the end of the
         // value, and the NUL then goes. So only leading spaces are lost.
-        if (value.size() > kLookupBuffer - 1) {
-            value.resize(kLookupBuffer - 1);
-        }
+        value.resize(CharactersPrefix(value, kLookupBuffer - 1));
         const std::size_t first = value.find_first_not_of(' ');
         value.erase(0, first == std::string::npos ? value.size() : first);
         return value;
@@ -78,7 +98,39 @@ void Language::WriteErrorLog(std::string_view message) {
     record.append(message);
     record += "\"\r\n";
     // A record that cannot be written is dropped: the log must never stop the program.
-    files_.AppendFile(files_.ProgramFolder() + "\\errorlog.txt", record);
+    const std::string path = files_.ProgramFolder() + "\\errorlog.txt";
+    std::string existing;
+    const platform::Status read = files_.ReadFile(path, existing);
+    if (read != platform::kOk) {
+        existing.clear();
+    }
+    const bool isUtf8 = existing.starts_with(platform::kUtf8ByteOrderMark);
+    if (isUtf8) {
+        files_.AppendFile(path, record);
+        return;
+    }
+    std::optional<std::string> ansi;
+    if (codec_ != nullptr) {
+        ansi = codec_->Utf8ToAnsi(record);
+    } else if (IsAscii(record)) {
+        ansi = record;
+    }
+    if (ansi) {
+        files_.AppendFile(path, *ansi);
+        return;
+    }
+    // The record needs UTF-8 and the file is in the code page (or missing): the whole file
+    // becomes UTF-8 with a byte-order mark, its older records decoded, and replaces the old one
+    // in one step, so that one file never mixes two encodings and nothing is lost on failure.
+    std::string whole(platform::kUtf8ByteOrderMark);
+    if (!existing.empty()) {
+        if (codec_ == nullptr) {
+            return;
+        }
+        whole += codec_->AnsiToUtf8(existing);
+    }
+    whole += record;
+    files_.WriteFileAtomic(path, whole);
 }
 
 std::string Language::StoredLanguageFile() {

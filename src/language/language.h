@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/ini.h"
 #include "platform/settings.h"
+#include "platform/text_codec.h"
 
 namespace vorlane::language {
 
@@ -141,8 +142,10 @@ struct MessageTexts {
 // ports. One instance lives as long as the program.
 class Language {
 public:
+    // `codec` writes the error log in the ANSI code page; without one (tests that do not look
+    // at the log), a record that is not plain ASCII is written as UTF-8.
     Language(platform::Files& files, platform::Ini& ini, platform::Clock& clock,
-             platform::Settings& settings) noexcept;
+             platform::Settings& settings, platform::TextCodec* codec = nullptr) noexcept;
 
     // The current pack's file name inside the Lang folder, ".ini" included; empty until set.
     const std::string& LanguageFile() const noexcept { return languageFile_; }
@@ -168,6 +171,8 @@ public:
     // Appends one record to "errorlog.txt" in the program folder, creating it when missing:
     // "<CR LF>Date: <short date>","Time: <long time>","<message>" and CR LF, each field in
     // double quotes (quotes inside a field are written as they are). Failures are ignored.
+    // The file is in the ANSI code page while every record fits it; a record that needs
+    // another character turns the file into UTF-8 with a byte-order mark (docs/error-log.md).
     void WriteErrorLog(std::string_view message);
 
     // The stored pack name; the empty text when it was never stored.
@@ -183,6 +188,7 @@ private:
     platform::Ini& ini_;
     platform::Clock& clock_;
     platform::Settings& settings_;
+    platform::TextCodec* codec_;
     std::string languageFile_;
     MessageTexts messageTexts_;
 };

@@ -277,7 +277,7 @@ MenuFileResult MainMenu::ReadMenuFile() const {
         folder.empty()
             ? kWin32PathNotFound
             : static_cast<std::int32_t>(services_.files.ReadFile(folder + kMenuFileName, bytes));
-    MenuFileResult file = LoadMenuFile(status, bytes);
+    MenuFileResult file = LoadMenuFile(status, bytes, services_.codec);
     if (file.builtIn)
         OutputDebugStringA(("Vorlane: built-in menu shown: " + file.error + "\n").c_str());
     for (const std::string& warning : file.warnings)

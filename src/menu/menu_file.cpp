@@ -178,7 +178,7 @@ private:
     }
 
     void Text(std::string& target, std::string_view value, int line) {
-        if (value.size() > kMaxTextLength) {
+        if (textfile::Utf16Length(value) > kMaxTextLength) {
             Warn(line,
                  std::string("text longer than ") + std::to_string(kMaxTextLength) + " characters");
             return;
@@ -245,7 +245,7 @@ private:
         MenuFonts& f = layout_.fonts;
         if (key == "face") {
             // LOGFONT holds 31 characters of a face name.
-            if (value.empty() || value.size() > 31) {
+            if (value.empty() || textfile::Utf16Length(value) > 31) {
                 Warn(line, "a font face name has 1 to 31 characters");
             } else {
                 f.face = std::string(value);
@@ -421,9 +421,14 @@ MenuFileResult ParseMenuFile(std::string_view text) {
     return result;
 }
 
-MenuFileResult LoadMenuFile(std::int32_t readStatus, std::string_view bytes) {
-    if (readStatus == 0)
-        return ParseMenuFile(bytes);
+MenuFileResult LoadMenuFile(std::int32_t readStatus, std::string_view bytes,
+                            platform::TextCodec& codec) {
+    if (readStatus == 0) {
+        // Too large to be a menu file: refused on the bytes read, before any decoding.
+        if (bytes.size() > kMaxMenuFileSize)
+            return ParseMenuFile(bytes);
+        return ParseMenuFile(platform::DecodeStoredText(codec, bytes));
+    }
     MenuFileResult result;
     result.layout = BuiltInMenuLayout();
     result.builtIn = true;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/geometry.h"
+#include "platform/text_codec.h"
 #include "skin/sectioned_text.h"
 
 namespace vorlane::menu {
@@ -121,8 +122,10 @@ struct MenuFileResult {
 MenuFileResult ParseMenuFile(std::string_view text);
 
 // The layout for a file that the caller tried to read: `readStatus` is the Win32 status of the
-// read (0 when `bytes` holds the file).
-MenuFileResult LoadMenuFile(std::int32_t readStatus, std::string_view bytes);
+// read (0 when `bytes` holds the file). The file is in the ANSI code page unless it starts with
+// the UTF-8 byte-order mark; `codec` turns it into the layout's UTF-8.
+MenuFileResult LoadMenuFile(std::int32_t readStatus, std::string_view bytes,
+                            platform::TextCodec& codec);
 
 // The button that sends `command` (the first such in the layout), or nullptr.
 const MenuButton* FindButtonByCommand(const MenuLayout& layout, std::string_view command);

@@ -159,4 +159,15 @@ std::string ReadSectionedText(std::string_view text, const SectionedTextRules& r
     return std::string();
 }
 
+std::size_t Utf16Length(std::string_view utf8) noexcept {
+    std::size_t units = 0;
+    for (const char c : utf8) {
+        const auto b = static_cast<unsigned char>(c);
+        if ((b & 0xC0) != 0x80) {
+            units += b >= 0xF0 ? 2 : 1;
+        }
+    }
+    return units;
+}
+
 }  // namespace vorlane::textfile

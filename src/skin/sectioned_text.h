@@ -46,6 +46,9 @@ std::optional<Color> ReadColor(std::string_view s) noexcept;
 std::optional<bool> ReadSwitch(std::string_view s);
 // True for a value in one pair of double quotes.
 bool IsQuoted(std::string_view s) noexcept;
+// The length of a UTF-8 text in UTF-16 units, as Windows counts a caption or a face name
+// (LOGFONT's 32): a character beyond U+FFFF counts twice, a continuation byte not at all.
+std::size_t Utf16Length(std::string_view utf8) noexcept;
 // The value without one pair of double quotes around it, when it has them.
 std::string_view Unquote(std::string_view s) noexcept;
 // The text in double quotes, for messages.

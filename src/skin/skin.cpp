@@ -58,15 +58,15 @@ void ElementEvents::Raise(const std::string& element) const noexcept {
 
 Skin::Skin() : events_(std::make_shared<ElementEvents>()) {}
 
-void Skin::Load(platform::Files& files, std::string_view path) {
+void Skin::Load(platform::Files& files, platform::TextCodec& codec, std::string_view path) {
     std::string bytes;
     const platform::Status status = files.ReadFile(path, bytes);
-    Load(status, bytes);
+    Load(status, bytes, codec);
     path_ = std::string(path);
 }
 
-void Skin::Load(platform::Status readStatus, std::string_view bytes) {
-    SkinFileResult result = LoadSkinFile(readStatus, bytes);
+void Skin::Load(platform::Status readStatus, std::string_view bytes, platform::TextCodec& codec) {
+    SkinFileResult result = LoadSkinFile(readStatus, bytes, codec);
     definition_ = std::move(result.skin);
     error_ = std::move(result.error);
     warnings_ = std::move(result.warnings);

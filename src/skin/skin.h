@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/text_codec.h"
 #include "platform/geometry.h"
 #include "skin/skin_file.h"
 
@@ -44,10 +45,11 @@ public:
     Skin();
 
     // Loads the skin file. A missing, unreadable or damaged file leaves no elements (every
-    // apply then keeps the plain look) and error() says why.
-    void Load(platform::Files& files, std::string_view path);
+    // apply then keeps the plain look) and error() says why. `codec` decodes the file's ANSI
+    // code page (a file with the UTF-8 byte-order mark is UTF-8 already).
+    void Load(platform::Files& files, platform::TextCodec& codec, std::string_view path);
     // The same from a read already made: `readStatus` kOk when `bytes` holds the file.
-    void Load(platform::Status readStatus, std::string_view bytes);
+    void Load(platform::Status readStatus, std::string_view bytes, platform::TextCodec& codec);
 
     // The element of that name, or nullptr (no such element, or nothing loaded).
     const SkinElement* Find(std::string_view element) const noexcept {

@@ -81,7 +81,7 @@ std::optional<SkinButton> ReadButton(std::string_view name, std::string_view val
     button.height = *height;
     if (textfile::IsQuoted(label)) {
         const std::string_view caption = label.substr(1, label.size() - 2);
-        if (caption.empty() || caption.size() > kMaxCaptionLength)
+        if (caption.empty() || textfile::Utf16Length(caption) > kMaxCaptionLength)
             return std::nullopt;
         button.caption = std::string(caption);
     } else {
@@ -166,7 +166,7 @@ private:
         };
         const auto face = [](std::string_view v) -> std::optional<std::string> {
             v = textfile::Unquote(v);
-            if (v.empty() || v.size() > kMaxFaceLength)
+            if (v.empty() || textfile::Utf16Length(v) > kMaxFaceLength)
                 return std::nullopt;
             return std::string(v);
         };
@@ -219,7 +219,7 @@ private:
     }
 
     void ButtonKey(SkinElement& e, std::string_view name, std::string_view value, int line) {
-        if (name.empty() || name.size() > kMaxCaptionLength) {
+        if (name.empty() || textfile::Utf16Length(name) > kMaxCaptionLength) {
             return Warn(line, "a skin button needs a name of 1 to " +
                                   std::to_string(kMaxCaptionLength) + " characters");
         }
@@ -263,7 +263,8 @@ SkinFileResult ParseSkinFile(std::string_view text) {
     return result;
 }
 
-SkinFileResult LoadSkinFile(platform::Status readStatus, std::string_view bytes) {
+SkinFileResult LoadSkinFile(platform::Status readStatus, std::string_view bytes,
+                            platform::TextCodec& codec) {
     if (readStatus != platform::kOk) {
         SkinFileResult result;
         result.error =
@@ -272,13 +273,18 @@ SkinFileResult LoadSkinFile(platform::Status readStatus, std::string_view bytes)
                 : "the skin file cannot be read (error " + std::to_string(readStatus) + ")";
         return result;
     }
-    return ParseSkinFile(bytes);
+    // Too large to be a skin file: refused on the bytes read, before any decoding.
+    if (bytes.size() > kMaxSkinFileSize) {
+        return ParseSkinFile(bytes);
+    }
+    return ParseSkinFile(platform::DecodeStoredText(codec, bytes));
 }
 
-SkinFileResult ReadSkinFile(platform::Files& files, std::string_view path) {
+SkinFileResult ReadSkinFile(platform::Files& files, platform::TextCodec& codec,
+                            std::string_view path) {
     std::string bytes;
     const platform::Status status = files.ReadFile(path, bytes);
-    return LoadSkinFile(status, bytes);
+    return LoadSkinFile(status, bytes, codec);
 }
 
 }  // namespace vorlane::skin

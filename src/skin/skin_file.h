@@ -17,6 +17,7 @@
 
 #include "platform/files.h"
 #include "platform/status.h"
+#include "platform/text_codec.h"
 #include "skin/sectioned_text.h"
 
 namespace vorlane::skin {
@@ -28,7 +29,7 @@ inline constexpr std::string_view kSkinFileSignature = "vorlane-skin 1";
 inline constexpr std::size_t kMaxSkinFileSize = 256 * 1024;
 inline constexpr std::size_t kMaxSkinButtons = 8;
 inline constexpr std::size_t kMaxCaptionLength = 40;
-inline constexpr std::size_t kMaxFaceLength = 31;  // LOGFONT's face name holds 32 bytes
+inline constexpr std::size_t kMaxFaceLength = 31;  // LOGFONTW's face name holds 32 units
 inline constexpr int kMinFontSize = 6;             // points
 inline constexpr int kMaxFontSize = 36;
 inline constexpr int kMinTitleHeight = 16;  // pixels at 96 dpi
@@ -126,10 +127,13 @@ struct SkinFileResult {
 SkinFileResult ParseSkinFile(std::string_view text);
 
 // The skin for a file that the caller tried to read: `readStatus` is the status of the read
-// (kOk when `bytes` holds the file).
-SkinFileResult LoadSkinFile(platform::Status readStatus, std::string_view bytes);
+// (kOk when `bytes` holds the file). The file is in the ANSI code page unless it starts with
+// the UTF-8 byte-order mark; `codec` turns it into the skin's UTF-8.
+SkinFileResult LoadSkinFile(platform::Status readStatus, std::string_view bytes,
+                            platform::TextCodec& codec);
 
 // Reads and parses the file at `path` through the files port.
-SkinFileResult ReadSkinFile(platform::Files& files, std::string_view path);
+SkinFileResult ReadSkinFile(platform::Files& files, platform::TextCodec& codec,
+                            std::string_view path);
 
 }  // namespace vorlane::skin

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/win32/files_win32.h"
+#include "platform/win32/text_codec_win32.h"
 #include "skin/skin_window.h"
 #include "skin/skin_window_internal.h"
 
@@ -74,7 +75,8 @@ const Skin* DefaultSkinFormSkin() noexcept {
         try {
             static Skin loaded;
             platform::FilesWin32 files;
-            loaded.Load(files, SkinFilePath(files.ProgramFolder()));
+            platform::TextCodecWin32 codec;
+            loaded.Load(files, codec, SkinFilePath(files.ProgramFolder()));
             ReportLoad(loaded);
             return &loaded;
         } catch (...) {
@@ -119,7 +121,8 @@ bool SkinWindowAtLoad(HWND window, Skin& skin, SkinnedWindow which, platform::Fi
         return false;
     }
     try {
-        skin.Load(files, SkinFilePath(programFolder));
+        platform::TextCodecWin32 codec;
+        skin.Load(files, codec, SkinFilePath(programFolder));
         ReportLoad(skin);
     } catch (...) {
         // Out of memory: the plain look.

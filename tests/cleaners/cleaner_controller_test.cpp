@@ -11,6 +11,7 @@
 #include "fakes/fake_browser.h"
 #include "fakes/fake_files.h"
 #include "fakes/fake_registry.h"
+#include "fakes/fake_text_codec.h"
 
 namespace vorlane::cleaners {
 namespace {
@@ -47,12 +48,13 @@ struct World {
     fakes::FakeRegistry registry;
     fakes::FakeFiles files;
     fakes::FakeBrowser browser;
+    fakes::FakeTextCodec codec;
     FakeView view;
     std::uint64_t now = 0;
     CleanerController Make(CleanerKind kind) {
         // Every tick is a turn for the view.
-        return CleanerController(kind, CleanerPorts{registry, files, browser, PurgeGuard{}}, view,
-                                 [this] { return now += 100; });
+        return CleanerController(kind, CleanerPorts{registry, files, browser, PurgeGuard{}}, codec,
+                                 view, [this] { return now += 100; });
     }
 };
 
@@ -234,6 +236,37 @@ TEST(CleanerController, SaveLogWritesTheHeaderTheRowsAndAClosingEmptyLine) {
     w.view.savePath = "C:\\Missing\\clean.txt";
     c.OnSaveLog();
     EXPECT_TRUE(w.view.events.empty());
+}
+
+// Windows-1252 is the code page here. A log whose rows it can write is saved in it, byte for
+// byte as before; one with a name it cannot write is saved as UTF-8 behind a byte-order mark.
+TEST(CleanerController, SavedLogIsInTheCodePageUnlessARowNeedsUtf8) {
+    struct Case {
+        const char* name;
+        std::string file;  // in the temporary folder, as the ports name it (UTF-8)
+        std::string saved;
+    };
+    const std::string header = "Pellium   Version 1.20\r\n\r\n->Deleting Temp Files\r\n-->";
+    const std::string footer = "\r\n->Removed 1 item, 1 bytes\r\n->Completed<-\r\n\r\n";
+    const Case kCases[] = {
+        {"code page", "C:\\WINDOWS\\TEMP\\caf\xC3\xA9.tmp", header + "C:\\WINDOWS\\TEMP\\caf\xE9.tmp" + footer},
+        {"Cyrillic", "C:\\WINDOWS\\TEMP\\\xD0\x81.tmp",
+         "\xEF\xBB\xBF" + header + "C:\\WINDOWS\\TEMP\\\xD0\x81.tmp" + footer},
+        {"CJK", "C:\\WINDOWS\\TEMP\\\xE5\x9B\xBE.tmp",
+         "\xEF\xBB\xBF" + header + "C:\\WINDOWS\\TEMP\\\xE5\x9B\xBE.tmp" + footer},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        w.files.AddFile(c.file, "x");
+        w.files.AddFolder("C:\\Logs");
+        CleanerController controller = w.Make(CleanerKind::kWindows);
+        controller.OnCheck(0, true);
+        controller.OnClean();
+        w.view.savePath = "C:\\Logs\\clean.txt";
+        controller.OnSaveLog();
+        EXPECT_EQ(w.files.Contents("C:\\Logs\\clean.txt"), c.saved);
+    }
 }
 
 TEST(CleanerController, TheBannerAddsItsFourRowsWithoutMovingTheSelection) {

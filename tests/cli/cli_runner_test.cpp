@@ -4,9 +4,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "cleaners/registry_text.h"
 #include "cli/cli_world.h"
 #include "cli/command_line.h"
 #include "cli/list_commands.h"
@@ -31,7 +33,7 @@ std::string Utf8(const char8_t* text) {
 
 // Two temporary files, one in a sub-folder, and two Run commands.
 void SeedWindowsTraces(World& w) {
-    w.files.AddFile(std::string(kTemp) + "\\caf\xE9.tmp", "12345");
+    w.files.AddFile(std::string(kTemp) + "\\caf\xC3\xA9.tmp", "12345");
     w.files.AddFile(std::string(kTemp) + "\\sub\\b.tmp", "123");
     w.registry.SeedString(kHkeyCurrentUser, kRunMru, "a", "notepad\\1");
     w.registry.SeedString(kHkeyCurrentUser, kRunMru, "b", "cmd\\1");
@@ -41,7 +43,7 @@ void SeedWindowsTraces(World& w) {
 TEST(CliRunner, ListsProgramsInCatalogueOrderAsJson) {
     World w;
     w.registry.SeedString(kHkeyLocalMachine, std::string(kUninstall) + "Zeta", "DisplayName",
-                          "Z\xFCrich Tools");
+                          "Z\xC3\xBCrich Tools");
     w.registry.SeedString(kHkeyLocalMachine, std::string(kUninstall) + "Zeta", "Publisher",
                           "Z, \"Q\"");
     w.registry.SeedString(kHkeyLocalMachine, std::string(kUninstall) + "Hidden", "Publisher", "x");
@@ -84,13 +86,142 @@ TEST(CliRunner, OutputThatCannotBeWrittenIsAFailure) {
     w.files.Release("C:\\out\\list.txt");
     EXPECT_EQ(w.files.Contents("C:\\out\\list.txt"), "old");
 
-    EXPECT_EQ(w.Run({"/list", "programs", "/out", Utf8(u8"C:\\out\\\u65e5.txt")}),
-              kExitOutputFailed);
-    EXPECT_NE(w.console.err.find("cannot be written in this system's code page"),
-              std::string::npos);
-
     w.console.failWrites = true;
     EXPECT_EQ(w.Run({"/list", "programs"}), kExitOutputFailed);
+}
+
+// The /out name is UTF-8, whatever the code page: a CJK name is written as itself.
+TEST(CliRunner, ProgramsNamedOutsideTheCodePageAreWrittenAsRegistered) {
+    World w;
+    w.registry.SeedString(kHkeyLocalMachine, std::string(kUninstall) + "Editor", "DisplayName",
+                          "\xD0\xA0\xD0\xB5\xD0\xB4\xD0\xB0\xD0\xBA\xD1\x82\xD0\xBE\xD1\x80 "
+                          "\xD0\x81\xD0\xBB\xD0\xBA\xD0\xB0 3");
+    w.registry.SeedString(kHkeyLocalMachine, std::string(kUninstall) + "Viewer", "DisplayName",
+                          "\xE5\x9B\xBE\xE7\x89\x87\xE6\xB5\x8F\xE8\xA7\x88\xE5\x99\xA8 2026");
+    w.files.AddFolder("C:\\out");
+    const std::string csvPath = "C:\\out\\\xE6\x97\xA5.csv";
+    ASSERT_EQ(w.Run({"/list", "programs", "/format", "csv", "/out", csvPath}), kExitOk)
+        << w.console.err;
+    EXPECT_EQ(w.files.Contents(csvPath),
+              "\xEF\xBB\xBF"
+              "Display Name,Uninstall String,Registry Name,Publisher,Display Version,"
+              "Help Link,URL Info About,Contact,Registry Location\r\n"
+              "\xD0\xA0\xD0\xB5\xD0\xB4\xD0\xB0\xD0\xBA\xD1\x82\xD0\xBE\xD1\x80 "
+              "\xD0\x81\xD0\xBB\xD0\xBA\xD0\xB0 3,?,Editor,?,?,?,?,?,HKLM\r\n"
+              "\xE5\x9B\xBE\xE7\x89\x87\xE6\xB5\x8F\xE8\xA7\x88\xE5\x99\xA8 2026,?,Viewer,"
+              "?,?,?,?,?,HKLM\r\n");
+
+    ASSERT_EQ(w.Run({"/list", "programs", "/format", "json"}), kExitOk) << w.console.err;
+    EXPECT_NE(w.console.out.find("\"displayName\": \"\xD0\xA0\xD0\xB5\xD0\xB4\xD0\xB0\xD0\xBA"
+                                 "\xD1\x82\xD0\xBE\xD1\x80 \xD0\x81\xD0\xBB\xD0\xBA\xD0\xB0 3\""),
+              std::string::npos)
+        << w.console.out;
+    EXPECT_NE(w.console.out.find("\"displayName\": \"\xE5\x9B\xBE\xE7\x89\x87\xE6\xB5\x8F\xE8"
+                                 "\xA7\x88\xE5\x99\xA8 2026\""),
+              std::string::npos)
+        << w.console.out;
+}
+
+// Each /out is refused whole before the clean starts: exit 3, nothing written anywhere, and the
+// temporary files and Run commands are all still there.
+TEST(CliRunner, AnOutFileThatCannotTakeTheLogStopsTheCleanBeforeItStarts) {
+    struct Case {
+        const char* name;
+        std::string out;
+        const char* why;
+    };
+    const Case kCases[] = {
+        {"a folder", "C:\\logs", "is a folder"},
+        {"ending in a separator", "C:\\logs\\", "names no file"},
+        {"a device", "C:\\logs\\NUL", "is a device"},
+        {"a device with an extension", "C:\\logs\\nul.txt", "is a device"},
+        {"a device with blanks and dots", "C:\\logs\\Con .log", "is a device"},
+        {"a numbered device", "C:\\logs\\com1.csv", "is a device"},
+        {"a superscript device", "C:\\logs\\LPT\xC2\xB9.txt", "is a device"},
+        {"the console", "C:\\logs\\CONOUT$", "is a device"},
+        {"the device namespace", "\\\\.\\C:\\logs\\x.txt", "is a device"},
+        {"a read-only file", "C:\\logs\\ro.txt", "is read-only"},
+        {"a missing folder", "C:\\nowhere\\log.txt", "does not exist"},
+        {"inside the purged tree", "C:\\WINDOWS\\TEMP\\log.txt", "which the clean empties"},
+        {"deeper, in other letters", "c:\\windows\\temp\\SUB\\log.txt",
+         "which the clean empties"},
+        {"the tree by a forward slash", "C:/WINDOWS/TEMP/log.txt", "which the clean empties"},
+        {"a place that cannot be told", "log.txt", "cannot be told"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        SeedWindowsTraces(w);
+        w.files.AddFolder("C:\\logs");
+        w.files.AddFile("C:\\logs\\ro.txt", "kept", platform::kFileAttributeReadOnly);
+        const std::string before = w.files.Describe();
+        EXPECT_EQ(w.Run({"/clean", "windows", "/tasks", "temp,run", "/out", c.out}),
+                  kExitOutputFailed);
+        EXPECT_EQ(w.console.out, "");
+        EXPECT_NE(w.console.err.find(c.why), std::string::npos) << w.console.err;
+        EXPECT_EQ(w.files.Describe(), before);
+        EXPECT_TRUE(w.registry.ValueBytes(kHkeyCurrentUser, kRunMru, "a").has_value());
+    }
+}
+
+// Names that only look like devices are files, and a list may go beside the purged tree.
+TEST(CliRunner, AnOutFileThatOnlyLooksLikeADeviceIsWritten) {
+    for (const char* out : {"C:\\logs\\NULL.txt", "C:\\logs\\console.txt", "C:\\logs\\COM10.txt",
+                            "C:\\logs\\LPT.txt", "C:\\WINDOWS\\TEMPORARY.txt"}) {
+        SCOPED_TRACE(out);
+        World w;
+        SeedWindowsTraces(w);
+        w.files.AddFolder("C:\\logs");
+        EXPECT_EQ(w.Run({"/clean", "windows", "/tasks", "temp", "/out", out}), kExitOk)
+            << w.console.err;
+        EXPECT_NE(w.files.Contents(out).value_or("").find("->Completed<-"), std::string::npos);
+    }
+}
+
+// A task whose folder was refused or is missing is no success: a row says which folder and
+// why, and the exit code says the clean is incomplete.
+TEST(CliRunner, ATaskWhoseFolderWasNotCleanedEndsIncomplete) {
+    struct Case {
+        const char* name;
+        const char* tasks;
+        const char* recent;  // the Recent Shell Folders value; nullptr: not set
+        bool removeTemp;
+        const char* row;
+    };
+    const Case kCases[] = {
+        {"temporary folder missing", "temp", nullptr, true,
+         "->Not cleaned: C:\\WINDOWS\\TEMP\\ (missing, or it could not be listed)"},
+        {"recent folder missing", "recent", "C:\\Gone\\Recent", false,
+         "->Not cleaned: C:\\Gone\\Recent (missing, or it could not be listed)"},
+        {"recent folder a drive root", "recent", "C:\\", false,
+         "->Not cleaned: C:\\ (refused: a protected folder, a link, or not a plain path)"},
+        {"recent folder relative", "recent", "Recent", false,
+         "->Not cleaned: Recent (refused: a protected folder, a link, or not a plain path)"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        if (c.removeTemp) {
+            ASSERT_EQ(w.files.RemoveFolder("C:\\WINDOWS\\TEMP"), platform::kOk);
+        }
+        if (c.recent != nullptr) {
+            w.registry.SeedString(kHkeyCurrentUser, std::string(cleaners::kShellFoldersKey),
+                                  "Recent", c.recent);
+        }
+        EXPECT_EQ(w.Run({"/clean", "windows", "/tasks", c.tasks, "/format", "json"}),
+                  kExitIncomplete)
+            << w.console.err;
+        const json document = json::parse(w.console.out);
+        EXPECT_EQ(document["incomplete"], true);
+        EXPECT_NE(std::find(document["rows"].begin(), document["rows"].end(), c.row),
+                  document["rows"].end())
+            << document["rows"].dump();
+        EXPECT_EQ(document["rows"].back(), "->Completed<-");
+    }
+    // A preview says the same, with the same code.
+    World w;
+    ASSERT_EQ(w.files.RemoveFolder("C:\\WINDOWS\\TEMP"), platform::kOk);
+    EXPECT_EQ(w.Run({"/clean", "windows", "/tasks", "temp", "/preview"}), kExitIncomplete);
 }
 
 TEST(CliRunner, BadCommandLineChangesNothing) {
@@ -101,7 +232,7 @@ TEST(CliRunner, BadCommandLineChangesNothing) {
     EXPECT_EQ(w.console.err,
               "vorlane: unknown task \"bogus\" of the windows cleaner: use temp, recent, run, "
               "searched\r\nType vorlane.exe /? for the usage.\r\n");
-    EXPECT_TRUE(w.files.FileExists(std::string(kTemp) + "\\caf\xE9.tmp"));
+    EXPECT_TRUE(w.files.FileExists(std::string(kTemp) + "\\caf\xC3\xA9.tmp"));
     EXPECT_TRUE(w.registry.ValueBytes(kHkeyCurrentUser, kRunMru, "a").has_value());
 }
 
@@ -121,7 +252,7 @@ TEST(CliRunner, PreviewRemovesNothingAndItsRowsAreTheRowsOfTheCleanThatFollows) 
 
     ASSERT_EQ(w.Run(previewArgs), kExitOk) << w.console.err;
     const json preview = json::parse(w.console.out);
-    EXPECT_TRUE(w.files.FileExists(std::string(kTemp) + "\\caf\xE9.tmp"));
+    EXPECT_TRUE(w.files.FileExists(std::string(kTemp) + "\\caf\xC3\xA9.tmp"));
     EXPECT_TRUE(w.files.FileExists(std::string(kTemp) + "\\sub\\b.tmp"));
     EXPECT_TRUE(w.files.FolderExists(std::string(kTemp) + "\\sub"));
     EXPECT_TRUE(w.registry.ValueBytes(kHkeyCurrentUser, kRunMru, "b").has_value());
@@ -137,7 +268,7 @@ TEST(CliRunner, PreviewRemovesNothingAndItsRowsAreTheRowsOfTheCleanThatFollows) 
     EXPECT_EQ(clean["rows"], preview["rows"]);
     EXPECT_EQ(clean["count"], 4);
     EXPECT_EQ(clean["bytes"], 8);
-    EXPECT_FALSE(w.files.FileExists(std::string(kTemp) + "\\caf\xE9.tmp"));
+    EXPECT_FALSE(w.files.FileExists(std::string(kTemp) + "\\caf\xC3\xA9.tmp"));
     EXPECT_FALSE(w.files.FolderExists(std::string(kTemp) + "\\sub"));
     EXPECT_TRUE(w.files.FolderExists(kTemp));
     EXPECT_FALSE(w.registry.ValueBytes(kHkeyCurrentUser, kRunMru, "a").has_value());
@@ -169,7 +300,7 @@ TEST(CliRunner, CleanWithAnOutFolderThatIsMissingRemovesNothing) {
     SeedWindowsTraces(w);
     EXPECT_EQ(w.Run({"/clean", "windows", "/tasks", "temp", "/out", "C:\\nowhere\\log.txt"}),
               kExitOutputFailed);
-    EXPECT_TRUE(w.files.FileExists(std::string(kTemp) + "\\caf\xE9.tmp"));
+    EXPECT_TRUE(w.files.FileExists(std::string(kTemp) + "\\caf\xC3\xA9.tmp"));
     EXPECT_NE(w.console.err.find("does not exist"), std::string::npos);
 }
 

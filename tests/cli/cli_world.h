@@ -1,6 +1,5 @@
-// A machine for the command line's tests: fakes of every port, a code page that is Latin-1
-// (what Windows-1252 is for the letters the fixtures use) and a console that keeps what was
-// written to it.
+// A machine for the command line's tests: fakes of every port, Windows-1252 as the code page,
+// and a console that keeps what was written to it.
 #pragma once
 
 #include <optional>
@@ -19,43 +18,11 @@
 #include "fakes/fake_session.h"
 #include "fakes/fake_settings.h"
 #include "fakes/fake_shell.h"
+#include "fakes/fake_text_codec.h"
 #include "language/language.h"
 #include "platform/console.h"
-#include "platform/text_codec.h"
 
 namespace vorlane::cli::test_world {
-
-class Latin1Codec : public platform::TextCodec {
-public:
-    std::string AnsiToUtf8(std::string_view ansi) override {
-        std::string out;
-        for (const char c : ansi) {
-            const auto b = static_cast<unsigned char>(c);
-            if (b < 0x80) {
-                out += c;
-            } else {
-                out += static_cast<char>(0xC0 | (b >> 6));
-                out += static_cast<char>(0x80 | (b & 0x3F));
-            }
-        }
-        return out;
-    }
-    std::optional<std::string> Utf8ToAnsi(std::string_view utf8) override {
-        std::string out;
-        for (std::size_t i = 0; i < utf8.size(); ++i) {
-            const auto b = static_cast<unsigned char>(utf8[i]);
-            if (b < 0x80) {
-                out += static_cast<char>(b);
-            } else if ((b == 0xC2 || b == 0xC3) && i + 1 < utf8.size()) {
-                const auto next = static_cast<unsigned char>(utf8[++i]);
-                out += static_cast<char>(((b & 0x03) << 6) | (next & 0x3F));
-            } else {
-                return std::nullopt;
-            }
-        }
-        return out;
-    }
-};
 
 class RecordingConsole : public platform::Console {
 public:
@@ -83,7 +50,7 @@ struct World {
     int Run(std::vector<std::string> args) {
         console.out.clear();
         console.err.clear();
-        return RunCommandLine(args, CliPorts{services, codec, console});
+        return RunCommandLine(args, CliPorts{services, console});
     }
 
     fakes::FakeFiles files;
@@ -96,9 +63,9 @@ struct World {
     fakes::FakeSession session;
     fakes::FakeBrowser browser;
     language::Language language{files, ini, clock, settings};
-    app::Services services{registry, files,  ini,     shell,   processes,
-                           settings, clock, session, browser, language};
-    Latin1Codec codec;
+    fakes::FakeTextCodec codec;
+    app::Services services{registry, files,   ini,     shell, processes, settings,
+                           clock,    session, browser, codec, language};
     RecordingConsole console;
 };
 

@@ -7,18 +7,21 @@
 #include <string>
 #include <vector>
 
-#include "cli/cli_world.h"
 
 namespace vorlane::cli {
 namespace {
 
 using nlohmann::json;
 
-// Registry texts as the system keeps them: ANSI bytes ("\xE9" is e acute in Windows-1252).
+std::string Utf8(const char8_t* text) {
+    return std::string(reinterpret_cast<const char*>(text));
+}
+
+// Registry texts as the ports give them: UTF-8, whatever the code page.
 std::vector<uninstall::UninstallRow> ProgramFixture() {
     uninstall::UninstallRow cafe;
     cafe.key = "cafe";
-    cafe.text = "Caf\xE9 \"Pro\", 2";
+    cafe.text = Utf8(u8"Café \"Pro\", 2");
     cafe.subItems = {"C:\\x\\u.exe /S", "cafe", "A, B", "1.0", "line1\r\nline2", "?", "?"};
     uninstall::UninstallRow zed;
     zed.key = "zed";
@@ -29,16 +32,12 @@ std::vector<uninstall::UninstallRow> ProgramFixture() {
 
 std::vector<SourcedStartupItem> StartupFixture() {
     return {
-        {{"Upd\xE4ter", "Enabled", "Registry(User Run)", "Current User", "Current User logs On",
+        {{Utf8(u8"Updäter"), "Enabled", "Registry(User Run)", "Current User", "Current User logs On",
           "\"C:\\Program Files\\U\\u.exe\" /a,b"},
          "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run"},
         {{"Old", "Disabled", "StartUp (All Users)", "All Users", "Any User Logs On", "two\nlines"},
          "Disabled entries (SaveProf.pro)"},
     };
-}
-
-std::string Utf8(const char8_t* text) {
-    return std::string(reinterpret_cast<const char*>(text));
 }
 
 TEST(OutputFormats, TextColumnsAreAlignedByCharactersWithLineBreaksAsBlanks) {
@@ -52,8 +51,7 @@ TEST(OutputFormats, TextColumnsAreAlignedByCharactersWithLineBreaksAsBlanks) {
 }
 
 TEST(OutputFormats, ProgramsAsCsvFollowRfc4180WithAByteOrderMark) {
-    test_world::Latin1Codec codec;
-    const std::string csv = RenderTable(ProgramsTable(ProgramFixture(), codec), Format::kCsv);
+    const std::string csv = RenderTable(ProgramsTable(ProgramFixture()), Format::kCsv);
     EXPECT_EQ(csv, "\xEF\xBB\xBF"
                    "Display Name,Uninstall String,Registry Name,Publisher,Display Version,"
                    "Help Link,URL Info About,Contact,Registry Location\r\n" +
@@ -63,8 +61,7 @@ TEST(OutputFormats, ProgramsAsCsvFollowRfc4180WithAByteOrderMark) {
 }
 
 TEST(OutputFormats, ProgramsAsJsonReadBackToTheSameTexts) {
-    test_world::Latin1Codec codec;
-    const std::string text = RenderTable(ProgramsTable(ProgramFixture(), codec), Format::kJson);
+    const std::string text = RenderTable(ProgramsTable(ProgramFixture()), Format::kJson);
     const json expected = json::parse(Utf8(u8R"J([
         {"displayName": "Café \"Pro\", 2", "uninstallString": "C:\\x\\u.exe /S",
          "registryName": "cafe", "publisher": "A, B", "displayVersion": "1.0",
@@ -80,8 +77,7 @@ TEST(OutputFormats, ProgramsAsJsonReadBackToTheSameTexts) {
 }
 
 TEST(OutputFormats, StartupEntriesInEachFormat) {
-    test_world::Latin1Codec codec;
-    const Table table = StartupTable(StartupFixture(), codec);
+    const Table table = StartupTable(StartupFixture());
 
     const std::string csv = RenderTable(table, Format::kCsv);
     EXPECT_EQ(csv, "\xEF\xBB\xBF"
@@ -118,23 +114,23 @@ TEST(OutputFormats, StartupEntriesInEachFormat) {
 }
 
 TEST(OutputFormats, CleanLogInEachFormat) {
-    test_world::Latin1Codec codec;
     CleanReport report;
-    report.rows = {"->Deleting Temp Files", "-->C:\\T\\caf\xE9, \"x\".tmp",
+    report.rows = {"->Deleting Temp Files", Utf8(u8"-->C:\\T\\café, \"x\".tmp"),
                    "->Removed 1 item, 5 bytes", "->Completed<-"};
     report.count = 1;
     report.bytes = 5;
     const CleanDocument document = CleanDocumentFor(
         cleaners::CleanerKind::kWindows, {cleaners::CleanerTask::kTemp, cleaners::CleanerTask::kRun},
-        true, report, codec);
+        true, report);
 
     EXPECT_EQ(RenderClean(document, Format::kText),
               Utf8(u8"->Deleting Temp Files\r\n-->C:\\T\\café, \"x\".tmp\r\n"
                    u8"->Removed 1 item, 5 bytes\r\n->Completed<-\r\n"));
+    // Every row begins with "-", which a spreadsheet would run as a formula.
     EXPECT_EQ(RenderClean(document, Format::kCsv),
-              "\xEF\xBB\xBFRow\r\n->Deleting Temp Files\r\n" +
-                  Utf8(u8"\"-->C:\\T\\café, \"\"x\"\".tmp\"\r\n") +
-                  "\"->Removed 1 item, 5 bytes\"\r\n->Completed<-\r\n");
+              "\xEF\xBB\xBFRow\r\n\"'->Deleting Temp Files\"\r\n" +
+                  Utf8(u8"\"'-->C:\\T\\café, \"\"x\"\".tmp\"\r\n") +
+                  "\"'->Removed 1 item, 5 bytes\"\r\n\"'->Completed<-\"\r\n");
     const json expected = {
         {"cleaner", "windows"},
         {"tasks", {"temp", "run"}},
@@ -145,8 +141,36 @@ TEST(OutputFormats, CleanLogInEachFormat) {
         {"count", 1},
         {"bytes", 5},
         {"cancelled", false},
+        {"incomplete", false},
     };
     EXPECT_EQ(json::parse(RenderClean(document, Format::kJson)), expected);
+}
+
+TEST(OutputFormats, CsvCellsThatASpreadsheetWouldRunAreWrittenAsText) {
+    struct Case {
+        const char* name;
+        std::string cell;
+        std::string written;
+    };
+    const Case kCases[] = {
+        {"equals", "=HYPERLINK(\"http://x\")", "\"'=HYPERLINK(\"\"http://x\"\")\""},
+        {"plus", "+1", "\"'+1\""},
+        {"minus", "-2+3", "\"'-2+3\""},
+        {"at", "@SUM(A1)", "\"'@SUM(A1)\""},
+        {"tab", "\t=1", "\"'\t=1\""},
+        {"carriage return", "\r=1", "\"'\r=1\""},
+        {"with a comma", "=1,2", "\"'=1,2\""},
+        {"sign inside", "a=b+c", "a=b+c"},
+        {"blank first", " =1", " =1"},
+        {"empty", "", ""},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const Table table{{"A", "B"}, {"a", "b"}, {{c.cell, "x"}}};
+        EXPECT_EQ(RenderTable(table, Format::kCsv), "\xEF\xBB\xBF" "A,B\r\n" + c.written + ",x\r\n");
+        // JSON and text keep the cell as it is.
+        EXPECT_EQ(json::parse(RenderTable(table, Format::kJson))[0]["a"], c.cell);
+    }
 }
 
 }  // namespace

@@ -28,6 +28,14 @@ constexpr wchar_t kRunValue[] = L"VorlaneCliTest";
 // A cold prefix start runs the Run entries: this names nothing that exists.
 constexpr wchar_t kRunCommand[] = L"\"C:\\vorlane-cli-missing\\helper.exe\" /a, \"b\"";
 constexpr wchar_t kProgramName[] = L"Caf\u00e9 \"Pro\", Z\u00fcrich";
+// Names that no Western code page holds, each under a key of its own.
+constexpr wchar_t kCyrillicKey[] =
+    L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\VorlaneCliTestCyrillic";
+constexpr wchar_t kCyrillicName[] =
+    L"\u0420\u0435\u0434\u0430\u043a\u0442\u043e\u0440 \u0401\u043b\u043a\u0430 3";
+constexpr wchar_t kChineseKey[] =
+    L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\VorlaneCliTestChinese";
+constexpr wchar_t kChineseName[] = L"\u56fe\u7247\u6d4f\u89c8\u5668 2026";
 
 std::string Utf8(std::wstring_view wide) {
     const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
@@ -44,17 +52,6 @@ std::wstring Wide(std::string_view ansi, UINT codePage) {
     std::wstring out(static_cast<std::size_t>(size), L'\0');
     MultiByteToWideChar(codePage, 0, ansi.data(), static_cast<int>(ansi.size()), out.data(), size);
     return out;
-}
-
-// What the program can know of a wide registry text: it reads through the ANSI entry points,
-// so the text passes the ANSI code page once, then is written as UTF-8.
-std::string ThroughAnsi(std::wstring_view wide) {
-    const int size = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()),
-                                         nullptr, 0, nullptr, nullptr);
-    std::string ansi(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), ansi.data(), size,
-                        nullptr, nullptr);
-    return Utf8(Wide(ansi, CP_ACP));
 }
 
 std::string ReadAll(const std::wstring& path) {
@@ -179,9 +176,13 @@ protected:
         SetString(HKEY_LOCAL_MACHINE, kUninstallKey, L"DisplayName", kProgramName);
         SetString(HKEY_LOCAL_MACHINE, kUninstallKey, L"Publisher", L"Line one\r\nline two");
         SetString(HKEY_CURRENT_USER, kRunKey, kRunValue, kRunCommand);
+        SetString(HKEY_LOCAL_MACHINE, kCyrillicKey, L"DisplayName", kCyrillicName);
+        SetString(HKEY_LOCAL_MACHINE, kChineseKey, L"DisplayName", kChineseName);
     }
     void TearDown() override {
         RegDeleteKeyW(HKEY_LOCAL_MACHINE, kUninstallKey);
+        RegDeleteKeyW(HKEY_LOCAL_MACHINE, kCyrillicKey);
+        RegDeleteKeyW(HKEY_LOCAL_MACHINE, kChineseKey);
         HKEY run = nullptr;
         if (RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_SET_VALUE, &run) == ERROR_SUCCESS) {
             RegDeleteValueW(run, kRunValue);
@@ -199,7 +200,7 @@ TEST_F(CommandLine, ListsProgramsAsJsonOnStandardOutput) {
         return item["registryName"] == "VorlaneCliTest";
     });
     ASSERT_NE(row, rows.end()) << r.out;
-    EXPECT_EQ((*row)["displayName"], ThroughAnsi(kProgramName));
+    EXPECT_EQ((*row)["displayName"], Utf8(kProgramName));
     EXPECT_EQ((*row)["publisher"], "Line one\r\nline two");
     EXPECT_EQ((*row)["uninstallString"], "?");
     EXPECT_EQ((*row)["registryLocation"], "HKLM (64-bit)");  // a 64-bit prefix has both views
@@ -213,7 +214,7 @@ TEST_F(CommandLine, WritesCsvToTheOutFileAndNothingToStandardOutput) {
     EXPECT_EQ(r.out, "");
     const std::string csv = ReadAll(file);
     ASSERT_EQ(csv.substr(0, 3), "\xEF\xBB\xBF");
-    const std::string name = ThroughAnsi(kProgramName);
+    const std::string name = Utf8(kProgramName);
     std::string quoted = "\"";
     for (const char c : name) {
         quoted += c;
@@ -223,6 +224,35 @@ TEST_F(CommandLine, WritesCsvToTheOutFileAndNothingToStandardOutput) {
     EXPECT_NE(csv.find("\r\n" + quoted + ",?,VorlaneCliTest,\"Line one\r\nline two\","),
               std::string::npos)
         << csv;
+}
+
+// The names as registered, whatever the code page: literal UTF-8 in JSON and in CSV.
+TEST_F(CommandLine, ListsProgramsNamedInCyrillicAndChineseAsRegistered) {
+    const std::string cyrillic =
+        "\xD0\xA0\xD0\xB5\xD0\xB4\xD0\xB0\xD0\xBA\xD1\x82\xD0\xBE\xD1\x80 "
+        "\xD0\x81\xD0\xBB\xD0\xBA\xD0\xB0 3";
+    const std::string chinese = "\xE5\x9B\xBE\xE7\x89\x87\xE6\xB5\x8F\xE8\xA7\x88\xE5\x99\xA8 2026";
+
+    const Result listed = RunVorlane(L"/list programs /format json");
+    ASSERT_EQ(listed.exitCode, 0u) << listed.err;
+    std::vector<std::pair<std::string, std::string>> names;
+    for (const json& row : json::parse(listed.out)) {
+        const std::string key = row["registryName"];
+        if (key.starts_with("VorlaneCliTest") && key != "VorlaneCliTest") {
+            names.emplace_back(key, row["displayName"]);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::pair<std::string, std::string>>{
+                         {"VorlaneCliTestChinese", chinese}, {"VorlaneCliTestCyrillic", cyrillic}}));
+
+    Scratch scratch;
+    const std::wstring file = scratch.path() + L"\\programs.csv";
+    const Result r = RunVorlane(L"/list programs /format csv /out \"" + file + L"\"");
+    ASSERT_EQ(r.exitCode, 0u) << r.err;
+    const std::string csv = ReadAll(file);
+    EXPECT_NE(csv.find("\r\n" + cyrillic + ",?,VorlaneCliTestCyrillic,"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("\r\n" + chinese + ",?,VorlaneCliTestChinese,"), std::string::npos) << csv;
 }
 
 TEST_F(CommandLine, ListsStartupEntriesWithTheirSource) {
@@ -266,12 +296,33 @@ TEST_F(CommandLine, PreviewListsWhatCleanThenRemoves) {
     EXPECT_NE(GetFileAttributesW(temp.path().c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
+// A temporary folder that is not there is no clean: the row says so and the code is 4.
+TEST_F(CommandLine, ACleanWhoseFolderIsMissingEndsIncomplete) {
+    Scratch scratch;
+    const std::wstring missing = scratch.path() + L"\\gone";
+    const Result r = RunVorlane(L"/clean windows /tasks temp /format json", missing);
+    EXPECT_EQ(r.exitCode, 4u) << r.err;
+    const json document = json::parse(r.out);
+    EXPECT_EQ(document["incomplete"], true);
+    const json& rows = document["rows"];
+    EXPECT_NE(std::find_if(rows.begin(), rows.end(),
+                           [](const json& row) {
+                               return row.get<std::string>().starts_with("->Not cleaned: ");
+                           }),
+              rows.end())
+        << rows.dump();
+}
+
 TEST_F(CommandLine, RefusesWhatItCannotDoWithAMessageAndAnExitCode) {
     Scratch temp;
     const std::wstring a = temp.path() + L"\\a.tmp";
     std::ofstream(a.c_str(), std::ios::binary) << "x";
+    Scratch logs;
+    const std::wstring readOnly = logs.path() + L"\\read-only.txt";
+    std::ofstream(readOnly.c_str(), std::ios::binary) << "kept";
+    SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_READONLY);
     const struct {
-        const wchar_t* arguments;
+        std::wstring arguments;
         DWORD code;
         const char* message;
     } kCases[] = {
@@ -280,11 +331,12 @@ TEST_F(CommandLine, RefusesWhatItCannotDoWithAMessageAndAnExitCode) {
         {L"/frobnicate", 2, "unknown switch /frobnicate"},
         {L"/clean windows /tasks temp /out C:\\vorlane-cli-missing\\log.txt", 3,
          "does not exist"},
-        // The file port speaks the ANSI code page, which has no CJK characters here.
-        {L"/clean windows /tasks temp /out C:\\vorlane-\u65e5\u672c.txt", 3,
-         "cannot be written in this system's code page"},
+        {L"/clean windows /tasks temp /out \"" + logs.path() + L"\"", 3, "is a folder"},
+        {L"/clean windows /tasks temp /out \"" + logs.path() + L"\\NUL.txt\"", 3, "is a device"},
+        {L"/clean windows /tasks temp /out \"" + readOnly + L"\"", 3, "is read-only"},
+        {L"/clean windows /tasks temp /out \"" + temp.path() + L"\\log.txt\"", 3,
+         "which the clean empties"},
     };
-    ASSERT_NE(GetACP(), static_cast<UINT>(CP_UTF8)) << "the test prefix has a UTF-8 code page";
     for (const auto& c : kCases) {
         SCOPED_TRACE(Utf8(c.arguments));
         const Result r = RunVorlane(c.arguments, temp.path());
@@ -292,6 +344,7 @@ TEST_F(CommandLine, RefusesWhatItCannotDoWithAMessageAndAnExitCode) {
         EXPECT_EQ(r.out, "");
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_NE(GetFileAttributesW(a.c_str()), INVALID_FILE_ATTRIBUTES);
+        EXPECT_EQ(ReadAll(readOnly), "kept");
     }
     const Result usage = RunVorlane(L"/?");
     EXPECT_EQ(usage.exitCode, 0u);

@@ -14,6 +14,7 @@
 #include "fakes/fake_files.h"
 #include "fakes/fake_ini.h"
 #include "fakes/fake_settings.h"
+#include "fakes/fake_text_codec.h"
 
 namespace vorlane::language {
 namespace {
@@ -35,7 +36,8 @@ protected:
     fakes::FakeIni ini_{files_};
     fakes::FakeClock clock_;
     fakes::FakeSettings settings_;
-    Language language_{files_, ini_, clock_, settings_};
+    fakes::FakeTextCodec codec_;
+    Language language_{files_, ini_, clock_, settings_, &codec_};
 };
 
 TEST_F(LanguageTest, LookupGivesThePackValueTheDefaultOrTheEmptyText) {
@@ -167,6 +169,33 @@ TEST_F(LanguageTest, ErrorLogRecordsAreWrittenToTheByte) {
         language_.WriteErrorLog(c.message);
         EXPECT_EQ(ErrorLog(), c.expected);
     }
+}
+
+// Windows-1252 is the code page here: "caf\xE9" is its e acute.
+TEST_F(LanguageTest, ErrorLogStaysInTheCodePageUntilARecordNeedsUtf8) {
+    const std::string head = "\"\r\nDate: 15/12/2026\",\"Time: 16:04:05\",\"";
+    language_.WriteErrorLog("caf\xC3\xA9");
+    EXPECT_EQ(ErrorLog(), head + "caf\xE9\"\r\n");
+
+    // A conversion that cannot be written loses the new record, never the older ones.
+    files_.FailOperation(fakes::FakeFiles::Op::kWriteAtomic, kErrorAccessDenied);
+    language_.WriteErrorLog("\xD0\x81");
+    EXPECT_EQ(ErrorLog(), head + "caf\xE9\"\r\n");
+    files_.FailOperation(fakes::FakeFiles::Op::kWriteAtomic, kOk);
+
+    // The file turns into UTF-8 whole, its older record decoded, behind a byte-order mark.
+    language_.WriteErrorLog("\xD0\x81\xD0\xBB\xD0\xBA\xD0\xB0");
+    const std::string utf8 = "\xEF\xBB\xBF" + head + "caf\xC3\xA9\"\r\n" + head +
+                             "\xD0\x81\xD0\xBB\xD0\xBA\xD0\xB0\"\r\n";
+    EXPECT_EQ(ErrorLog(), utf8);
+
+    // Once UTF-8, every later record is appended as UTF-8.
+    language_.WriteErrorLog("caf\xC3\xA9");
+    EXPECT_EQ(ErrorLog(), utf8 + head + "caf\xC3\xA9\"\r\n");
+
+    files_.RemoveFile(kErrorLog);
+    language_.WriteErrorLog("\xE5\x9B\xBE");
+    EXPECT_EQ(ErrorLog(), "\xEF\xBB\xBF" + head + "\xE5\x9B\xBE\"\r\n");
 }
 
 TEST_F(LanguageTest, ErrorLogThatCannotBeWrittenIsIgnored) {

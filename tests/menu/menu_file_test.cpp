@@ -5,10 +5,13 @@
 #include <sstream>
 #include <string>
 
+#include "fakes/fake_text_codec.h"
 #include "menu/menu_file.h"
 
 namespace vorlane::menu {
 namespace {
+
+fakes::FakeTextCodec theCodec;
 
 constexpr char kSmallMenu[] =
     "# a comment\r\n"
@@ -269,15 +272,35 @@ TEST(MenuFile, FileThatCouldNotBeReadGivesTheBuiltInMenu) {
     } kCases[] = {{2, "missing"}, {3, "missing"}, {5, "error 5"}, {32, "error 32"}};
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.status);
-        const MenuFileResult file = LoadMenuFile(c.status, "vorlane-menu 1\n");
+        const MenuFileResult file = LoadMenuFile(c.status, "vorlane-menu 1\n", theCodec);
         EXPECT_TRUE(file.builtIn);
         EXPECT_NE(file.error.find(c.why), std::string::npos) << file.error;
         EXPECT_TRUE(file.layout == BuiltInMenuLayout());
     }
     const MenuFileResult read =
-        LoadMenuFile(0, "vorlane-menu 1\n[button b]\nplace = 0, 0, 10, 10\ncommand = Drag\n");
+        LoadMenuFile(0, "vorlane-menu 1\n[button b]\nplace = 0, 0, 10, 10\ncommand = Drag\n", theCodec);
     EXPECT_FALSE(read.builtIn);
     EXPECT_EQ(read.layout.buttons.size(), 1u);
+}
+
+// The file is in the ANSI code page (Windows-1252 here) unless it starts with the UTF-8
+// byte-order mark; either way the layout holds UTF-8.
+TEST(MenuFile, TextsAreDecodedFromTheCodePageOrTakenAsUtf8AfterAMark) {
+    const std::string body =
+        "[menu]\ntitle = M\xFCnchen \x80\n[button b]\nplace = 0, 0, 10, 10\ncommand = Drag\n"
+        "caption = Stra\xDF" "e\n";
+    const MenuFileResult ansi = LoadMenuFile(0, "vorlane-menu 1\n" + body, theCodec);
+    ASSERT_FALSE(ansi.builtIn) << ansi.error;
+    EXPECT_EQ(ansi.layout.title, "M\xC3\xBCnchen \xE2\x82\xAC");
+    EXPECT_EQ(ansi.layout.buttons.at(0).caption, "Stra\xC3\x9F" "e");
+
+    const MenuFileResult utf8 = LoadMenuFile(
+        0,
+        "\xEF\xBB\xBFvorlane-menu 1\n[menu]\ntitle = M\xC3\xBCnchen \xD0\x81\n"
+        "[button b]\nplace = 0, 0, 10, 10\ncommand = Drag\n",
+        theCodec);
+    ASSERT_FALSE(utf8.builtIn) << utf8.error;
+    EXPECT_EQ(utf8.layout.title, "M\xC3\xBCnchen \xD0\x81");
 }
 
 TEST(MenuFile, ButtonRectForTheDriverIsScaledByTheDpi) {

@@ -7,8 +7,12 @@
 #include <sstream>
 #include <string>
 
+#include "fakes/fake_text_codec.h"
+
 namespace vorlane::skin {
 namespace {
+
+fakes::FakeTextCodec theCodec;
 
 std::string Skin(std::string_view body) {
     return "vorlane-skin 1\n" + std::string(body);
@@ -233,17 +237,47 @@ TEST(SkinFile, SkinButtonsKeepTheirNameAndAreLimited) {
 }
 
 TEST(SkinFile, AFailedReadGivesThePlainLookWithTheReason) {
-    const SkinFileResult missing = LoadSkinFile(platform::kErrorFileNotFound, "");
+    const SkinFileResult missing = LoadSkinFile(platform::kErrorFileNotFound, "", theCodec);
     EXPECT_TRUE(missing.skin.empty());
     EXPECT_EQ(missing.error, "the skin file is missing");
 
-    const SkinFileResult denied = LoadSkinFile(platform::kErrorAccessDenied, "");
+    const SkinFileResult denied = LoadSkinFile(platform::kErrorAccessDenied, "", theCodec);
     EXPECT_TRUE(denied.skin.empty());
     EXPECT_EQ(denied.error, "the skin file cannot be read (error 5)");
 
-    const SkinFileResult read = LoadSkinFile(platform::kOk, Skin("[win]\n"));
+    const SkinFileResult read = LoadSkinFile(platform::kOk, Skin("[win]\n"), theCodec);
     EXPECT_EQ(read.error, "");
     EXPECT_NE(read.skin.Find("win"), nullptr);
+}
+
+// The file is in the ANSI code page (Windows-1252 here) unless it starts with the UTF-8
+// byte-order mark; either way the skin holds UTF-8.
+TEST(SkinFile, TextsAreDecodedFromTheCodePageOrTakenAsUtf8AfterAMark) {
+    const SkinFileResult ansi = LoadSkinFile(
+        platform::kOk, Skin("[Form]\nFont = M\xFCnchen Sans\nButton.b = left, 0, 0, 9, 9, \"\x80\"\n"),
+        theCodec);
+    ASSERT_EQ(ansi.error, "");
+    const SkinElement* form = ansi.skin.Find("Form");
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->font.face, "M\xC3\xBCnchen Sans");
+    ASSERT_EQ(form->buttons.size(), 1u);
+    EXPECT_EQ(form->buttons[0].caption, "\xE2\x82\xAC");
+
+    const SkinFileResult utf8 = LoadSkinFile(
+        platform::kOk, "\xEF\xBB\xBF" + Skin("[Form]\nFont = M\xC3\xBCnchen \xE5\x9B\xBE\n"), theCodec);
+    ASSERT_EQ(utf8.error, "");
+    EXPECT_EQ(utf8.skin.Find("Form")->font.face, "M\xC3\xBCnchen \xE5\x9B\xBE");
+
+    // Lengths are counted in characters as Windows counts them, not in UTF-8 bytes.
+    std::string face;
+    for (std::size_t i = 0; i < kMaxFaceLength; ++i) {
+        face += "\xD0\x96";  // Cyrillic capital Zhe, two bytes
+    }
+    const SkinFileResult longest = LoadSkinFile(
+        platform::kOk, "\xEF\xBB\xBF" + Skin("[Form]\nFont = " + face + "\n[win]\nFont = " + face + "\xD0\x96\n"),
+        theCodec);
+    EXPECT_EQ(longest.skin.Find("Form")->font.face, face);
+    EXPECT_FALSE(longest.skin.Find("win")->font.face.has_value());
 }
 
 TEST(SkinFile, MixBlendsAndClamps) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fakes/fake_files.h"
+#include "fakes/fake_text_codec.h"
 
 #include <memory>
 #include <stdexcept>
@@ -11,6 +12,8 @@
 
 namespace vorlane::skin {
 namespace {
+
+fakes::FakeTextCodec theCodec;
 
 // BUTTON styles as Windows numbers them.
 constexpr std::uint32_t kPush = 0x0, kDefPush = 0x1, kCheck = 0x2, kAutoCheck = 0x3, kRadio = 0x4,
@@ -112,18 +115,18 @@ TEST(SkinObject, LoadsThroughTheFilesPort) {
     fakes::FakeFiles files;
     const std::string path = "C:\\Program Files\\Vorlane\\unin.skn";
     Skin skin;
-    skin.Load(files, path);
+    skin.Load(files, theCodec, path);
     EXPECT_EQ(skin.error(), "the skin file is missing");
     EXPECT_EQ(skin.path(), path);
 
     files.AddFile(path, "vorlane-skin 1\r\n[win]\r\nBackground = #C0C0C0\r\n");
-    skin.Load(files, path);
+    skin.Load(files, theCodec, path);
     ASSERT_NE(skin.Find("win"), nullptr);
     EXPECT_EQ(skin.Find("win")->background, (Color{0xC0, 0xC0, 0xC0}));
 
     // A file another program holds open reads as the plain look, with the reason.
     files.HoldOpen(path);
-    skin.Load(files, path);
+    skin.Load(files, theCodec, path);
     EXPECT_EQ(skin.Find("win"), nullptr);
     EXPECT_EQ(skin.error(), "the skin file cannot be read (error 32)");
 }
@@ -161,11 +164,11 @@ TEST(SkinObject, LoadsOnceAndADamagedFileLeavesThePlainLook) {
     Skin skin;
     EXPECT_EQ(skin.Find("Form"), nullptr);
 
-    skin.Load(platform::kOk, "vorlane-skin 1\n[Form]\nText = #123456\n");
+    skin.Load(platform::kOk, "vorlane-skin 1\n[Form]\nText = #123456\n", theCodec);
     ASSERT_NE(skin.Find("form"), nullptr);
     EXPECT_EQ(skin.error(), "");
 
-    skin.Load(platform::kOk, "garbage\x01\x02");
+    skin.Load(platform::kOk, "garbage\x01\x02", theCodec);
     EXPECT_EQ(skin.Find("Form"), nullptr);
     EXPECT_NE(skin.error(), "");
     EXPECT_TRUE(skin.definition().empty());

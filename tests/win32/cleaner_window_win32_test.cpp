@@ -21,6 +21,7 @@
 #include "platform/win32/session_win32.h"
 #include "platform/win32/settings_win32.h"
 #include "platform/win32/shell_win32.h"
+#include "platform/win32/text_codec_win32.h"
 
 namespace vorlane::cleaners {
 namespace {
@@ -74,9 +75,10 @@ protected:
     platform::ClockWin32 clock_;
     platform::SessionWin32 session_;
     platform::BrowserWin32 browser_;
-    language::Language language_{files_, ini_, clock_, settings_};
-    app::Services services_{registry_, files_, ini_,     shell_,   processes_,
-                            settings_, clock_, session_, browser_, language_};
+    platform::TextCodecWin32 codec_;
+    language::Language language_{files_, ini_, clock_, settings_, &codec_};
+    app::Services services_{registry_, files_,   ini_,     shell_, processes_, settings_,
+                            clock_,    session_, browser_, codec_, language_};
 };
 
 // The list and the Clean button, in pixels: the designed twips at 96 dpi are 15 to a pixel, at

@@ -25,9 +25,13 @@
 #include "platform/win32/handles.h"
 #include "skin/skin_window.h"
 #include "win32/scratch_folder_win32.h"
+#include "platform/win32/text_codec_win32.h"
 
 namespace vorlane::skin {
 namespace {
+
+// The code page as the program reads its skin file with.
+platform::TextCodecWin32 theCodec;
 
 constexpr char kDemoClass[] = "VorlaneSkinDemo";
 
@@ -202,7 +206,7 @@ const Skin& ShippedSkin() {
     static Skin skin = [] {
         Skin s;
         platform::FilesWin32 files;
-        s.Load(files, SourceFile("data/unin.skn"));
+        s.Load(files, theCodec, SourceFile("data/unin.skn"));
         return s;
     }();
     return skin;
@@ -298,7 +302,7 @@ void Click(HWND window, const Rect& place, const Rect* releaseAt = nullptr) {
 TEST_F(SkinWindow, SkinFormSkinsEachControlByTheTableAndLeavesTheRestPlain) {
     const Demo d = Make("Vorlane");
     Skin own;
-    own.Load(platform::kOk, "vorlane-skin 1\n[Form]\nBackground = #F0F0F0\n");
+    own.Load(platform::kOk, "vorlane-skin 1\n[Form]\nBackground = #F0F0F0\n", theCodec);
     ApplyElement(own, "Form", d.window);
     SkinForm(d.window);
 
@@ -398,7 +402,7 @@ TEST_F(SkinWindow, ASkinButtonClickRaisesTheElementEventWithItsName) {
     const Demo d = Make("Vorlane");
     Skin skin;
     platform::FilesWin32 files;
-    skin.Load(files, SourceFile("data/unin.skn"));
+    skin.Load(files, theCodec, SourceFile("data/unin.skn"));
     std::vector<std::string> raised;
     skin.SetElementHandler([&](const std::string& name) { raised.push_back(name); });
     ApplyElement(skin, "Form", d.window);
@@ -455,7 +459,7 @@ TEST_F(SkinWindow, SkinButtonsShowOnlyWhileTheirSkinObjectListens) {
     {
         Skin skin;
         skin.Load(platform::kOk,
-                  "vorlane-skin 1\n[Form]\nButton.about = right, 6, 6, 54, 18, \"About\"\n");
+                  "vorlane-skin 1\n[Form]\nButton.about = right, 6, 6, 54, 18, \"About\"\n", theCodec);
         ApplyElement(skin, "Form", d.window);
         // Nobody answers the event yet: a button would be a dead one.
         EXPECT_EQ(FindSkinButton(CurrentChrome(d.window), "about"), nullptr);
@@ -475,7 +479,7 @@ TEST_F(SkinWindow, ControlsKeepTheirLookWhenTheListWindowsSkinObjectGoes) {
     {
         Skin listSkin;
         platform::FilesWin32 files;
-        listSkin.Load(files, SourceFile("data/unin.skn"));
+        listSkin.Load(files, theCodec, SourceFile("data/unin.skn"));
         SetSkinFormProvider([&] { return &listSkin; });
         SkinForm(d.window);
         SetSkinFormProvider([] { return &ShippedSkin(); });
@@ -598,7 +602,7 @@ TEST_F(SkinWindow, ASkinThatDidNotLoadLeavesThePlainLook) {
         SCOPED_TRACE(path);
         Skin skin;
         platform::FilesWin32 files;
-        skin.Load(files, path);
+        skin.Load(files, theCodec, path);
         EXPECT_NE(skin.error(), "");
         SetSkinFormProvider([&] { return &skin; });
         const LONG style = GetWindowLongA(d.window, GWL_STYLE);
@@ -805,7 +809,7 @@ TEST_F(SkinWindow, TheBandAndTheButtonsShowTheSkinsColours) {
     const Demo manager = Make("Vorlane - StartUp Manager", true);
     Skin skin;
     platform::FilesWin32 files;
-    skin.Load(files, SourceFile("data/unin.skn"));
+    skin.Load(files, theCodec, SourceFile("data/unin.skn"));
     skin.SetElementHandler([](const std::string&) {});
     ApplyElement(skin, "Form", list.window);
     SkinForm(list.window);
@@ -866,7 +870,7 @@ TEST_F(SkinWindow, ALabelDrawsWithTheFontItAnswers) {
     // A skin whose label font is much larger than the window's, to tell them apart by the ink.
     Skin skin;
     skin.Load(platform::kOk,
-              "vorlane-skin 1\n[Label]\nText = #000000\nFont = Tahoma\nFontSize = 20\n");
+              "vorlane-skin 1\n[Label]\nText = #000000\nFont = Tahoma\nFontSize = 20\n", theCodec);
     SetWindowTextA(d.label, "Hg");
     SetWindowPos(d.label, nullptr, 0, 0, 200, 60, SWP_NOMOVE | SWP_NOZORDER);
     ApplyElement(skin, "Label", d.label);
@@ -902,7 +906,7 @@ TEST_F(SkinWindow, TheChromeAndTheSkinnedControlsFollowADpiChange) {
     const Demo d = Make("Vorlane", true);
     Skin skin;
     platform::FilesWin32 files;
-    skin.Load(files, SourceFile("data/unin.skn"));
+    skin.Load(files, theCodec, SourceFile("data/unin.skn"));
     skin.SetElementHandler([](const std::string&) {});
     ApplyElement(skin, "Form", d.window);
     SkinForm(d.window);
@@ -988,7 +992,7 @@ TEST_F(SkinWindow, SkinButtonsSpeakThePackAndFollowItWhenShownAgain) {
     Skin skin;
     skin.Load(platform::kOk, "vorlane-skin 1\n[Form]\n"
                              "Button.help = right, 6, 6, 24, 18, help\n"
-                             "Button.about = right, 36, 6, 54, 18, \"About\"\n");
+                             "Button.about = right, 36, 6, 54, 18, \"About\"\n", theCodec);
     skin.SetElementHandler([](const std::string&) {});
     ApplyElement(skin, "Form", d.window);
     ShowWindow(d.window, SW_SHOW);

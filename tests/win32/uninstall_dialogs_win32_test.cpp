@@ -23,6 +23,7 @@
 #include "platform/win32/session_win32.h"
 #include "platform/win32/settings_win32.h"
 #include "platform/win32/shell_win32.h"
+#include "platform/win32/text_codec_win32.h"
 #include "uninstall/uninstall_list_window.h"
 
 namespace vorlane::uninstall {
@@ -265,9 +266,11 @@ protected:
         const char* programs = std::getenv("VORLANE_PROGRAMS");
         ASSERT_NE(programs, nullptr) << "VORLANE_PROGRAMS is not set";
         files_ = std::make_unique<FilesInFolder>(WinePath(std::string(source) + "/data"));
-        language_ = std::make_unique<language::Language>(*files_, ini_, clock_, settings_);
-        services_ = std::make_unique<app::Services>(app::Services{
-            registry_, *files_, ini_, shell_, processes_, settings_, clock_, session_, browser_, *language_});
+        language_ = std::make_unique<language::Language>(*files_, ini_, clock_, settings_, &codec_);
+        services_ = std::make_unique<app::Services>(app::Services{registry_, *files_, ini_, shell_,
+                                                                  processes_, settings_, clock_,
+                                                                  session_, browser_, codec_,
+                                                                  *language_});
         name_ = "VorlaneDialogs" + std::to_string(GetCurrentProcessId());
         display_ = "Vorlane dialogs test " + std::to_string(GetCurrentProcessId());
         const std::string sleeper =
@@ -302,6 +305,7 @@ protected:
     platform::ClockWin32 clock_;
     platform::SessionWin32 session_;
     platform::BrowserWin32 browser_;
+    platform::TextCodecWin32 codec_;
     std::unique_ptr<FilesInFolder> files_;
     std::unique_ptr<language::Language> language_;
     std::unique_ptr<app::Services> services_;

@@ -23,6 +23,7 @@
 #include "platform/win32/session_win32.h"
 #include "platform/win32/settings_win32.h"
 #include "platform/win32/shell_win32.h"
+#include "platform/win32/text_codec_win32.h"
 
 namespace vorlane::about {
 namespace {
@@ -68,14 +69,15 @@ protected:
     platform::IniWin32 ini_;
     platform::ClockWin32 clock_;
     platform::SettingsWin32 settings_;
-    language::Language language_{files_, ini_, clock_, settings_};
+    platform::TextCodecWin32 codec_;
+    language::Language language_{files_, ini_, clock_, settings_, &codec_};
     platform::RegistryWin32 registry_;
     platform::ShellWin32 shell_;
     platform::ProcessesWin32 processes_;
     platform::SessionWin32 session_;
     platform::BrowserWin32 browser_;
-    const app::Services services_{registry_, files_,  ini_,     shell_,   processes_,
-                                  settings_, clock_, session_, browser_, language_};
+    const app::Services services_{registry_, files_,   ini_,     shell_, processes_, settings_,
+                                  clock_,    session_, browser_, codec_, language_};
 };
 
 TEST_F(AboutBoxWindowChild, WrittenIntoWhileHiddenThenShownWithTheLanguageTexts) {
