@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include <gtest/gtest.h>
+
 namespace vorlane::fakes {
 
 using platform::StartResult;
@@ -49,9 +51,10 @@ WatchEvent FakeProcesses::Wait(platform::WatchId watch, std::uint32_t timeoutMs)
     }
     if (beforeWait_)
         beforeWait_(number);
-    WatchEvent event = WatchEvent::AllEnded;
+    WatchEvent event = WatchEvent::Failed;
     if (script_.empty()) {
         ranOut_ = true;
+        ADD_FAILURE() << "wait " << number << " on a watch past the end of the fake's script";
     } else {
         event = script_.front();
         script_.pop_front();
