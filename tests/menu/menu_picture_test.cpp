@@ -85,7 +85,7 @@ int DifferingPixels(const std::vector<std::uint32_t>& a, const std::vector<std::
 
 TEST(MenuPicture, EveryButtonIsCompleteInTheFirstFrame) {
     // The first frame (nothing ticked yet) draws each button: its place looks different from
-    // the same menu drawn without that button, over most of the button's area. A scene that
+    // the same menu drawn without that button, over much of the button's area. A scene that
     // waits for the intro, or draws nothing, fails here.
     Picture first(96);
     first.Draw();
@@ -108,7 +108,9 @@ TEST(MenuPicture, EveryButtonIsCompleteInTheFirstFrame) {
         const int pixels =
             static_cast<int>((area.right - area.left) * (area.bottom - area.top));
         ASSERT_GT(pixels, 100);
-        EXPECT_GT(DifferingPixels(first.scene, scene, first.width, area), pixels / 2);
+        // A card fills its place; a caption button is a ring and a glyph.
+        const int drawn = full.buttons[i].kind == ButtonKind::Tool ? pixels / 2 : pixels / 10;
+        EXPECT_GT(DifferingPixels(first.scene, scene, first.width, area), drawn);
     }
 
     // A frame long after shows the same buttons: the scene does not depend on the intro.

@@ -85,11 +85,12 @@ TEST(FakeProcesses, AWaitPastTheScriptFailsTheTest) {
     FakeProcesses processes;
     platform::WatchId watch = 0;
     ASSERT_EQ(processes.StartWatched("u.exe", 1, watch), platform::kStarted);
-    processes.Script({WatchEvent::TimedOut});
-    EXPECT_EQ(processes.Wait(watch, 100), WatchEvent::TimedOut);
-    WatchEvent past = WatchEvent::AllEnded;
-    EXPECT_NONFATAL_FAILURE(past = processes.Wait(watch, 100), "past the end of the fake's script");
-    EXPECT_EQ(past, WatchEvent::Failed);
+    processes.Script({platform::WatchEvent::TimedOut});
+    EXPECT_EQ(processes.Wait(watch, 100), platform::WatchEvent::TimedOut);
+    platform::WatchEvent past = platform::WatchEvent::AllEnded;
+    EXPECT_NONFATAL_FAILURE(past = processes.Wait(watch, 100),
+                            "past the end of the fake's script");
+    EXPECT_EQ(past, platform::WatchEvent::Failed);
     EXPECT_TRUE(processes.scriptRanOut());
     EXPECT_TRUE(processes.StartedRunning(watch)) << "nothing ended";
     processes.EndWatch(watch);
