@@ -3,9 +3,11 @@
 // registry calls (the floor: what the scan costs without building a single text). The programs
 // are spread as on a 64-bit machine: half in the machine's 64-bit view, a quarter in its 32-bit
 // view, a quarter installed for the current user. Seeds the running prefix with each count of
-// programs, prints the medians and their ratios, and removes its entries again. The goals hold
-// at every count: the scan at most 0.30 of `reg query`, at most 1.15 of the floor. A reference
-// that cannot be measured (reg.exe missing or failing) is a failure, not a figure.
+// programs, prints the medians and their ratios, and removes its entries again. The goal holds
+// at every count: the scan at most 1.15 of the floor, the same calls and nothing else. The ratio
+// to `reg query` is printed without a goal: three process starts and a text dump flatter any
+// scan. A reference that cannot be measured (reg.exe missing or failing) is a failure, not a
+// figure.
 //   bench_catalogue_bench.exe [count...]      (default: 1000 5000)
 #include <windows.h>
 
@@ -27,7 +29,6 @@ using vorlane::uninstall::kUninstallKeyPath;
 
 constexpr int kScanRuns = 5;
 constexpr int kRegQueryRuns = 3;
-constexpr double kGoalOfRegQuery = 0.30;
 constexpr double kGoalOfFloor = 1.15;
 
 // What a list window keeps: every row.
@@ -283,12 +284,11 @@ int main(int argc, char** argv) {
     }
     std::sort(counts.begin(), counts.end());
 
-    char goals[96];
-    std::snprintf(goals, sizeof goals, "goal cat/reg <= %.2f, cat/floor <= %.2f", kGoalOfRegQuery,
-                  kGoalOfFloor);
+    char goals[48];
+    std::snprintf(goals, sizeof goals, "goal %.2f", kGoalOfFloor);
     UninstallKeys uninstall;
     if (!uninstall.Open()) {
-        std::printf("catalogue_bench: no figure: cannot open the Uninstall keys (%s) MISSED\n",
+        std::printf("catalogue scan: no figure: cannot open the Uninstall keys (%s) MISSED\n",
                     goals);
         return 1;
     }
@@ -296,7 +296,7 @@ int main(int argc, char** argv) {
     std::printf("%8s %10s %10s %12s %14s %12s %12s %9s %9s\n", "programs", "catalogue", "floor",
                 "probe+read", "reg query /s", "cat/reg", "cat/floor", "cat cpu", "floor cpu");
     std::printf("%8s %10s %10s %12s %14s %12s %12s %9s %9s\n", "", "ms", "ms", "ms", "ms",
-                "goal <=0.30", "goal <=1.15", "ms", "ms");
+                "no goal", "goal <=1.15", "ms", "ms");
     int seeded = 0;
     std::string failure;  // why there is no figure
     double worstOfReg = 0;
@@ -366,11 +366,12 @@ int main(int argc, char** argv) {
     Unseed(uninstall, seeded);
 
     if (!failure.empty()) {
-        std::printf("catalogue_bench: no figure: %s (%s) MISSED\n", failure.c_str(), goals);
+        std::printf("catalogue scan: no figure: %s (%s) MISSED\n", failure.c_str(), goals);
         return 1;
     }
-    const bool met = worstOfReg <= kGoalOfRegQuery && worstOfFloor <= kGoalOfFloor;
-    std::printf("catalogue_bench: worst cat/reg %.2f, worst cat/floor %.2f (%s) %s\n", worstOfReg,
-                worstOfFloor, goals, met ? "ok" : "MISSED");
+    const bool met = worstOfFloor <= kGoalOfFloor;
+    std::printf("catalogue scan to reg query /s: worst %.2f (no goal: a reference that flatters)\n",
+                worstOfReg);
+    std::printf("catalogue scan: %.2f (%s) %s\n", worstOfFloor, goals, met ? "ok" : "MISSED");
     return met ? 0 : 1;
 }

@@ -1,6 +1,8 @@
 // The Windows Cleaner's Clean of a 20,000-file temporary folder (40 folders), the window showing
 // its log as it goes, beside the folder purge alone (no window, no turns) of a copy of the same
-// tree, in the same run. The trees are made before any clock starts.
+// tree, in the same run. In four rounds of a quarter of the tree each, the two take turns going
+// first, and each round's two trees are made before its clocks start: whatever the machine does
+// meanwhile (other users, the write-back of the new trees) falls on both alike.
 // Goal: the window's Clean at most 1.25 times the purge alone: showing the rows, the progress
 // line and handling the window's messages must not slow the purge.
 #include <windows.h>
@@ -33,13 +35,15 @@ namespace {
 using namespace vorlane;
 
 constexpr int kFolders = 40;
+constexpr int kRounds = 4;
 constexpr int kFilesPerFolder = 500;
 constexpr double kGoal = 1.25;
 
-bool MakeTree(const std::string& root) {
+// Folders `first` up to `first + folders` below `root`, each with its files.
+bool MakeTree(const std::string& root, int first, int folders) {
     CreateDirectoryA(root.c_str(), nullptr);
     const std::string bytes(100, 'x');
-    for (int f = 0; f < kFolders; ++f) {
+    for (int f = first; f < first + folders; ++f) {
         const std::string folder = root + "\\folder" + std::to_string(f);
         if (!CreateDirectoryA(folder.c_str(), nullptr))
             return false;
@@ -74,12 +78,6 @@ int main() {
     const std::string windowTree = std::string(temp, length) + "vorlane-cleaner-bench";
     const std::string referenceTree =
         "C:\\vorlane-cleaner-bench-" + std::to_string(GetCurrentProcessId());
-    std::printf("making two trees of %d files in %d folders\n", kFolders * kFilesPerFolder,
-                kFolders);
-    if (!MakeTree(windowTree) || !MakeTree(referenceTree)) {
-        std::printf("cleaner window: could not make the trees (error %lu)\n", GetLastError());
-        return 2;
-    }
 
     platform::RegistryWin32 registry;
     platform::FilesWin32 files;
@@ -94,36 +92,60 @@ int main() {
     const app::Services services{registry, files, ini,     shell,   processes,
                                  settings, clock, session, browser, language};
 
-    cleaners::FolderPurge purge(files, cleaners::PurgeGuard{});
-    cleaners::CleanLog referenceLog;
-    cleaners::CleanRun run(referenceLog);
-    auto start = std::chrono::steady_clock::now();
-    purge.Clear(referenceTree, run);
-    const double referenceSeconds = Seconds(start);
-    RemoveDirectoryA(referenceTree.c_str());
-
     if (!cleaners::OpenCleaner(services, cleaners::CleanerKind::kWindows, [] {})) {
         std::printf("cleaner window: the window did not open\n");
         return 2;
     }
     HWND window = reinterpret_cast<HWND>(cleaners::CleanerWindow(cleaners::CleanerKind::kWindows));
     HWND list = GetDlgItem(window, cleaners::kIdCleanerLog);
-    SendMessageA(GetDlgItem(window, cleaners::kIdCheck1), BM_CLICK, 0, 0);
-    start = std::chrono::steady_clock::now();
-    // Sent: it returns when the Clean has ended.
-    SendMessageA(window, WM_COMMAND, MAKEWPARAM(cleaners::kIdClean, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(GetDlgItem(window, cleaners::kIdClean)));
-    const double windowSeconds = Seconds(start);
-    const auto rows = static_cast<long>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+    HWND check = GetDlgItem(window, cleaners::kIdCheck1);
+
+    cleaners::FolderPurge purge(files, cleaners::PurgeGuard{});
+    cleaners::CleanLog referenceLog;
+    cleaners::CleanRun run(referenceLog);
+    double referenceSeconds = 0;
+    double windowSeconds = 0;
+    bool windowComplete = true;
+    const int perRound = kFolders / kRounds * kFilesPerFolder;
+    std::printf("the Clean and the purge alone of %d files in %d folders, in %d rounds\n",
+                kFolders * kFilesPerFolder, kFolders, kRounds);
+    std::fflush(stdout);
+    for (int round = 0; round < kRounds; ++round) {
+        const int first = round * (kFolders / kRounds);
+        if (!MakeTree(windowTree, first, kFolders / kRounds) ||
+            !MakeTree(referenceTree, first, kFolders / kRounds)) {
+            std::printf("cleaner window: could not make the trees (error %lu)\n", GetLastError());
+            DestroyWindow(window);
+            return 2;
+        }
+        for (int step = 0; step < 2; ++step) {
+            if ((round + step) % 2 == 0) {
+                const auto start = std::chrono::steady_clock::now();
+                purge.Clear(referenceTree, run);
+                referenceSeconds += Seconds(start);
+                RemoveDirectoryA(referenceTree.c_str());
+            } else {
+                if (SendMessageA(check, BM_GETCHECK, 0, 0) != BST_CHECKED)
+                    SendMessageA(check, BM_CLICK, 0, 0);
+                const auto start = std::chrono::steady_clock::now();
+                // Sent: it returns when the Clean has ended.
+                SendMessageA(window, WM_COMMAND, MAKEWPARAM(cleaners::kIdClean, BN_CLICKED),
+                             reinterpret_cast<LPARAM>(GetDlgItem(window, cleaners::kIdClean)));
+                windowSeconds += Seconds(start);
+                // The heading, a row per file, the count and the closing row; other files the
+                // temporary folder held may add a few.
+                const auto rows = static_cast<long>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+                windowComplete = windowComplete && rows >= perRound + 3;
+            }
+        }
+    }
     DestroyWindow(window);
 
     std::printf("purge alone: %.2f s, %zu log rows\n", referenceSeconds,
                 referenceLog.Rows().size());
-    std::printf("window's Clean: %.2f s, %ld rows in the list\n", windowSeconds, rows);
-    // The heading, a row per file, the count and the closing row; other files the
-    // temporary folder held may add a few.
+    std::printf("window's Clean: %.2f s\n", windowSeconds);
     if (referenceLog.Rows().size() != static_cast<std::size_t>(kFolders * kFilesPerFolder) ||
-        rows < kFolders * kFilesPerFolder + 3) {
+        !windowComplete || referenceSeconds <= 0) {
         std::printf("cleaner window: the purge or the Clean did not do the whole tree\n");
         return 2;
     }

@@ -7,8 +7,10 @@
 # system), in clock ticks.
 #
 # The Wine server works for Wine's own services even with no window at all (about 0.4 % of a
-# core here), so that idle is measured first and each window's figure is what it adds to it.
-# Wine's idle varies by about one tick in ten seconds; that is the grain of the comparison.
+# core here), and that idle drifts over a run: it is measured before, between and after the two
+# windows (idle, static window, idle, menu, idle), and each window's figure is what it adds to
+# the mean of the two idle spans around it. Wine's idle varies by about one tick in ten seconds;
+# that is the grain of the comparison.
 #   bench/menu_idle.sh <win64 build folder>
 # Needs WINEPREFIX with a running server (run.sh makes one). Uses DISPLAY when it is an Xvfb
 # display, else starts a virtual display of its own.
@@ -113,20 +115,29 @@ measure() {
 dpi=96
 echo "Idle main menu under Wine: processor time over ${span} s (program + wineserver + Xvfb)"
 size=$(awk -v d="$dpi" 'BEGIN { printf "%d %d", 320 * d / 96 + 0.5, 200 * d / 96 + 0.5 }')
-measure "no window (Wine's own idle)" 
-baseline=$total
+measure "no window (Wine's own idle)"
+idle_before=$total
 measure "static window" "$reference" $size
-static=$((total - baseline))
+static_total=$total
+measure "no window (Wine's own idle)"
+idle_between=$total
 cd "$dist"
 measure "main menu" "$dist/vorlane.exe"
-menu=$((total - baseline))
+menu_total=$total
+measure "no window (Wine's own idle)"
+idle_after=$total
+static=$((static_total - (idle_before + idle_between) / 2))
+menu=$((menu_total - (idle_between + idle_after) / 2))
 [ "$static" -ge 0 ] || static=0
 [ "$menu" -ge 0 ] || menu=0
 grain=$((span / 10))
 echo "  above Wine's own idle: static window $(percent "$static") %, main menu $(percent "$menu") %"
 echo "  (one clock tick over ${span} s is $(percent 1) %; Wine's idle varies by about one tick in"
 echo "   10 s, so the menu may exceed the static window by $grain ticks)"
-ok=$(awk -v m="$menu" -v s="$static" -v g="$grain" -v hz="$hz" -v span="$span" -v goal="$goal" \
-    'BEGIN { print (m <= s + g && 100 * m / (hz * span) <= goal) ? "ok" : "MISSED" }')
-echo "menu idle: $(percent "$menu")% of a core (goal <= static $(percent "$static")% + $(percent "$grain")% of Wine's own jitter, and <= ${goal}%) $ok"
+# The goal: no more than the static window plus the grain, and never above $goal % of a core.
+limit=$(awk -v s="$static" -v g="$grain" -v hz="$hz" -v span="$span" -v goal="$goal" \
+    'BEGIN { l = 100 * (s + g) / (hz * span); printf "%.2f", l < goal ? l : goal }')
+ok=$(awk -v m="$menu" -v hz="$hz" -v span="$span" -v limit="$limit" \
+    'BEGIN { print (100 * m / (hz * span) <= limit + 1e-9) ? "ok" : "MISSED" }')
+echo "menu idle: $(percent "$menu")% of a core (goal <= ${limit}%) $ok"
 [ "$ok" = ok ]

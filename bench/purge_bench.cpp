@@ -7,8 +7,9 @@
 // DeleteFileA on it deletes its target, so a walk that must leave targets outside the tree alone
 // opens each file without following links, reads back where the handle really is (one path
 // query per file) and deletes through the handle. The bare walk does not, and is not safe.
-// Goals: at most 0.2 times rd, at most 1.2 times the least safe walk. The ratio to the bare
-// walk is shown beside them.
+// Goal: at most 1.2 times the least safe walk, the floor that a safe purge stands on. The ratios
+// to the bare walk and to rd are shown beside it without a goal: the bare walk is not safe, and
+// Wine's rd (a process start and a command interpreter's walk) is slow enough to flatter anything.
 //
 // Each walk is measured in wall time and in processor time: the walking process's own (for rd,
 // cmd's) plus its wineserver's, read from Linux's /proc through drive Z: (the server opens files
@@ -358,11 +359,10 @@ int main() {
     std::printf("purge to bare DeleteFileA walk: %.2f (no goal: that walk deletes link targets)\n",
                 purgeCost.processor / bareCost.processor);
     std::printf("least safe walk to bare walk: %.2f\n", safeCost.processor / bareCost.processor);
-    const double toRd = purgeCost.processor / rdCost.processor;
+    std::printf("purge to rd /s /q: %.3f (no goal: a reference that flatters)\n",
+                purgeCost.processor / rdCost.processor);
     const double toSafe = purgeCost.processor / safeCost.processor;
-    const bool rdOk = toRd <= 0.2;
     const bool safeOk = toSafe <= 1.2;
-    std::printf("purge to rd /s /q: %.3f (goal 0.2) %s\n", toRd, rdOk ? "ok" : "MISSED");
     std::printf("purge: %.2f (goal 1.2) %s\n", toSafe, safeOk ? "ok" : "MISSED");
-    return rdOk && safeOk ? 0 : 1;
+    return safeOk ? 0 : 1;
 }

@@ -145,7 +145,7 @@ int main() {
     std::printf("  minimal window program: %7.1f ms\n", referenceMs);
     std::printf("  main menu:              %7.1f ms\n", menuMs);
     const bool ok = ratio <= kGoal;
-    std::printf("startup time: %.2fx the minimal window program (goal <= %.1fx) %s\n", ratio, kGoal,
-                ok ? "ok" : "MISSED");
+    std::printf("  the main menu to the minimal window program: %.2fx\n", ratio);
+    std::printf("startup time: %.2fx (goal <= %.1fx) %s\n", ratio, kGoal, ok ? "ok" : "MISSED");
     return ok ? 0 : 1;
 }

@@ -235,7 +235,7 @@ int main(int argc, char** argv) {
     std::string why;
     const std::optional<std::string> server = FindWineserver(why);
     if (!server) {
-        std::printf("uninstall_wait_bench: no figure: %s (goal < %.0f%% of one core) MISSED\n",
+        std::printf("uninstall wait: no figure: %s (goal < %.0f%% of one core) MISSED\n",
                     why.c_str(), kGoalPercent);
         return 1;
     }
@@ -278,22 +278,22 @@ int main(int argc, char** argv) {
     }
     if (!ours.measured || !polling.measured) {
         std::printf(
-            "uninstall_wait_bench: no figure: the processor times could not be read "
+            "uninstall wait: no figure: the processor times could not be read "
             "(goal < %.0f%% of one core) MISSED\n",
             kGoalPercent);
         return 1;
     }
     if (!ours.ok) {
         std::printf(
-            "uninstall_wait_bench: no figure: the wait did not end as the uninstaller "
+            "uninstall wait: no figure: the wait did not end as the uninstaller "
             "did (goal < %.0f%% of one core) MISSED\n",
             kGoalPercent);
         return 1;
     }
     const bool met = ours.Percent() < kGoalPercent;
-    std::printf(
-        "uninstall_wait_bench: %.2f%% of one core, program and wineserver "
-        "(goal < %.0f%% of one core) %s\n",
-        ours.Percent(), kGoalPercent, met ? "ok" : "MISSED");
+    std::printf("  the wait's processor use, program and wineserver: %.2f%% of one core\n",
+                ours.Percent());
+    std::printf("uninstall wait: %.2f%% (goal < %.0f%%) %s\n", ours.Percent(), kGoalPercent,
+                met ? "ok" : "MISSED");
     return met ? 0 : 1;
 }

@@ -19,7 +19,14 @@ passed=0
 failed=0
 skipped=0
 unallowed_skips=0
+retried_passed=0
+retried_failed=0
 finish() {
+    if [ $((retried_passed + retried_failed)) -gt 0 ]; then
+        echo "retried after a silent start: $((retried_passed + retried_failed))" \
+            "($retried_passed passed on the second run and are among the passed," \
+            "$retried_failed failed again)"
+    fi
     if [ "$unallowed_skips" -gt 0 ]; then
         echo "$unallowed_skips skipped test(s) outside the allowed layers fail the run"
     fi
@@ -43,6 +50,36 @@ if ! BUILD_ROOT=$root "$top/scripts/build.sh" "${configs[@]}"; then
     failed=$((failed + 1))
     finish
 fi
+
+# The failed tests of a ctest log (--output-on-failure) that printed no test output at all: the
+# output ctest shows under a failed test's result line holds none of GoogleTest's bracketed
+# lines ("[==========] Running", "[ RUN      ]", ...), which a started test program prints
+# before anything of the test runs. One name a line.
+silent_failures() {
+    awk '
+        /^The following tests FAILED:/ { listing = 1; next }
+        listing && /^[[:space:]]+[0-9]+ - / {
+            line = $0
+            sub(/^[[:space:]]+[0-9]+ - /, "", line)
+            sub(/ \([^()]*\)$/, "", line)
+            failed[line] = 1; next
+        }
+        listing { listing = 0 }
+        /^ *[0-9]+\/[0-9]+ Test +#[0-9]+: / {
+            current = $0
+            sub(/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: /, "", current)
+            sub(/ .*/, "", current)
+            seen[current] = 1; next
+        }
+        /^[0-9]+% tests passed/ { current = "" }
+        current != "" && /^\[ *(=+|-+|RUN|OK|FAILED|PASSED|SKIPPED) *\]/ { spoke[current] = 1 }
+        END { for (name in failed) if (!(name in spoke)) print name }' "$1" | sort
+}
+
+# Each line of stdin as a regular expression that matches exactly that text.
+regex_quote() {
+    sed -E 's/[][\\.^$*+?(){}|]/\\&/g'
+}
 
 # Runs ctest for one layer and adds its counts to the totals. ctest counts a skipped test among
 # the passed ones in its summary ("N% tests passed, F tests failed out of T"), and names it in
@@ -85,26 +122,41 @@ run_ctest() {
     else
         echo "$summary"
     fi
-    # The failed tests of the Wine layers run once more: under Wine a test program now and then
-    # ends at once with no output at all, before its first line. One that passes then counts as
-    # passed and is named here, "passed on a second run", so that it stays seen.
+    # Under Wine a test program now and then ends at once, before its first line: no test output
+    # at all. Only such a failed test of the Wine layers runs once more; a test that printed
+    # anything (an assertion, a crash after its start, a timeout after its first line) failed
+    # and stays failed. Each retried test is named, and the retries are counted apart.
     if [ "$bad" -gt 0 ] && { [ "$layer" = win32 ] || [ "$layer" = e2e ]; }; then
-        local again again_summary again_bad
-        again=$(mktemp)
-        ctest --output-on-failure --timeout 120 "$@" --rerun-failed >"$again" 2>&1
-        again_summary=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' \
-            "$again" | tail -n 1)
-        if [ -n "$again_summary" ]; then
-            again_bad=$(sed -E 's/.* ([0-9]+) tests? failed.*/\1/' <<<"$again_summary")
-            if [ "$again_bad" -lt "$bad" ]; then
-                echo "passed on a second run in $title ($((bad - again_bad))):"
-                grep -E '^\s*[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed' "$again"
-                layer_passed=$((layer_passed + bad - again_bad))
-                bad=$again_bad
+        local silent
+        silent=$(silent_failures "$log")
+        if [ -n "$silent" ]; then
+            local regex again again_summary again_bad name
+            regex="^($(regex_quote <<<"$silent" | paste -sd '|'))\$"
+            again=$(mktemp)
+            ctest --output-on-failure --timeout 120 "$@" -R "$regex" >"$again" 2>&1
+            again_summary=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' \
+                "$again" | tail -n 1)
+            echo "retried in $title after a start with no test output:"
+            while IFS= read -r name; do
+                if grep -qE "^ *[0-9]+/[0-9]+ Test +#[0-9]+: $(regex_quote <<<"$name") \.* +Passed" \
+                    "$again"; then
+                    echo "  $name: passed on the second run"
+                    retried_passed=$((retried_passed + 1))
+                    layer_passed=$((layer_passed + 1))
+                    bad=$((bad - 1))
+                else
+                    echo "  $name: failed again"
+                    retried_failed=$((retried_failed + 1))
+                fi
+            done <<<"$silent"
+            if [ -z "$again_summary" ]; then
+                cat "$again"
+            else
+                again_bad=$(sed -E 's/.* ([0-9]+) tests? failed.*/\1/' <<<"$again_summary")
+                [ "$again_bad" -gt 0 ] && grep -vE '^\s*[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed' "$again"
             fi
-            [ "$again_bad" -gt 0 ] && grep -vE '^\s*[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed' "$again"
+            rm -f "$again"
         fi
-        rm -f "$again"
     fi
     passed=$((passed + layer_passed))
     failed=$((failed + bad))

@@ -171,9 +171,12 @@ public:
     void RunTimer(bool run) override {
         if (surface_ == nullptr)
             return;
+        timerRunning_ = run;
         if (run) {
             lastTick_ = GetTickCount64();
             SetTimer(surface_, kAnimationTimer, kAnimationIntervalMs, nullptr);
+            RemovePropW(window_, kRestingProperty);
+            restMarked_ = false;
         } else {
             KillTimer(surface_, kAnimationTimer);
         }
@@ -224,6 +227,9 @@ private:
     ULONGLONG lastTick_ = 0;
     bool trackingLeave_ = false;
     bool painted_ = false;
+    bool timerRunning_ = false;
+    bool restMarked_ = false;
+    std::uintptr_t rests_ = 0;
 };
 
 MainMenu* g_menu = nullptr;
@@ -454,6 +460,7 @@ LRESULT MainMenu::MenuProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         case WM_DESTROY:
             controller_->SetShown(false);
             RemovePropA(window, kFirstPaintProperty);
+            RemovePropW(window, kRestingProperty);
             PostQuitMessage(0);
             return 0;
         default:
@@ -577,7 +584,8 @@ void MainMenu::ShowPlayerMenu(int x, int y) {
 }
 
 // The first complete picture on screen is marked on the menu window with kFirstPaintProperty:
-// a start-up benchmark waits for it.
+// a start-up benchmark waits for it. Each first picture after the light stopped is marked with
+// kRestingProperty: the end-to-end tests wait for it.
 void MainMenu::Paint() {
     {
         win32::PaintScope paint(surface_);
@@ -593,6 +601,11 @@ void MainMenu::Paint() {
     if (!painted_) {
         GdiFlush();
         painted_ = SetPropA(window_, kFirstPaintProperty, reinterpret_cast<HANDLE>(1)) != FALSE;
+    }
+    if (!timerRunning_ && !restMarked_) {
+        GdiFlush();
+        ++rests_;
+        restMarked_ = SetPropW(window_, kRestingProperty, reinterpret_cast<HANDLE>(rests_)) != FALSE;
     }
 }
 

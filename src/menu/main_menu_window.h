@@ -17,6 +17,10 @@ inline constexpr char kLastCommandMessage[] = "Vorlane.LastCommand";
 // Set on the menu window (to 1) once its first complete picture has reached the screen. For the
 // start-up benchmark, which waits for it.
 inline constexpr char kFirstPaintProperty[] = "Vorlane.FirstPaint";
+// Set on the menu window while its light rests, once the resting picture has reached the screen;
+// its value counts the rests since the start (1, 2, ...), and it is gone while the light plays.
+// For the end-to-end tests, which wait for a new rest instead of sleeping.
+inline constexpr wchar_t kRestingProperty[] = L"Vorlane.Resting";
 
 // Loads the menu as the program starts (instance mutex, surface, menu file, size, hook) and
 // shows it with `showCommand`. False when the window could not be created.

@@ -742,6 +742,35 @@ TEST_P(RegistryContract, TextThatIsNotUtf8IsRefusedAndWritesNothing) {
     ASSERT_EQ(reg().QueryInfo(scratch_, info), kOk);
     EXPECT_EQ(info.subkeys, 0u);
     EXPECT_EQ(info.values, 1u);
+// The names EnumValue gives, index after index, until it ends.
+std::vector<std::string> ValueNamesOf(Registry& registry, RegHandle key, Status& end) {
+    std::vector<std::string> names;
+    for (std::uint32_t index = 0;; ++index) {
+        char name[64] = {};
+        std::uint32_t length = sizeof name;
+        end = registry.EnumValue(key, index, name, &length, nullptr, nullptr, nullptr);
+        if (end != kOk) {
+            return names;
+        }
+        names.emplace_back(name, length);
+    }
+}
+
+// Windows lists values in the order they were first written; Wine 8 keeps them sorted by name
+// without regard to case (measured: values written zeta, Alpha, mid, beta enumerate as Alpha,
+// beta, mid, zeta). This suite runs against Wine, so it holds Wine's order; the fake follows
+// Windows unless told to play Wine. Either way each value comes once, a rewrite neither moves
+// nor doubles it, and a deleted one is gone from the walk.
+TEST_P(RegistryContract, EnumValueWalksEveryValueOnceInWinesOrder) {
+    for (const char* name : {"beta", "Zeta", "Alpha", "mid", "ZETA"}) {
+        ASSERT_EQ(SetText(reg(), scratch_, name, name), kOk);
+    }
+    ASSERT_EQ(reg().DeleteValue(scratch_, "mid"), kOk);
+    ASSERT_EQ(SetText(reg(), scratch_, "Mid", "again"), kOk);
+    Status end = kOk;
+    const std::vector<std::string> names = ValueNamesOf(reg(), scratch_, end);
+    EXPECT_EQ(end, kErrorNoMoreItems);
+    EXPECT_EQ(names, (std::vector<std::string>{"Alpha", "beta", "Mid", "Zeta"}));
 }
 
 }  // namespace vorlane::contract

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "e2e/driver.h"
+#include "e2e/posted_mark.h"
 #include "about/about_box.h"
 #include "about/about_box_window.h"
 #include "menu/menu_file.h"
@@ -186,7 +187,7 @@ TEST_F(AboutBox, FromTheMenuModalWithItsTextsAndSystemInfoInEachRegistrySituatio
     EXPECT_EQ(GetWindow(box, GW_OWNER), menu_);
     EXPECT_FALSE(IsWindowEnabled(menu_));
     ClickMenu("ID_Fs_unistallPro");
-    Sleep(1000);
+    ASSERT_TRUE(WaitForPostedMessages(GetDlgItem(box, about::kIdAboutSysInfo)));
     EXPECT_EQ(LastCommand(menu_), 9u) << "the menu took a command under the modal box";
     EXPECT_EQ(FindTopWindow(app_->pid(), "VorlaneUninstallList"), nullptr);
 

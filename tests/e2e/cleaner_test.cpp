@@ -18,6 +18,7 @@
 #include "cleaners/cleaner_controller.h"
 #include "cleaners/cleaner_window.h"
 #include "e2e/driver.h"
+#include "e2e/posted_mark.h"
 #include "menu/menu_file.h"
 
 namespace vorlane::e2e {
@@ -502,7 +503,7 @@ TEST_F(Cleaner, SaveLogWritesTheRowsUnderTheHeader) {
     ASSERT_NE(box, nullptr) << "no save dialog";
     PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
     EXPECT_TRUE(WaitFor([&] { return !IsWindow(box); }));
-    Sleep(300);
+    ASSERT_TRUE(WaitForPostedMessages(GetDlgItem(window, kIdClean)));
     EXPECT_EQ(FindTopWindow(app_->pid(), "#32770"), nullptr) << "a cancelled save said something";
 
     saved_ = temp_ + "\\..\\vorlane-e2e-log.txt";

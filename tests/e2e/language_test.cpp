@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -113,6 +114,17 @@ private:
     char* base_ = nullptr;
 };
 
+// The rests the menu has counted since its start (its "Vorlane.Resting" property, set once the
+// resting picture is on screen), 0 while its light plays.
+std::uintptr_t MenuRests(HWND menu) {
+    return reinterpret_cast<std::uintptr_t>(GetPropW(menu, L"Vorlane.Resting"));
+}
+
+// Waits until the menu has come to a rest after `before` rests: its picture is then still.
+bool WaitForMenuRest(HWND menu, std::uintptr_t before) {
+    return WaitFor([&] { return MenuRests(menu) > before; }, 30s);
+}
+
 // What the screen shows of a band of the menu's client area (pixels at 96 dpi), once the menu
 // rests: the light stops playing a few seconds after the menu opens with the pointer away.
 std::vector<COLORREF> MenuBand(HWND menu, RECT band) {
@@ -144,7 +156,7 @@ void RunMenu(MenuRun& run) {
     ASSERT_NE(run.menu, nullptr) << "no main menu";
     ASSERT_EQ(WindowDpi(run.menu), 96) << "the test reads the menu at 96 dpi";
     SetCursorPos(0, 0);
-    Sleep(5500);
+    ASSERT_TRUE(WaitForMenuRest(run.menu, 0)) << "the menu's light never came to rest";
     const std::optional<menu::Rect> place =
         menu::MenuButtonRect(ReadFileText(DistFolder() + "\\vorlane.swf"), "ID_Fs_unistallPro", 96);
     ASSERT_TRUE(place.has_value());
@@ -306,13 +318,16 @@ TEST_F(Language, SwitchInTheStartupManagerReachesEveryWindow) {
     }
     Sleep(500);
     EXPECT_TRUE(SaveScreenshot(manager, "language-switched-startup-96"));
+    // Shown again, the menu plays its light, then rests anew: only that rest shows its
+    // picture still.
+    const std::uintptr_t restsBefore = MenuRests(run.menu);
     PostMessageA(manager, WM_CLOSE, 0, 0);
     ASSERT_TRUE(WaitFor([&] { return !IsWindow(manager); }));
     ASSERT_TRUE(WaitFor(menuShown)) << "the menu did not come back";
 
     // The menu in German at once: its card no longer looks as in English.
     SetCursorPos(0, 0);
-    Sleep(5500);
+    ASSERT_TRUE(WaitForMenuRest(run.menu, restsBefore)) << "the menu's light never came to rest";
     const std::optional<menu::Rect> card = menu::MenuButtonRect(menuFile, "ID_Fs_unistallPro", 96);
     ASSERT_TRUE(card.has_value());
     const RECT band{card->left + 4, card->top + 34, card->left + card->width - 4, card->top + 60};

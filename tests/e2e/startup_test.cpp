@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "e2e/driver.h"
+#include "e2e/posted_mark.h"
 #include "menu/main_menu_window.h"
 #include "menu/menu_file.h"
 #include "startup/startup_manager_window.h"
@@ -297,7 +298,9 @@ TEST_P(StartupManagerAtDpi, DisableApplyReopenEnableApply) {
         EXPECT_TRUE(WaitFor([&] { return !RunValue().has_value(); }, 5s))
             << "the Run value is still there";
         EXPECT_EQ(ReadFileText(RecordFile()), record);
-        EXPECT_EQ(FindTopWindow(app_->pid(), "#32770"), nullptr) << "the apply reported a problem";
+        ASSERT_TRUE(WaitForPostedMessages(GetDlgItem(manager, startup::kIdToggle)));
+        ASSERT_TRUE(WaitForPostedMessages(GetDlgItem(manager, startup::kIdToggle)));
+    EXPECT_EQ(FindTopWindow(app_->pid(), "#32770"), nullptr) << "the apply reported a problem";
         EXPECT_TRUE(Visible(manager));
         EXPECT_EQ(rows.Text(rows.Find(kEntryName), 1), "Disabled");
     }
@@ -324,6 +327,7 @@ TEST_P(StartupManagerAtDpi, DisableApplyReopenEnableApply) {
     EXPECT_TRUE(WaitFor(
         [] { return ReadFileText(RecordFile()).find(kEntryName) == std::string::npos; }, 5s))
         << "SaveProf.pro still keeps the enabled entry";
+    ASSERT_TRUE(WaitForPostedMessages(GetDlgItem(manager, startup::kIdToggle)));
     EXPECT_EQ(FindTopWindow(app_->pid(), "#32770"), nullptr) << "the apply reported a problem";
     CloseManager(manager);
 }
@@ -382,14 +386,15 @@ TEST_F(StartupManager, SecondCopyManagerClosesItselfAndItsMenuAnswers) {
     ClickMenu(secondMenu, "ID_Fs_unistallStartup");
     EXPECT_TRUE(WaitFor([&] { return SendMessageA(secondMenu, lastCommand, 0, 0) == 7; }, 5s))
         << "the startup command did not run";
-    Sleep(1000);
-    EXPECT_EQ(FindTopWindow(second.pid(), kManagerWindowClass), nullptr)
-        << "the second copy's manager stayed open";
     EXPECT_TRUE(Visible(secondMenu)) << "the second copy's menu is gone";
 
+    // The menu handles one command after another: once the next one has opened its window, the
+    // startup command has ended, and what it left open is there to be seen.
     ClickMenu(secondMenu, "ID_Fs_unistallPro");
     HWND list = second.WaitForWindow(uninstall::kListWindowClass, "Vorlane");
     EXPECT_NE(list, nullptr) << "the second copy's menu no longer answers";
+    EXPECT_EQ(FindTopWindow(second.pid(), kManagerWindowClass), nullptr)
+        << "the second copy's manager stayed open";
     if (list)
         PostMessageA(list, WM_CLOSE, 0, 0);
 
@@ -557,7 +562,9 @@ TEST_F(StartupManager, OtherViewEntryAndAnEntryWindowsDisabled) {
         EXPECT_EQ(RunValue(), std::optional<std::string>(kEntryCommand));
         EXPECT_NE(ReadFileText(RecordFile()).find("Registry(Machine Run 32-bit)"),
                   std::string::npos);
-        EXPECT_EQ(FindTopWindow(app_->pid(), "#32770"), nullptr) << "the apply reported a problem";
+        ASSERT_TRUE(WaitForPostedMessages(GetDlgItem(manager, startup::kIdToggle)));
+        ASSERT_TRUE(WaitForPostedMessages(GetDlgItem(manager, startup::kIdToggle)));
+    EXPECT_EQ(FindTopWindow(app_->pid(), "#32770"), nullptr) << "the apply reported a problem";
     }
     CloseManager(manager);
 
@@ -635,6 +642,7 @@ TEST_F(StartupManager, LoadedProfileIsWhatJustApplyCarriesOut) {
     EXPECT_TRUE(WaitFor([&] { return !RunValue().has_value(); }, 5s))
         << "the Run value is still there";
     EXPECT_EQ(ReadFileText(RecordFile()), record);
+    ASSERT_TRUE(WaitForPostedMessages(GetDlgItem(manager, startup::kIdToggle)));
     EXPECT_EQ(FindTopWindow(app_->pid(), "#32770"), nullptr) << "the apply reported a problem";
     EXPECT_EQ(rows.Text(rows.Find(kEntryName), 1), "Disabled");
     CloseManager(manager);

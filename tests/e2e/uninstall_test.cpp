@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "e2e/driver.h"
+#include "e2e/posted_mark.h"
 #include "menu/menu_file.h"
 #include "uninstall/uninstall_list_window.h"
 
@@ -373,6 +374,7 @@ TEST_F(UninstallManager, WithoutTheSkinFileDetailsRefuseAndConfirmationOpens) {
         EXPECT_EQ(FindTopWindow(app_->pid(), kDetailsWindowClass), nullptr);
         PostMessageA(message, WM_COMMAND, IDOK, 0);
         EXPECT_TRUE(WaitFor([&] { return !IsWindow(message); }));
+        ASSERT_TRUE(WaitForPostedMessages(GetDlgItem(list_, uninstall::kIdDetails)));
         EXPECT_EQ(FindTopWindow(app_->pid(), kDetailsWindowClass), nullptr)
             << "the details opened after the message";
 

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "fakes/utf8_text.h"
+#include <gtest/gtest.h>
 
 namespace vorlane::fakes {
 
@@ -53,9 +54,10 @@ WatchEvent FakeProcesses::Wait(platform::WatchId watch, std::uint32_t timeoutMs)
     }
     if (beforeWait_)
         beforeWait_(number);
-    WatchEvent event = WatchEvent::AllEnded;
+    WatchEvent event = WatchEvent::Failed;
     if (script_.empty()) {
         ranOut_ = true;
+        ADD_FAILURE() << "wait " << number << " on a watch past the end of the fake's script";
     } else {
         event = script_.front();
         script_.pop_front();

@@ -31,8 +31,9 @@ public:
     // False: as where the platform refuses the job object. An elevated start never watches
     // what it starts, whatever is set here.
     void SetWatchesDescendants(bool watches) { watchesDescendants_ = watches; }
-    // The answers of the next waits, in order. Once the script has run out, every wait answers
-    // AllEnded, so that a test that scripts too little ends instead of hanging.
+    // The answers of the next waits, in order. A wait past the end of the script fails the
+    // running test: the real program would still be running, so no answer of the fake can stand
+    // for it. That wait answers Failed, so that the code under test stops instead of hanging.
     void Script(std::vector<platform::WatchEvent> events);
     // Runs before each wait answers, with the wait's number counted from 0.
     void BeforeWait(std::function<void(int)> action) { beforeWait_ = std::move(action); }

@@ -80,7 +80,7 @@ struct FakeRegistry::Node : std::enable_shared_from_this<Node> {
     std::vector<std::shared_ptr<Node>> children;
     bool sorted = true;
     std::unordered_map<std::string, Node*> byName;
-    // Sorted by folded name.
+    // In the order first written; a rewrite keeps the value's place.
     std::vector<Value> values;
     bool deleted = false;
 
@@ -120,10 +120,9 @@ struct FakeRegistry::Node : std::enable_shared_from_this<Node> {
 
     Value* FindValue(std::string_view valueName) {
         const std::string key = Fold(valueName);
-        const auto it =
-            std::lower_bound(values.begin(), values.end(), key,
-                             [](const Value& v, const std::string& k) { return v.folded < k; });
-        return it != values.end() && it->folded == key ? &*it : nullptr;
+        const auto it = std::find_if(values.begin(), values.end(),
+                                     [&key](const Value& v) { return v.folded == key; });
+        return it != values.end() ? &*it : nullptr;
     }
 
     void PutValue(std::string_view valueName, std::uint32_t type, std::string data) {
@@ -132,11 +131,7 @@ struct FakeRegistry::Node : std::enable_shared_from_this<Node> {
             existing->data = std::move(data);
             return;
         }
-        Value value{std::string(valueName), Fold(valueName), type, std::move(data)};
-        const auto it =
-            std::lower_bound(values.begin(), values.end(), value.folded,
-                             [](const Value& v, const std::string& k) { return v.folded < k; });
-        values.insert(it, std::move(value));
+        values.push_back(Value{std::string(valueName), Fold(valueName), type, std::move(data)});
     }
 };
 
@@ -418,7 +413,20 @@ Status FakeRegistry::EnumValue(RegHandle key, std::uint32_t index, char* name,
     if (index >= node->values.size()) {
         return platform::kErrorNoMoreItems;
     }
-    const Value& value = node->values[index];
+    const Value* at = &node->values[index];
+    if (valuesSortedAsWine_) {
+        // The value with exactly `index` names before it (names are unique once folded).
+        for (const Value& candidate : node->values) {
+            const auto before = std::count_if(
+                node->values.begin(), node->values.end(),
+                [&candidate](const Value& v) { return v.folded < candidate.folded; });
+            if (static_cast<std::uint32_t>(before) == index) {
+                at = &candidate;
+                break;
+            }
+        }
+    }
+    const Value& value = *at;
     if (value.name.size() >= *nameLength) {
         return platform::kErrorMoreData;
     }

@@ -1,8 +1,11 @@
 // An in-memory registry that answers the port's calls with the statuses Windows gives (as Wine
 // 8 gives them where the two differ, since the contract suite holds both to the same results):
 //   - keys and values match names without regard to ASCII case;
-//   - subkeys and values enumerate sorted by their lower-cased names, as Wine keeps them
-//     (Windows sorts subkeys by upper-cased names and lists values in insertion order);
+//   - subkeys enumerate sorted by their lower-cased names, as Wine keeps them (Windows sorts
+//     them by upper-cased names);
+//   - values enumerate in the order they were first written, as Windows gives them: code that
+//     needs an order sorts for itself. Wine 8 keeps them sorted by name instead;
+//     SetValuesSortedAsWine plays that for the contract suite, which runs against Wine;
 //   - a key name may have up to 256 characters, as Wine allows (Windows: 255); a longer one
 //     is refused with kErrorMoreData, as Wine does;
 //   - a path passed to an open, create or delete may have up to 260 characters: Wine converts
@@ -94,6 +97,9 @@ public:
     // kOnly (the default): 32-bit Windows. k64 or k32: a process of that bitness on 64-bit
     // Windows, with both views.
     void SetOwnView(platform::RegView view) noexcept { ownView_ = view; }
+    // Values enumerate sorted by their lower-cased names, as under Wine 8, instead of in the
+    // order written.
+    void SetValuesSortedAsWine(bool sorted) noexcept { valuesSortedAsWine_ = sorted; }
     // The stored path that `path` below `root` names in `view` (kOnly: the own view).
     std::string StoredPath(platform::RegHandle root, std::string_view path,
                            platform::RegView view) const;
@@ -159,6 +165,7 @@ private:
     std::vector<Action> actions_;
     std::array<std::size_t, kOpCount> calls_{};
     platform::RegView ownView_ = platform::RegView::kOnly;
+    bool valuesSortedAsWine_ = false;
 };
 
 }  // namespace vorlane::fakes

@@ -280,7 +280,7 @@ TEST(MenuController, PausedOrStillMenuStopsTheClockButFinishesTheIntro) {
         EXPECT_EQ(menu.controller.IntroLevel(i), 1.0);
     const double pulse = menu.controller.PulseLevel();
     EXPECT_TRUE(menu.controller.Tick(250));  // the light fades out
-    menu.Run(MenuController::kLightFadeMs);
+    menu.Run(500);
     EXPECT_EQ(menu.controller.LightLevel(), 0.0);
     EXPECT_FALSE(menu.view.timer);
     EXPECT_FALSE(menu.controller.Tick(500));
@@ -313,13 +313,13 @@ TEST(MenuController, OpenMenuPlaysAFewSecondsThenRests) {
     Menu menu;
     EXPECT_TRUE(menu.view.timer);
     EXPECT_EQ(menu.controller.LightLevel(), 1.0);
-    menu.Run(MenuController::kAwakeMs - 20);
+    menu.Run(4000 - 20);
     EXPECT_EQ(menu.controller.LightLevel(), 1.0);
     EXPECT_TRUE(menu.view.timer);
-    menu.Run(MenuController::kLightFadeMs / 2 + 20);
+    menu.Run(500 / 2 + 20);
     EXPECT_GT(menu.controller.LightLevel(), 0.0);  // fading, not cut
     EXPECT_LT(menu.controller.LightLevel(), 1.0);
-    menu.Run(MenuController::kLightFadeMs);
+    menu.Run(500);
     EXPECT_EQ(menu.controller.LightLevel(), 0.0);
     EXPECT_FALSE(menu.view.timer);
     // At rest a stray tick changes nothing and the light's clock stands still.
@@ -328,7 +328,8 @@ TEST(MenuController, OpenMenuPlaysAFewSecondsThenRests) {
     EXPECT_EQ(menu.controller.GlintPosition(), glint);
 }
 
-// What wakes a resting menu, and for how long the light then plays.
+// What wakes a resting menu, and for how long the light then plays: four seconds, then half a
+// second of fading; while the pointer is over it, as long as it stays.
 TEST(MenuController, RestingMenuWakesForAFewSecondsOrWhileThePointerIsOverIt) {
     const struct {
         const char* name;
@@ -337,20 +338,20 @@ TEST(MenuController, RestingMenuWakesForAFewSecondsOrWhileThePointerIsOverIt) {
         int playsMs;
     } kCases[] = {
         {"activated or restored", [](MenuController& c) { c.Wake(); }, nullptr,
-         MenuController::kAwakeMs},
+         4000},
         {"shown again",
          [](MenuController& c) {
              c.SetShown(false);
              c.SetShown(true);
          },
-         nullptr, MenuController::kAwakeMs},
+         nullptr, 4000},
         {"pointer over a button", [](MenuController& c) { c.OnMouseMove(30, 40); }, nullptr, 60000},
         {"pointer over the background", [](MenuController& c) { c.OnMouseMove(300, 150); }, nullptr,
          60000},
         {"pointer over, then gone", [](MenuController& c) { c.OnMouseMove(300, 150); },
-         [](MenuController& c) { c.OnMouseLeave(); }, MenuController::kAwakeMs},
+         [](MenuController& c) { c.OnMouseLeave(); }, 4000},
         {"keyboard focus moved", [](MenuController& c) { c.OnKey(MenuKey::Next); }, nullptr,
-         MenuController::kAwakeMs},
+         4000},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -369,9 +370,9 @@ TEST(MenuController, RestingMenuWakesForAFewSecondsOrWhileThePointerIsOverIt) {
         menu.Run(c.playsMs - 40);
         EXPECT_EQ(menu.controller.LightLevel(), 1.0);
         EXPECT_TRUE(menu.view.timer);
-        if (c.playsMs > MenuController::kAwakeMs)
+        if (c.playsMs > 4000)
             menu.controller.OnMouseLeave();
-        menu.Run(MenuController::kAwakeMs + MenuController::kLightFadeMs + 40);
+        menu.Run(4000 + 500 + 40);
         EXPECT_EQ(menu.controller.LightLevel(), 0.0);
         EXPECT_FALSE(menu.view.timer);
     }

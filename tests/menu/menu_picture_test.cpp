@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -68,11 +69,51 @@ TEST(MenuPicture, TheLightShowsWhilePlayingAndTheRestingPictureIsTheSceneAlone) 
     }
 }
 
+// The pixels of `area` that differ between two scenes of the same size.
+int DifferingPixels(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b,
+                    int width, Area area) {
+    int count = 0;
+    for (int y = static_cast<int>(area.top); y < static_cast<int>(area.bottom); ++y) {
+        for (int x = static_cast<int>(area.left); x < static_cast<int>(area.right); ++x) {
+            const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                                   static_cast<std::size_t>(x);
+            count += a[at] != b[at] ? 1 : 0;
+        }
+    }
+    return count;
+}
+
 TEST(MenuPicture, EveryButtonIsCompleteInTheFirstFrame) {
-    // The first frame (nothing ticked yet) and a frame long after show the same buttons: the
-    // scene does not depend on the intro.
+    // The first frame (nothing ticked yet) draws each button: its place looks different from
+    // the same menu drawn without that button, over much of the button's area. A scene that
+    // waits for the intro, or draws nothing, fails here.
     Picture first(96);
     first.Draw();
+    const MenuLayout full = BuiltInMenuLayout();
+    ASSERT_GE(full.buttons.size(), 4u);
+    for (std::size_t i = 0; i < full.buttons.size(); ++i) {
+        SCOPED_TRACE(full.buttons[i].name);
+        MenuLayout without = full;
+        without.buttons.erase(without.buttons.begin() + static_cast<std::ptrdiff_t>(i));
+        NoActions actions;
+        TimerView view;
+        MenuController menu(without, actions, view);
+        menu.SetDpi(96);
+        menu.SetShown(true);
+        std::vector<std::uint32_t> scene(first.scene.size(), 0);
+        Canvas canvas(scene.data(), first.width, first.height);
+        DrawMenuScene(canvas, menu, false);
+
+        const Area area = ButtonArea(first.menu, static_cast<int>(i));
+        const int pixels =
+            static_cast<int>((area.right - area.left) * (area.bottom - area.top));
+        ASSERT_GT(pixels, 100);
+        // A card fills its place; a caption button is a ring and a glyph.
+        const int drawn = full.buttons[i].kind == ButtonKind::Tool ? pixels / 2 : pixels / 10;
+        EXPECT_GT(DifferingPixels(first.scene, scene, first.width, area), drawn);
+    }
+
+    // A frame long after shows the same buttons: the scene does not depend on the intro.
     Picture later(96);
     later.menu.Tick(250);
     later.menu.Tick(250);

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "contract/registry_contract.h"
 #include "fakes/fake_registry.h"
@@ -22,6 +23,7 @@ INSTANTIATE_TEST_SUITE_P(Fake, RegistryContract,
                                  // As the 64-bit build under Wine, which the adapter runs as.
                                  auto registry = std::make_unique<FakeRegistry>();
                                  registry->SetOwnView(RegView::k64);
+                                 registry->SetValuesSortedAsWine(true);
                                  return registry;
                              }}),
                          contract::RegistryContractName);
@@ -39,6 +41,42 @@ TEST(FakeRegistry, StringWithoutNulIsReadBackAsStored) {
     EXPECT_EQ(length, 3u);
     EXPECT_EQ(reg.CloseKey(key), kOk);
     EXPECT_EQ(reg.ValueBytes(kHkeyLocalMachine, kPath, "name"), "abc");
+}
+
+TEST(FakeRegistry, ValuesEnumerateInTheOrderFirstWrittenAsWindowsGivesThem) {
+    // Code that reads a key's values must not count on their names' order: Windows gives the
+    // order of writing, Wine sorts. The fake follows Windows, so such code fails natively.
+    FakeRegistry reg;
+    for (const char* name : {"zeta", "Alpha", "mid", "beta"}) {
+        reg.SeedString(kHkeyCurrentUser, kPath, name, "x");
+    }
+    RegHandle key = 0;
+    ASSERT_EQ(reg.OpenKeyEx(kHkeyCurrentUser, kPath, kKeyAllAccess, key), kOk);
+    auto names = [&] {
+        std::vector<std::string> out;
+        for (std::uint32_t index = 0;; ++index) {
+            char name[16] = {};
+            std::uint32_t length = sizeof name;
+            if (reg.EnumValue(key, index, name, &length, nullptr, nullptr, nullptr) != kOk) {
+                return out;
+            }
+            out.emplace_back(name, length);
+        }
+    };
+    EXPECT_EQ(names(), (std::vector<std::string>{"zeta", "Alpha", "mid", "beta"}));
+
+    // A rewrite keeps the value's place, whatever the letter case; a value deleted and written
+    // again comes last.
+    const std::string data("y", 2);
+    ASSERT_EQ(reg.SetValue(key, "ALPHA", kRegSz, reinterpret_cast<const std::uint8_t*>(data.data()),
+                           2),
+              kOk);
+    ASSERT_EQ(reg.DeleteValue(key, "zeta"), kOk);
+    ASSERT_EQ(reg.SetValue(key, "Zeta", kRegSz, reinterpret_cast<const std::uint8_t*>(data.data()),
+                           2),
+              kOk);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Alpha", "mid", "beta", "Zeta"}));
+    EXPECT_EQ(reg.CloseKey(key), kOk);
 }
 
 TEST(FakeRegistry, InjectedFailuresHitTheChosenCallsOnly) {

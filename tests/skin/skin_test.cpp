@@ -188,11 +188,18 @@ TEST(SkinObject, RaisesTheElementEventWhileItLives) {
         events.lock()->Raise("about");
         skin.RaiseElementEvent("help");
 
-        // A handler that throws is stopped before the window procedure that raised it.
-        skin.SetElementHandler([](const std::string&) { throw std::runtime_error("boom"); });
-        EXPECT_NO_THROW(skin.RaiseElementEvent("about"));
+        // A handler that throws is stopped before the window procedure that raised it, and
+        // stays the handler: the next click reaches it again.
+        skin.SetElementHandler([&](const std::string& name) {
+            raised.push_back(name);
+            if (name == "about")
+                throw std::runtime_error("boom");
+        });
+        skin.RaiseElementEvent("about");
+        skin.RaiseElementEvent("help");
+        EXPECT_TRUE(events.lock()->listening());
     }
-    EXPECT_EQ(raised, (std::vector<std::string>{"about", "help"}));
+    EXPECT_EQ(raised, (std::vector<std::string>{"about", "help", "about", "help"}));
     // A window that outlives its skin object holds an expired link and raises nothing.
     EXPECT_TRUE(events.expired());
 }

@@ -43,10 +43,11 @@ TEST(StartupScan, NineSourcesInOrderThenTheDisabledOnesWithTheirLabels) {
     Snapshot snapshot;
     StartupScan(world.ports(), list).FullScan(snapshot);
 
+    // Within a key, the values in the registry's order: on Windows, the order written.
     const std::vector<StartupItem> expected = {
+        Item("Zeta", "Enabled", kUserRun, "Current User", "Current User logs On", "z.exe"),
         Item("alpha", "Enabled", kUserRun, "Current User", "Current User logs On",
              "\"C:\\a b\\a.exe\" /min"),
-        Item("Zeta", "Enabled", kUserRun, "Current User", "Current User logs On", "z.exe"),
         Item("Machine", "Enabled", kMachineRun, "All Users", "Any User Logs On", "m.exe"),
         Item("Number", "Enabled", kMachineRun, "All Users", "Any User Logs On", ""),
         Item("Once", "Enabled", "Registry(Machine RunOnce)", "All Users", "Any User Logs On",

@@ -168,7 +168,9 @@ TEST(RunUninstaller, UninstallerAskingForElevationStartsThroughTheConsentPrompt)
     }
 }
 
-// No wait may return at once by design: a zero timeout would make the loop spin.
+// No wait may return at once by design: a zero timeout would make the loop spin. While the
+// uninstaller runs, a wait lasts a second; after it ended, the key is looked at four times a
+// second.
 TEST(RunUninstaller, EveryWaitSleepsAndTheKeyIsCheckedOftenOnceTheUninstallerEnded) {
     FakeProcesses processes;
     using E = WatchEvent;
@@ -177,8 +179,7 @@ TEST(RunUninstaller, EveryWaitSleepsAndTheKeyIsCheckedOftenOnceTheUninstallerEnd
         processes, "u.exe", [] { return true; }, [] { return false; });
     EXPECT_EQ(report.outcome, RunOutcome::Ended);
     EXPECT_EQ(report.waits, 5);
-    const std::vector<std::uint32_t> expected = {kStartedWaitMs, kStartedWaitMs, kStartedWaitMs,
-                                                 kKeyCheckIntervalMs, kKeyCheckIntervalMs};
+    const std::vector<std::uint32_t> expected = {1000, 1000, 1000, 250, 250};
     EXPECT_EQ(processes.waitTimeouts(), expected);
 }
 

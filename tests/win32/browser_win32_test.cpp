@@ -74,9 +74,19 @@ TEST(BrowserWin32, ClosingNoWalkFailsAndTheHistoryObjectAnswers) {
     platform::BrowserWin32 browser;
     EXPECT_EQ(browser.CloseCacheFind(0), platform::kErrorInvalidHandle);
     ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
-    // Wine's history object exists but implements none of its methods.
+    // Wine's history object exists but implements none of its methods: the one answer that
+    // shows the object was created and its ClearHistory called is E_NOTIMPL. A creation that
+    // failed (class or interface wrong) answers otherwise, and so does an adapter that calls
+    // nothing and reports success.
+    constexpr GUID kUrlHistory = {
+        0x3C374A40, 0xBAE4, 0x11CF, {0xBF, 0x7D, 0x00, 0xAA, 0x00, 0x69, 0x46, 0xEE}};
+    IUnknown* object = nullptr;
+    ASSERT_EQ(CoCreateInstance(kUrlHistory, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                               reinterpret_cast<void**>(&object)),
+              S_OK);
+    object->Release();
     const std::int32_t result = browser.ClearHistory();
-    EXPECT_TRUE(result == 0 || result == platform::kHresultNotImplemented) << std::hex << result;
+    EXPECT_EQ(result, static_cast<std::int32_t>(0x80004001)) << std::hex << result;
     CoUninitialize();
 }
 
