@@ -204,6 +204,11 @@ private:
     platform::Status recordReadStatus_ = platform::kOk;
 };
 
+// True when every record is a whole entry with a TaskName, a LoadFrom and one of the current
+// language's status texts: what a profile holds. Any other text of six-line chunks is not one,
+// and loading it would make every chunk an entry.
+bool IsProfile(const std::vector<StartupItem>& items, const StatusTexts& texts);
+
 // Why an entry was left as it was, in words (English).
 std::string DescribeProblem(const SourceResult& result);
 // A Win32 status in words (English), for the statuses a file or registry write gives.
