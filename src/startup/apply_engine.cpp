@@ -463,7 +463,9 @@ std::vector<StartupItem> ApplyEngine::RecordsToKeep(const StatusTexts& texts) co
 }
 
 std::vector<StartupItem> ApplyEngine::KnownRecords(const StatusTexts& texts) const {
-    std::vector<StartupItem> known;
+    // What was recorded as the apply began counts too: an entry put back since is known, and
+    // its record is to go.
+    std::vector<StartupItem> known = knownBefore_;
     for (std::size_t e = 0; e < snapshot_.Count(); ++e) {
         if (IsRecordedStatus(snapshot_.Item(e).Status, texts)) {
             known.push_back(snapshot_.Item(e));
@@ -509,6 +511,8 @@ ApplyReport ApplyEngine::ApplyNow() {
     startup::LoadSourceLabels(ports_.language, labels_);
     kept_ = RecordStore(ports_).ReadKept();
     captured_.clear();
+    knownBefore_.clear();
+    knownBefore_ = KnownRecords(texts);
 
     // 1. What each row needs, against its own entry's last applied status; refusals known
     //    before anything is touched.
@@ -584,6 +588,9 @@ ApplyReport ApplyEngine::ApplyNow() {
                 return report;
             }
         }
+        // Written by this apply: what of it is not recorded at the end was put back or failed
+        // for good, and goes.
+        knownBefore_.insert(knownBefore_.end(), records.begin(), records.end());
     }
 
     // 3. The sources, row by row in list order; the snapshot learns each applied status.

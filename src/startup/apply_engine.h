@@ -158,6 +158,7 @@ private:
     // Read from the companions as an apply begins, plus what this apply took out.
     std::vector<KeptEntry> kept_;
     std::vector<KeptEntry> captured_;
+    std::vector<StartupItem> knownBefore_;
 };
 
 // WriteShortcut: creates or replaces the Shell Link file `path` holding only the target path.

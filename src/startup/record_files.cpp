@@ -92,15 +92,18 @@ Status ReadIfThere(platform::Files& files, const std::string& path, std::string&
 // contents are not written again.
 Status Replace(platform::Files& files, const std::string& path, const std::string& present,
                const std::string& bytes) {
-    if (bytes == present) {
-        return kOk;
-    }
     if (bytes.empty()) {
+        if (!files.FileExists(path)) {
+            return kOk;
+        }
         files.SetAttributes(path, platform::kFileAttributeNormal);
         const Status status = files.RemoveFile(path);
         return status == platform::kErrorFileNotFound || status == platform::kErrorPathNotFound
                    ? kOk
                    : status;
+    }
+    if (bytes == present) {
+        return kOk;
     }
     return files.WriteFileAtomic(path, bytes);
 }

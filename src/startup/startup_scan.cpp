@@ -161,10 +161,7 @@ void StartupScan::AddFolder(int csidl, const std::string& label, const language:
 platform::Status StartupScan::LoadDisabledItems() {
     std::vector<StartupItem> items;
     const platform::Status status = RecordStore(ports_).Read(items);
-    // The record files hold disabled entries only, whatever language wrote their status.
-    const std::string disabled = LoadStatusTexts(ports_.language).disabled;
     for (StartupItem& item : items) {
-        item.Status = disabled;
         list_.Append(std::move(item));
     }
     return status;

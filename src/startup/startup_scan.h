@@ -51,8 +51,8 @@ public:
     void SetWinIniIntoList();
     // The current user's Startup folder, then the all-users one.
     void SetStartupFolderIntoList();
-    // The records of the user's and the machine's SaveProf.pro, each with the Disabled text (the
-    // files hold disabled entries only). Gives kOk when they were read or there are none, else
+    // The records of the user's and the machine's SaveProf.pro, with the status stored in them.
+    // Gives kOk when they were read or there are none, else
     // why a file could not be read (the records of the other are listed still).
     platform::Status LoadDisabledItems();
 
