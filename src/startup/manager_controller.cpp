@@ -220,7 +220,10 @@ void ManagerController::OnResetAllClick() {
             const StartupItem& item = snapshot_.Item(i);
             // Disabled entries (and records written under another language) come back from
             // SaveProf.pro below, so each is listed once.
-            if (!IsRecordedStatus(item.Status, texts)) {
+            const bool fromRecords = item.Status != texts.enabled &&
+                                     item.Status != texts.removed &&
+                                     item.Status != texts.disabledByWindows;
+            if (!fromRecords) {
                 list_.Append(item, i, snapshot_.File(i));
             }
         }

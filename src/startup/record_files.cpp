@@ -349,14 +349,29 @@ Status RecordStore::Write(std::span<const StartupItem> ours, std::span<const Sta
                 done.insert(Identity(item));
             }
         }
+        // A per-user record that an earlier version wrote into the machine's file stays there
+        // until it is put back or removed: it may be another user's.
+        const bool split = !paths_.user.empty() && files.size() == 2;
+        std::set<std::string> legacy;
+        if (split) {
+            for (const StartupItem& item : files.front().records) {
+                if (IsPerUser(item)) {
+                    legacy.insert(Identity(item));
+                }
+            }
+        }
         std::vector<std::vector<StartupItem>> results(files.size());
         for (const StartupItem& item : ours) {
+            if (IsPerUser(item) && legacy.count(Identity(item))) {
+                continue;
+            }
             results[static_cast<std::size_t>(&fileOf(item) - files.data())].push_back(item);
         }
         for (std::size_t f = 0; f < files.size(); ++f) {
             for (StartupItem& item : files[f].records) {
                 const std::string id = Identity(item);
-                if (!done.count(id) && !ourIds.count(id)) {
+                const bool keptAsLegacy = split && f == 0 && legacy.count(id);
+                if (!done.count(id) && (keptAsLegacy || !ourIds.count(id))) {
                     results[f].push_back(std::move(item));
                 }
             }

@@ -275,8 +275,8 @@ StopRun ApplyStoppingAfter(std::size_t limit) {
     }
     // Whatever the stop, the record file is made of whole records, each one of those this apply
     // may write, field for field: a file cut short, or a record of the wrong fields, fails.
-    std::string_view bytes = world.files.Contents(kRecordFile).value_or("");
-    const std::string kept(bytes);
+    const std::string kept = world.files.Contents(kRecordFile).value_or("");
+    std::string_view bytes = kept;
     while (!bytes.empty()) {
         const auto known = std::find_if(std::begin(kPossibleRecords), std::end(kPossibleRecords),
                                         [&](std::string_view r) { return bytes.starts_with(r); });
