@@ -118,6 +118,7 @@ void ManagerController::OnLoad() {
     }
     Guarded([&] {
         ports_.language.LoadLanguageFile();
+        languageChoice_ = ports_.language.LanguageFile();
         languageLoaded_ = true;
     });
     Guarded([&] {
@@ -290,9 +291,7 @@ void ManagerController::OnApplyAndLogOff() {
         }
         Engine().SaveDisabledItems();
         // The session ends with the process: the window never gets to close.
-        if (languageLoaded_) {
-            ports_.language.StoreLanguageFile();
-        }
+        StoreLanguageChoice();
         ClsExitWindows(session_).ExitWindows(kExitLogOff);
     });
 }
@@ -304,17 +303,26 @@ void ManagerController::OnApplyAndRestart() {
         }
         Engine().SaveDisabledItems();
         // The session ends with the process: the window never gets to close.
-        if (languageLoaded_) {
-            ports_.language.StoreLanguageFile();
-        }
+        StoreLanguageChoice();
         ClsExitWindows(session_).ExitWindows(kExitRestart);
     });
 }
 
-void ManagerController::OnClose() {
-    if (languageLoaded_) {
-        ports_.language.StoreLanguageFile();
+void ManagerController::StoreLanguageChoice() {
+    if (!languageLoaded_) {
+        return;
     }
+    // A pack that was missing for a moment was stood in for, not chosen: the choice stored is
+    // the user's, while the pack in effect stays for the rest of the program.
+    language::Language& language = ports_.language;
+    const std::string inEffect = language.LanguageFile();
+    language.SetLanguageFile(languageChoice_);
+    language.StoreLanguageFile();
+    language.SetLanguageFile(inEffect);
+}
+
+void ManagerController::OnClose() {
+    Guarded([&] { StoreLanguageChoice(); });
     view_.ShowMainMenu();
 }
 
@@ -377,6 +385,7 @@ void ManagerController::OnLanguageChosen(std::string_view packName) {
             return;
         }
         const std::string chosen = std::string(packName) + ".ini";
+        languageChoice_ = chosen;
         if (ports_.language.LanguageFile() != chosen) {
             ports_.language.SetLanguageFile(chosen);
             ApplyLanguageCaptions();

@@ -530,6 +530,16 @@ TEST_F(ManagerTest, ResetAllThatCannotReadTheRecordFileReplacesNoRecord) {
     EXPECT_EQ(world_.RunValue(kHkeyCurrentUser, "A"), "a.exe");
 }
 
+TEST_F(ManagerTest, APackMissingForAMomentIsNotStoredInPlaceOfTheChoice) {
+    world_.settings.Save("Vodivuduvuvov", "Language", "Name", "German.ini");
+    ManagerController& manager = Open();
+    // The pass found no German pack and stood in with the English one.
+    world_.language.SetLanguageFile("English.ini");
+    manager.OnClose();
+    EXPECT_EQ(world_.settings.Stored("Vodivuduvuvov", "Language", "Name"), "German.ini");
+    EXPECT_EQ(world_.language.LanguageFile(), "English.ini");
+}
+
 TEST_F(ManagerTest, TheLanguageIsStoredBeforeTheSessionEnds) {
     world_.files.AddFile(std::string(kLangFolder) + "German.ini", "[Language Pack]\r\n");
     for (const bool restart : {false, true}) {
