@@ -24,6 +24,7 @@
 #include "platform/win32/ini_win32.h"
 #include "platform/win32/registry_win32.h"
 #include "platform/win32/shell_win32.h"
+#include "platform/win32/text_codec_win32.h"
 #include "startup/manager_controller.h"
 #include "startup/record_files.h"
 #include "startup/startup_routines.h"
@@ -367,6 +368,66 @@ TEST_F(StartupRoundTrip, AnExpandableValueAndAFullShortcutComeBackExactly) {
     EXPECT_EQ(RawValue(L"Vorlane Expand", typeAfter), value);
     EXPECT_EQ(typeAfter, static_cast<DWORD>(REG_EXPAND_SZ));
     EXPECT_EQ(FileBytes(link), linkBytes);
+}
+
+// SaveProf.pro is in the ANSI code page (Wine takes it from the Unix locale: LANG=ru_RU.UTF-8
+// gives 1251). Under 1251 the Cyrillic name is recorded in it and comes back under its own
+// name; under any other the disable is refused and nothing changes.
+TEST_F(StartupRoundTrip, ACyrillicValueNameIsKeptInItsCodePageAndRefusedOutsideIt) {
+    const wchar_t* const name = L"Vorlane \x0420\x0435\x0434\x0430\x043A\x0442\x043E\x0440";
+    const std::string utf8Name =
+        "Vorlane \xD0\xA0\xD0\xB5\xD0\xB4\xD0\xB0\xD0\xBA\xD1\x82\xD0\xBE\xD1\x80";
+    const std::wstring data = L"C:\\vorlane-test-nothing-here\\editor.exe";
+    HKEY run = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run",
+                              0, nullptr, 0, KEY_SET_VALUE | KEY_QUERY_VALUE, nullptr, &run,
+                              nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExW(run, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                             static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+    DWORD type = 0;
+    const std::string before = RawValue(name, type);
+
+    platform::TextCodecWin32 codec;
+    StartupPorts ports{registry_, files_, ini_, shell_, language_};
+    ports.codec = &codec;
+    const auto toggleAndApply = [&](const char* expectedStatus) {
+        NullView view;
+        ManagerController manager(view, ports, session_, noPacks_, [] { return false; });
+        manager.OnLoad();
+        bool found = false;
+        for (std::size_t i = 0; i < manager.list().Count(); ++i) {
+            const StartupItem& item = manager.list().Row(i).item;
+            if (item.TaskName == utf8Name) {
+                EXPECT_EQ(item.Status, expectedStatus);
+                manager.OnRowSelected(i);
+                manager.OnToggleClick();
+                found = true;
+            }
+        }
+        EXPECT_TRUE(found) << "the Cyrillic name is listed as itself";
+        manager.OnJustApply();
+        return view.messages;
+    };
+
+    if (GetACP() == 1251) {
+        EXPECT_TRUE(toggleAndApply("Enabled").empty());
+        EXPECT_EQ(RawValue(name, type), "(no value)");
+        EXPECT_NE(FileBytes(userRecordFile_).find("Vorlane \xD0\xE5\xE4\xE0\xEA\xF2\xEE\xF0\r\n"),
+                  std::string::npos)
+            << "the name in code page 1251";
+        EXPECT_TRUE(toggleAndApply("Disabled").empty());
+        EXPECT_EQ(RawValue(name, type), before);
+    } else {
+        const std::vector<std::string> messages = toggleAndApply("Enabled");
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].find("code page"), std::string::npos) << messages[0];
+        EXPECT_EQ(RawValue(name, type), before);
+        EXPECT_EQ(FileBytes(userRecordFile_), "(no file)");
+    }
+    RegDeleteValueW(run, name);
+    RegCloseKey(run);
 }
 
 }  // namespace
