@@ -183,6 +183,54 @@ Source FindSource(std::string_view loadFrom, const SourceLabels& labels) noexcep
     return Source::kNone;
 }
 
+std::string PlaceOf(std::string_view loadFrom, const SourceLabels& labels,
+                    platform::RegView ownView) {
+    const Source source = FindSource(loadFrom, labels);
+    switch (source) {
+        case Source::kNone:
+            return {};
+        case Source::kUserRun:
+            return "HKCU\\Run";
+        case Source::kStartupCurrentUser:
+            return "Startup user";
+        case Source::kStartupAllUsers:
+            return "Startup all";
+        case Source::kWinIniLoad:
+            return "win.ini load";
+        case Source::kWinIniRun:
+            return "win.ini run";
+        default:
+            break;
+    }
+    const auto place = RegistryPlaceOf(source);
+    if (!place) {
+        return {};
+    }
+    const platform::RegView view = place->view == platform::RegView::kOnly ? ownView : place->view;
+    std::string text = "HKLM\\" + std::string(place->keyName);
+    if (view != platform::RegView::kOnly) {
+        text += view == platform::RegView::k32 ? " 32-bit" : " 64-bit";
+    }
+    return text;
+}
+
+std::string RecordLoadFrom(std::string_view loadFrom, platform::RegView ownView) {
+    const std::string_view machine = MachineKeyPart(loadFrom);
+    if (ownView == platform::RegView::kOnly || machine.size() < 2 ||
+        machine.find("bit)") != std::string_view::npos) {
+        return std::string(loadFrom);
+    }
+    for (const std::string_view key : {"(Machine Run)", "(Machine RunOnce)",
+                                       "(Machine RunOnceEx)", "(Machine RunServices)"}) {
+        if (machine == key) {
+            std::string label(loadFrom.substr(0, loadFrom.size() - 1));
+            label += ownView == platform::RegView::k32 ? " 32-bit)" : " 64-bit)";
+            return label;
+        }
+    }
+    return std::string(loadFrom);
+}
+
 bool IsSafeTaskName(std::string_view name) noexcept {
     if (name.empty() || name == "." || name == "..") {
         return false;
@@ -197,8 +245,7 @@ bool IsSafeTaskName(std::string_view name) noexcept {
 }
 
 bool IsRecordedStatus(std::string_view status, const StatusTexts& texts) noexcept {
-    return status != texts.enabled && status != texts.removed &&
-           status != texts.disabledByWindows;
+    return status == texts.disabled;
 }
 
 Status WriteShortcut(platform::Shell& shell, std::string_view path, std::string_view target) {
@@ -211,7 +258,8 @@ std::string ApplyEngine::StartupFolder(Source source) {
                                             : platform::Shell::kCsidlCommonStartup);
 }
 
-SourceResult ApplyEngine::Check(const StartupItem& item, bool takingOut) {
+SourceResult ApplyEngine::Check(const StartupRow& row, bool takingOut) {
+    const StartupItem& item = row.item;
     const Source source = FindSource(item.LoadFrom, labels_);
     if (source == Source::kNone) {
         return Refused(Problem::kUnknownSource);
@@ -226,6 +274,11 @@ SourceResult ApplyEngine::Check(const StartupItem& item, bool takingOut) {
     if (folder.empty()) {
         return Refused(Problem::kNoFolder);
     }
+    // A plain file "Tool" beside the shortcut "Tool.lnk" is listed under the same name: the row
+    // found as the plain file must never delete the shortcut.
+    if (takingOut && !row.file.empty() && TaskNameForFile(row.file) == row.file) {
+        return Refused(Problem::kNotAShortcut);
+    }
     if (takingOut && !ports_.files.FileExists(folder + "\\" + item.TaskName + ".lnk")) {
         // The file the row stands for may be no shortcut (readme.txt, Tool.LNK): deleting
         // "<name>.lnk" would leave it where it is while the entry was recorded as disabled.
@@ -239,6 +292,57 @@ SourceResult ApplyEngine::Check(const StartupItem& item, bool takingOut) {
         }
     }
     return {};
+}
+
+SourceResult ApplyEngine::Capture(const StartupItem& item, KeptEntry& entry, bool& kept) {
+    startup::LoadSourceLabels(ports_.language, labels_);
+    kept = false;
+    const Source source = FindSource(item.LoadFrom, labels_);
+    KeptEntry read;
+    read.place = PlaceOf(item.LoadFrom, labels_, ports_.registry.OwnView());
+    read.name = item.TaskName;
+    if (const auto place = RegistryPlaceOf(source)) {
+        Reg1 reg1(ports_.registry);
+        PlaceReg1(reg1, *place, item.TaskName);
+        const Status status = reg1.ReadRaw(read.type, read.bytes);
+        if (status == platform::kErrorFileNotFound) {
+            return {};  // already gone: nothing to take out, nothing to keep
+        }
+        if (status != kOk) {
+            return Refused(Problem::kNotKept, status);
+        }
+    } else if (IsStartupFolder(source)) {
+        const std::string folder = StartupFolder(source);
+        if (folder.empty()) {
+            return Refused(Problem::kNoFolder);
+        }
+        read.link = true;
+        const Status status = ports_.files.ReadFile(folder + "\\" + item.TaskName + ".lnk",
+                                                    read.bytes);
+        if (status == platform::kErrorFileNotFound || status == platform::kErrorPathNotFound) {
+            return {};
+        }
+        if (status != kOk) {
+            return Refused(Problem::kNotKept, status);
+        }
+    } else {
+        return {};
+    }
+    entry = std::move(read);
+    kept = true;
+    return {};
+}
+
+const KeptEntry* ApplyEngine::FindKept(const StartupItem& item) const {
+    const std::string place = PlaceOf(item.LoadFrom, labels_, ports_.registry.OwnView());
+    for (const std::vector<KeptEntry>* list : {&captured_, &kept_}) {
+        for (const KeptEntry& e : *list) {
+            if (e.place == place && e.name == item.TaskName) {
+                return &e;
+            }
+        }
+    }
+    return nullptr;
 }
 
 SourceResult ApplyEngine::DisableItem(const StartupItem& item) {
@@ -282,9 +386,16 @@ SourceResult ApplyEngine::RestoreItem(const StartupItem& item) {
     if (const auto place = RegistryPlaceOf(source)) {
         Reg1 reg1(ports_.registry);
         PlaceReg1(reg1, *place, item.TaskName);
-        reg1.SetValueData(item.Location);
-        if (const Status status = reg1.WriteValue()) {
-            return FromStatus(status);
+        const KeptEntry* kept = FindKept(item);
+        Status written = kOk;
+        if (kept && !kept->link) {
+            written = reg1.WriteRaw(kept->type, kept->bytes);
+        } else {
+            reg1.SetValueData(item.Location);
+            written = reg1.WriteValue();
+        }
+        if (written != kOk) {
+            return FromStatus(written);
         }
         // Back in its key, but Windows would still not start it while its own mark says so.
         const auto mark = ApprovalKeyForRun(place->root, place->keyName, place->view,
@@ -300,8 +411,13 @@ SourceResult ApplyEngine::RestoreItem(const StartupItem& item) {
             return Refused(Problem::kNoFolder);
         }
         const std::string file = item.TaskName + ".lnk";
-        if (const Status status = WriteShortcut(ports_.shell, folder + "\\" + file, item.Location)) {
-            return FromStatus(status);
+        const KeptEntry* kept = FindKept(item);
+        const Status written =
+            kept && kept->link
+                ? ports_.files.WriteFileAtomic(folder + "\\" + file, kept->bytes)
+                : WriteShortcut(ports_.shell, folder + "\\" + file, item.Location);
+        if (written != kOk) {
+            return FromStatus(written);
         }
         return FromStatus(
             approval.Clear(ApprovalKeyForFolder(source == Source::kStartupAllUsers), file));
@@ -346,26 +462,26 @@ std::vector<StartupItem> ApplyEngine::RecordsToKeep(const StatusTexts& texts) co
     return records;
 }
 
-Status ApplyEngine::WriteRecords(const std::vector<StartupItem>& records) {
-    const std::string path = RecordFilePath(ports_.files);
-    if (records.empty()) {
-        if (path.empty()) {
-            return kOk;
+std::vector<StartupItem> ApplyEngine::KnownRecords(const StatusTexts& texts) const {
+    // What was recorded as the apply began counts too: an entry put back since is known, and
+    // its record is to go.
+    std::vector<StartupItem> known = knownBefore_;
+    for (std::size_t e = 0; e < snapshot_.Count(); ++e) {
+        if (IsRecordedStatus(snapshot_.Item(e).Status, texts)) {
+            known.push_back(snapshot_.Item(e));
         }
-        // Forced: a read-only record file goes too. A missing one is no error.
-        ports_.files.SetAttributes(path, platform::kFileAttributeNormal);
-        const Status status = ports_.files.RemoveFile(path);
-        return status == platform::kErrorFileNotFound ? kOk : status;
     }
-    if (path.empty()) {
-        return platform::kErrorPathNotFound;
+    return known;
+}
+
+Status ApplyEngine::WriteRecords(const std::vector<StartupItem>& records) {
+    const StatusTexts texts = LoadStatusTexts(ports_.language);
+    std::vector<StartupItem> labelled = records;
+    for (StartupItem& item : labelled) {
+        item.LoadFrom = RecordLoadFrom(item.LoadFrom, ports_.registry.OwnView());
     }
-    const std::string bytes = FormatRecords(records);
-    std::string present;
-    if (ports_.files.ReadFile(path, present) == kOk && present == bytes) {
-        return kOk;
-    }
-    return WriteProfile(ports_.files, records, path);
+    RecordStore store(ports_);
+    return store.Write(labelled, KnownRecords(texts), captured_);
 }
 
 Status ApplyEngine::SaveDisabledItems() {
@@ -393,6 +509,10 @@ ApplyReport ApplyEngine::ApplyNow() {
     }
     const StatusTexts texts = LoadStatusTexts(ports_.language);
     startup::LoadSourceLabels(ports_.language, labels_);
+    kept_ = RecordStore(ports_).ReadKept();
+    captured_.clear();
+    knownBefore_.clear();
+    knownBefore_ = KnownRecords(texts);
 
     // 1. What each row needs, against its own entry's last applied status; refusals known
     //    before anything is touched.
@@ -422,10 +542,21 @@ ApplyReport ApplyEngine::ApplyNow() {
             step.action = Action::kPutBack;
         }
         if (step.action == Action::kTakeOut || step.action == Action::kPutBack) {
-            step.refusal = Check(item, step.action == Action::kTakeOut);
-            if (step.refusal.ok() && step.action == Action::kTakeOut &&
-                item.Status == texts.disabled && !FitsRecordForm(item)) {
+            step.refusal = Check(list_.Row(r), step.action == Action::kTakeOut);
+            const bool recorded = step.action == Action::kTakeOut && item.Status == texts.disabled;
+            if (step.refusal.ok() && recorded && !FitsRecordForm(item)) {
                 step.refusal = Refused(Problem::kNoRecordForm);
+            }
+            if (step.refusal.ok() && recorded && !FitsCodePage(ports_.codec, item)) {
+                step.refusal = Refused(Problem::kNotInCodePage);
+            }
+            if (step.refusal.ok() && recorded) {
+                KeptEntry keptEntry;
+                bool kept = false;
+                step.refusal = Capture(item, keptEntry, kept);
+                if (kept) {
+                    captured_.push_back(std::move(keptEntry));
+                }
             }
         }
     }
@@ -457,6 +588,9 @@ ApplyReport ApplyEngine::ApplyNow() {
                 return report;
             }
         }
+        // Written by this apply: what of it is not recorded at the end was put back or failed
+        // for good, and goes.
+        knownBefore_.insert(knownBefore_.end(), records.begin(), records.end());
     }
 
     // 3. The sources, row by row in list order; the snapshot learns each applied status.
@@ -483,7 +617,7 @@ ApplyReport ApplyEngine::ApplyNow() {
         if (step.hasEntry) {
             snapshot_.Item(row.entry).Status = row.item.Status;
         } else {
-            row.entry = snapshot_.Grow(row.item);
+            row.entry = snapshot_.Grow(row.item, row.file);
         }
     }
 

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "startup/record_files.h"
 #include "startup/startup_item.h"
 
 namespace vorlane::startup {
@@ -48,6 +49,17 @@ enum class Source {
 // name a view, so that a record says where its entry goes back to whichever build reads it.
 Source FindSource(std::string_view loadFrom, const SourceLabels& labels) noexcept;
 
+// Where a label's entry lives, as one text that does not depend on the language or on which build
+// reads it: "HKCU\Run", "HKLM\Run 64-bit", "Startup user" and so on. A machine label that names
+// no view ("Registry(Machine Run)") names the reader's own, which on 64-bit Windows is spelt
+// out. Empty for a label that names no source.
+std::string PlaceOf(std::string_view loadFrom, const SourceLabels& labels,
+                    platform::RegView ownView);
+// The label a record is written with: a machine label that names no view gets the view of the
+// program writing it, on 64-bit Windows, so that the record goes back into that view whichever
+// build reads it. Other labels stay as they are.
+std::string RecordLoadFrom(std::string_view loadFrom, platform::RegView ownView);
+
 // True when `name` can stand in "<Startup folder>\<name>.lnk" and name a file in that folder:
 // not empty, not "." or "..", no path separator, no drive, no character Windows forbids in file
 // names (<>:"/\|?* and control characters), and no device name (CON, PRN, AUX, NUL, COM1 to
@@ -63,6 +75,8 @@ enum class Problem {
     kNotAShortcut,   // the Startup-folder file is no shortcut, and only shortcuts are handled
     kNoFolder,       // the Startup folder or the Windows folder is unknown
     kNoRecordForm,   // a field holds a line break, so it cannot be recorded as it is
+    kNotInCodePage,  // a field holds a character the record file's code page cannot write
+    kNotKept,        // what the entry is could not be read, so it could not come back as it was
 };
 
 struct SourceResult {
@@ -97,7 +111,7 @@ struct ApplyReport {
 class ApplyEngine {
 public:
     ApplyEngine(const StartupPorts& ports, StartupList& list, Snapshot& snapshot,
-                std::vector<StartupItem>& profileItems) noexcept
+                std::vector<StartupItem>& profileItems)
         : ports_(ports), list_(list), snapshot_(snapshot), profileItems_(profileItems) {}
 
     // The record file was there but could not be read when the list was scanned: its entries
@@ -110,13 +124,16 @@ public:
     ApplyReport ApplyNow();
     // Takes one entry out of its source. An entry that is already gone counts as taken out.
     SourceResult DisableItem(const StartupItem& item);
-    // Puts one entry back into its source from its Location.
+    // What a registry value or shortcut is, read before it is taken out: its type and raw data,
+    // or the shortcut file's bytes. Nothing to keep (kept false) for a win.ini line.
+    SourceResult Capture(const StartupItem& item, KeptEntry& entry, bool& kept);
+    // Puts one entry back into its source: exactly as it was taken out when the companion
+    // keeps it, else from its Location (a string value, a shortcut to that target).
     SourceResult RestoreItem(const StartupItem& item);
-    // Rewrites SaveProf.pro (in one step) from the rows whose status is the Disabled text, or no
-    // status text of the current language (records written under another language), in list
-    // order, followed by the disabled entries of the snapshot that no row stands for; deletes it
-    // when there are none. Unchanged contents are not written again. ProfileItems gets the
-    // records, plus a spare.
+    // Rewrites the record files (each in one step, merged under the lock with what is on disk)
+    // from the rows whose status is the Disabled text, in list order, followed by the disabled
+    // entries of the snapshot that no row stands for. Unchanged contents are not written again.
+    // ProfileItems gets this window's records, plus a spare.
     platform::Status SaveDisabledItems();
 
 private:
@@ -125,9 +142,12 @@ private:
     // The records of disabled entries of the snapshot that no row stands for.
     void AppendUnlistedRecords(const StatusTexts& texts, std::vector<StartupItem>& records) const;
     // Refusals that are known before anything is touched.
-    SourceResult Check(const StartupItem& item, bool takingOut);
+    SourceResult Check(const StartupRow& row, bool takingOut);
     std::string StartupFolder(Source source);
     platform::Status WriteRecords(const std::vector<StartupItem>& records);
+    // The records this window knew of before the write: the snapshot's disabled entries.
+    std::vector<StartupItem> KnownRecords(const StatusTexts& texts) const;
+    const KeptEntry* FindKept(const StartupItem& item) const;
 
     StartupPorts ports_;
     StartupList& list_;
@@ -135,15 +155,19 @@ private:
     std::vector<StartupItem>& profileItems_;
     SourceLabels labels_;
     platform::Status unreadRecords_ = platform::kOk;
+    // Read from the companions as an apply begins, plus what this apply took out.
+    std::vector<KeptEntry> kept_;
+    std::vector<KeptEntry> captured_;
+    std::vector<StartupItem> knownBefore_;
 };
 
 // WriteShortcut: creates or replaces the Shell Link file `path` holding only the target path.
 platform::Status WriteShortcut(platform::Shell& shell, std::string_view path,
                                std::string_view target);
 
-// A status of the record file's kind: the Disabled text, or one that is no status text of the
-// current language (a record written under another language, or a damaged one). An entry that
-// Windows disabled is in its source and is not recorded.
+// A status of the record file's kind: exactly the Disabled text. An entry that Windows disabled
+// is in its source and is not recorded; a text of no status (a damaged row, another language's)
+// makes no record either.
 bool IsRecordedStatus(std::string_view status, const StatusTexts& texts) noexcept;
 
 }  // namespace vorlane::startup

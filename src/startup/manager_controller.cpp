@@ -31,6 +31,18 @@ std::string ProfileFilter() {
     return filter;
 }
 
+bool IsProfile(const std::vector<StartupItem>& items, const StatusTexts& texts) {
+    for (const StartupItem& item : items) {
+        const std::string& status = item.Status;
+        if (item.TaskName.empty() || item.LoadFrom.empty() ||
+            (status != texts.enabled && status != texts.disabled && status != texts.removed &&
+             status != texts.disabledByWindows)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::string DescribeStatus(platform::Status status) {
     switch (status) {
         case platform::kErrorFileNotFound:
@@ -43,6 +55,12 @@ std::string DescribeStatus(platform::Status status) {
             return "another program is using the file";
         case platform::kErrorInvalidParameter:
             return "the name is not valid";
+        case platform::kErrorNoUnicodeTranslation:
+            return "a name holds a character that this system's code page cannot write";
+        case 13:
+            return "the file is not of the expected kind";
+        case platform::kErrorWaitTimeout:
+            return "another window kept the list of disabled entries busy";
         case 8:
         case 14:
             return "there is not enough memory";
@@ -71,6 +89,12 @@ std::string DescribeProblem(const SourceResult& result) {
             return "its folder was not found";
         case Problem::kNoRecordForm:
             return "its text holds a line break, which cannot be recorded";
+        case Problem::kNotInCodePage:
+            return "its name or command holds a character that the list of disabled entries "
+                   "(SaveProf.pro, in this system's code page) cannot hold, so it was left in place";
+        case Problem::kNotKept:
+            return "it could not be read to be kept exactly (" + DescribeStatus(result.status) +
+                   "), so it was left in place";
     }
     return {};
 }
@@ -94,6 +118,7 @@ void ManagerController::OnLoad() {
     }
     Guarded([&] {
         ports_.language.LoadLanguageFile();
+        languageChoice_ = ports_.language.LanguageFile();
         languageLoaded_ = true;
     });
     Guarded([&] {
@@ -196,12 +221,17 @@ void ManagerController::OnResetAllClick() {
             const StartupItem& item = snapshot_.Item(i);
             // Disabled entries (and records written under another language) come back from
             // SaveProf.pro below, so each is listed once.
-            if (!IsRecordedStatus(item.Status, texts)) {
-                list_.Append(item, i);
+            const bool fromRecords = item.Status != texts.enabled &&
+                                     item.Status != texts.removed &&
+                                     item.Status != texts.disabledByWindows;
+            if (!fromRecords) {
+                list_.Append(item, i, snapshot_.File(i));
             }
         }
         StartupScan scan(ports_, list_);
-        scan.LoadDisabledItems();
+        // Records that could not be read are in no row: until they can, none is replaced.
+        recordReadStatus_ = 8;
+        recordReadStatus_ = scan.LoadDisabledItems();
         PairRowsWithSnapshot(list_, snapshot_);
         // The refilled list selects its first row; the buttons keep their state until the next
         // row selection.
@@ -260,6 +290,8 @@ void ManagerController::OnApplyAndLogOff() {
             return;
         }
         Engine().SaveDisabledItems();
+        // The session ends with the process: the window never gets to close.
+        StoreLanguageChoice();
         ClsExitWindows(session_).ExitWindows(kExitLogOff);
     });
 }
@@ -270,14 +302,27 @@ void ManagerController::OnApplyAndRestart() {
             return;
         }
         Engine().SaveDisabledItems();
+        // The session ends with the process: the window never gets to close.
+        StoreLanguageChoice();
         ClsExitWindows(session_).ExitWindows(kExitRestart);
     });
 }
 
-void ManagerController::OnClose() {
-    if (languageLoaded_) {
-        ports_.language.StoreLanguageFile();
+void ManagerController::StoreLanguageChoice() {
+    if (!languageLoaded_) {
+        return;
     }
+    // A pack that was missing for a moment was stood in for, not chosen: the choice stored is
+    // the user's, while the pack in effect stays for the rest of the program.
+    language::Language& language = ports_.language;
+    const std::string inEffect = language.LanguageFile();
+    language.SetLanguageFile(languageChoice_);
+    language.StoreLanguageFile();
+    language.SetLanguageFile(inEffect);
+}
+
+void ManagerController::OnClose() {
+    Guarded([&] { StoreLanguageChoice(); });
     view_.ShowMainMenu();
 }
 
@@ -291,7 +336,8 @@ void ManagerController::OnSaveProfile() {
         for (const StartupRow& row : list_.Rows()) {
             profileItems_.push_back(row.item);
         }
-        const platform::Status status = WriteProfile(ports_.files, profileItems_, path);
+        const platform::Status status =
+            WriteProfile(ports_.files, profileItems_, path, ports_.codec);
         if (status != platform::kOk) {
             view_.ShowMessage(ports_.language.SetCaptionfromINI(kProfileNotSavedText) +
                               "\r\n\r\n" + path + ": " + DescribeStatus(status) + ".");
@@ -308,7 +354,10 @@ void ManagerController::OnLoadProfile() {
         // The file is read whole before the list is touched: a file that cannot be read leaves
         // every row and mark in place.
         std::vector<StartupItem> items;
-        const platform::Status status = ReadProfile(ports_.files, path, items);
+        platform::Status status = ReadProfile(ports_.files, path, items, ports_.codec);
+        if (status == platform::kOk && !IsProfile(items, LoadStatusTexts(ports_.language))) {
+            status = 13;  // ERROR_INVALID_DATA
+        }
         if (status != platform::kOk) {
             view_.ShowMessage(ports_.language.SetCaptionfromINI(kProfileNotLoadedText) +
                               "\r\n\r\n" + path + ": " + DescribeStatus(status) + ".");
@@ -336,6 +385,7 @@ void ManagerController::OnLanguageChosen(std::string_view packName) {
             return;
         }
         const std::string chosen = std::string(packName) + ".ini";
+        languageChoice_ = chosen;
         if (ports_.language.LanguageFile() != chosen) {
             ports_.language.SetLanguageFile(chosen);
             ApplyLanguageCaptions();

@@ -181,6 +181,7 @@ private:
     void EnableRemove(bool enabled);
     void SetRowStatus(std::size_t row, const std::string& status);
     std::string DescribeReport(const ApplyReport& report);
+    void StoreLanguageChoice();
 
     ManagerView& view_;
     StartupPorts ports_;
@@ -200,9 +201,16 @@ private:
     bool languageFilesFound_ = false;
     // Set once the load has read the stored language: only then is it stored on closing.
     bool languageLoaded_ = false;
+    // The pack the user chose (stored, or picked in the combo), whatever stood in for it.
+    std::string languageChoice_;
     // Why the last full scan could not read SaveProf.pro (kOk: read, or not there).
     platform::Status recordReadStatus_ = platform::kOk;
 };
+
+// True when every record is a whole entry with a TaskName, a LoadFrom and one of the current
+// language's status texts: what a profile holds. Any other text of six-line chunks is not one,
+// and loading it would make every chunk an entry.
+bool IsProfile(const std::vector<StartupItem>& items, const StatusTexts& texts);
 
 // Why an entry was left as it was, in words (English).
 std::string DescribeProblem(const SourceResult& result);

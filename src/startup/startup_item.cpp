@@ -1,5 +1,7 @@
 #include "startup/startup_item.h"
 
+#include "startup/record_files.h"
+
 #include <new>
 #include <stdexcept>
 #include <utility>
@@ -53,8 +55,8 @@ void LoadSourceLabels(language::Language& language, SourceLabels& labels) {
 
 // ---- rows and snapshot ----------------------------------------------------------------------
 
-void StartupList::Append(StartupItem item, std::size_t entry) {
-    rows_.push_back(StartupRow{std::move(item), entry});
+void StartupList::Append(StartupItem item, std::size_t entry, std::string file) {
+    rows_.push_back(StartupRow{std::move(item), entry, std::move(file)});
 }
 
 void StartupList::Remove(std::size_t index) {
@@ -65,21 +67,28 @@ void StartupList::Remove(std::size_t index) {
 
 void Snapshot::Take(StartupList& list) {
     std::vector<StartupItem> items;
+    std::vector<std::string> files;
     items.reserve(list.Count() + 1);
+    files.reserve(list.Count() + 1);
     for (std::size_t i = 0; i < list.Count(); ++i) {
         items.push_back(list.Row(i).item);
+        files.push_back(list.Row(i).file);
     }
     items.emplace_back();
+    files.emplace_back();
     items_ = std::move(items);
+    files_ = std::move(files);
     for (std::size_t i = 0; i < list.Count(); ++i) {
         list.Row(i).entry = i;
     }
 }
 
-std::size_t Snapshot::Grow(const StartupItem& item) {
+std::size_t Snapshot::Grow(const StartupItem& item, const std::string& file) {
     const std::size_t index = items_.size() - 1;
     items_.emplace_back();
+    files_.emplace_back();
     items_[index] = item;
+    files_[index] = file;
     return index;
 }
 
@@ -158,25 +167,30 @@ bool FitsRecordForm(const StartupItem& item) noexcept {
 }
 
 platform::Status WriteProfile(platform::Files& files, std::span<const StartupItem> items,
-                              std::string_view path) noexcept {
+                              std::string_view path, platform::TextCodec* codec) noexcept {
     if (path.empty()) {
         return platform::kOk;
     }
     try {
-        return files.WriteFileAtomic(path, FormatRecords(items));
+        std::string bytes;
+        if (const platform::Status status = EncodeRecords(codec, items, bytes)) {
+            return status;
+        }
+        return files.WriteFileAtomic(path, bytes);
     } catch (const std::bad_alloc&) {
         return 8;  // ERROR_NOT_ENOUGH_MEMORY
     }
 }
 
 platform::Status ReadProfile(platform::Files& files, std::string_view path,
-                             std::vector<StartupItem>& items) noexcept {
+                             std::vector<StartupItem>& items,
+                             platform::TextCodec* codec) noexcept {
     try {
         std::string bytes;
         if (const platform::Status status = files.ReadFile(path, bytes); status != platform::kOk) {
             return status;
         }
-        items = ParseRecords(bytes);
+        items = DecodeRecords(codec, bytes);
         return platform::kOk;
     } catch (const std::bad_alloc&) {
         return 8;

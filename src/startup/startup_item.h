@@ -14,8 +14,10 @@
 #include "language/language.h"
 #include "platform/files.h"
 #include "platform/ini.h"
+#include "platform/lock.h"
 #include "platform/registry.h"
 #include "platform/shell.h"
+#include "platform/text_codec.h"
 
 namespace vorlane::startup {
 
@@ -76,6 +78,10 @@ struct StartupPorts {
     platform::Ini& ini;
     platform::Shell& shell;
     language::Language& language;
+    // The ANSI code page of SaveProf.pro and profiles; none: their bytes pass as they are.
+    platform::TextCodec* codec = nullptr;
+    // Held while the record files are read again, merged and written; none: no other process.
+    platform::NamedLock* lock = nullptr;
 };
 
 // ---- rows and snapshot ----------------------------------------------------------------------
@@ -89,6 +95,10 @@ inline constexpr std::size_t kNoEntry = std::numeric_limits<std::size_t>::max();
 struct StartupRow {
     StartupItem item;
     std::size_t entry = kNoEntry;
+    // The Startup-folder file the scan found the row as ("Tool.lnk", or "Tool" for a plain file
+    // of the same TaskName); empty for rows of other sources and rows read from files. Only the
+    // file itself is ever acted on.
+    std::string file;
 };
 
 // The manager's list: rows in the order they were appended, never sorted. The window's list
@@ -102,7 +112,7 @@ public:
     StartupRow& Row(std::size_t index) { return rows_.at(index); }
     const std::vector<StartupRow>& Rows() const noexcept { return rows_; }
 
-    void Append(StartupItem item, std::size_t entry = kNoEntry);
+    void Append(StartupItem item, std::size_t entry = kNoEntry, std::string file = {});
     void Remove(std::size_t index);
     void Clear() noexcept { rows_.clear(); }
 
@@ -120,16 +130,19 @@ public:
     // The end of a full scan: one element per row, in row order, each row standing for its own.
     void Take(StartupList& list);
     // Fills the spare with `item`, adds a new spare, and gives the filled element's index.
-    std::size_t Grow(const StartupItem& item);
+    std::size_t Grow(const StartupItem& item, const std::string& file = {});
 
     // SnapshotCount: the valid elements (the spare not counted).
     std::size_t Count() const noexcept { return items_.size() - 1; }
     const std::vector<StartupItem>& Items() const noexcept { return items_; }
     StartupItem& Item(std::size_t index) { return items_.at(index); }
     const StartupItem& Item(std::size_t index) const { return items_.at(index); }
+    // The Startup-folder file of the row the element was taken from (see StartupRow::file).
+    const std::string& File(std::size_t index) const { return files_.at(index); }
 
 private:
     std::vector<StartupItem> items_;
+    std::vector<std::string> files_ = std::vector<std::string>(1);
 };
 
 // Gives every row that stands for no entry the entry it is: first an unused element equal to it
@@ -152,11 +165,16 @@ bool FitsRecordForm(const StartupItem& item) noexcept;
 // WriteProfile: writes items[0] to items[count-1] to `path` in the record text form, replacing
 // the file in one step (a complete new file or the old one, never a part). An empty path writes
 // nothing and gives kOk; a list of no items gives an empty file.
+// Every field goes through the code page of `codec` (none: bytes as they are); a field it cannot
+// write refuses the whole file with kErrorNoUnicodeTranslation, and nothing is written.
 platform::Status WriteProfile(platform::Files& files, std::span<const StartupItem> items,
-                              std::string_view path) noexcept;
-// Reads a whole file of records. On failure `items` is untouched.
+                              std::string_view path,
+                              platform::TextCodec* codec = nullptr) noexcept;
+// Reads a whole file of records, each field from the code page of `codec`. On failure `items`
+// is untouched.
 platform::Status ReadProfile(platform::Files& files, std::string_view path,
-                             std::vector<StartupItem>& items) noexcept;
+                             std::vector<StartupItem>& items,
+                             platform::TextCodec* codec = nullptr) noexcept;
 
 // "<Windows folder>\SaveProf.pro", where disabled entries live; empty when the Windows folder is
 // unknown.

@@ -20,6 +20,7 @@
 #include "platform/geometry.h"
 #include "platform/win32/dpi.h"
 #include "platform/win32/handles.h"
+#include "platform/win32/lock_win32.h"
 #include "platform/win32/window_support.h"
 #include "skin/skin_window.h"
 #include "startup/language_list.h"
@@ -86,7 +87,7 @@ public:
     explicit ManagerWindow(const app::Services& services)
         : services_(services),
           ports_{services.registry, services.files, services.ini, services.shell,
-                 services.language},
+                 services.language, nullptr, &recordLock_},
           languagePass_(*this, services.language, services.files,
                         [this] { return about::AboutBoxForWriting(services_); }),
           controller_(*this, ports_, services.session, languagePass_,
@@ -199,6 +200,7 @@ private:
     bool orphaned_ = false;
     skin::Skin skin_;
     app::Services services_;
+    platform::NamedLockWin32 recordLock_;
     StartupPorts ports_;
     WindowLanguagePass languagePass_;
     ManagerController controller_;

@@ -134,7 +134,47 @@ std::string Reg1::ReadValue() {
     return {};
 }
 
+Status Reg1::ReadRaw(std::uint32_t& type, std::string& bytes) {
+    RegKey key;
+    if (const Status status = RegKey::OpenEx(registry_, root_, keyPath_,
+                                             platform::kKeyQueryValue | view_, key)) {
+        return status;
+    }
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        std::uint32_t length = 0;
+        std::uint32_t found = 0;
+        if (const Status status =
+                registry_.QueryValue(key.Get(), valueName_, &found, nullptr, &length)) {
+            return status;
+        }
+        std::string data(length, '\0');
+        const Status status = registry_.QueryValue(
+            key.Get(), valueName_, &found, reinterpret_cast<std::uint8_t*>(data.data()), &length);
+        if (status == platform::kErrorMoreData) {
+            continue;
+        }
+        if (status != kOk) {
+            return status;
+        }
+        data.resize(length);
+        type = found;
+        bytes = std::move(data);
+        return kOk;
+    }
+    return platform::kErrorMoreData;
+}
+
+Status Reg1::WriteRaw(std::uint32_t type, std::string_view bytes) {
+    return Write(type, bytes);
+}
+
 Status Reg1::WriteValue() {
+    std::string data = valueData_;
+    data += '\0';
+    return Write(platform::kRegSz, data);
+}
+
+Status Reg1::Write(std::uint32_t type, std::string_view bytes) {
     RegKey key;
     Status status = RegKey::OpenEx(registry_, root_, keyPath_, platform::kKeySetValue | view_, key);
     if (status == platform::kErrorFileNotFound) {
@@ -148,11 +188,9 @@ Status Reg1::WriteValue() {
     if (status != kOk) {
         return status;
     }
-    std::string data = valueData_;
-    data += '\0';
-    return registry_.SetValue(key.Get(), valueName_, platform::kRegSz,
-                              reinterpret_cast<const std::uint8_t*>(data.data()),
-                              static_cast<std::uint32_t>(data.size()));
+    return registry_.SetValue(key.Get(), valueName_, type,
+                              reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                              static_cast<std::uint32_t>(bytes.size()));
 }
 
 Status Reg1::DeleteValue() {

@@ -70,8 +70,16 @@ public:
     // Removes the value. kOk also when the key or the value was not there: nothing is left to
     // remove then.
     platform::Status DeleteValue();
+    // The value as it is, of any type: its type and its data's bytes. On failure (2 for a
+    // missing key or value) the outputs are untouched.
+    platform::Status ReadRaw(std::uint32_t& type, std::string& bytes);
+    // Creates or replaces the value with this type and these bytes, creating the key when it is
+    // missing.
+    platform::Status WriteRaw(std::uint32_t type, std::string_view bytes);
 
 private:
+    platform::Status Write(std::uint32_t type, std::string_view bytes);
+
     platform::Registry& registry_;
     platform::RegHandle root_ = platform::kHkeyCurrentUser;
     std::string keyPath_;

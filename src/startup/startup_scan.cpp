@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "startup/record_files.h"
 #include "startup/startup_approved.h"
 #include "startup/startup_routines.h"
 
@@ -152,23 +153,18 @@ void StartupScan::AddFolder(int csidl, const std::string& label, const language:
         const bool offByWindows = approval.IsDisabled(approvalKey, file);
         list_.Append(StartupItem{std::move(name),
                                  offByWindows ? texts.disabledByWindows : texts.enabled, label,
-                                 userText, whenText, std::move(target)});
+                                 userText, whenText, std::move(target)},
+                     kNoEntry, file);
     }
 }
 
 platform::Status StartupScan::LoadDisabledItems() {
-    const std::string path = RecordFilePath(ports_.files);
-    if (path.empty() || !ports_.files.FileExists(path)) {
-        return kOk;
-    }
     std::vector<StartupItem> items;
-    if (const platform::Status status = ReadProfile(ports_.files, path, items); status != kOk) {
-        return status;
-    }
+    const platform::Status status = RecordStore(ports_).Read(items);
     for (StartupItem& item : items) {
         list_.Append(std::move(item));
     }
-    return kOk;
+    return status;
 }
 
 }  // namespace vorlane::startup

@@ -51,8 +51,9 @@ public:
     void SetWinIniIntoList();
     // The current user's Startup folder, then the all-users one.
     void SetStartupFolderIntoList();
-    // The records of SaveProf.pro, when it is there, with the status stored in them. Gives kOk
-    // when they were read or there is no such file, else why the file could not be read.
+    // The records of the user's and the machine's SaveProf.pro, with the status stored in them.
+    // Gives kOk when they were read or there are none, else
+    // why a file could not be read (the records of the other are listed still).
     platform::Status LoadDisabledItems();
 
     const SourceLabels& labels() const noexcept { return labels_; }

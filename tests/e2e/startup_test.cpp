@@ -40,11 +40,21 @@ std::string ReadFileText(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::string RecordFile() {
+// The machine's record file, in the Windows folder.
+std::string MachineRecordFile() {
     char folder[MAX_PATH] = {};
     GetWindowsDirectoryA(folder, MAX_PATH);
     return std::string(folder) + "\\SaveProf.pro";
 }
+
+// The user's own record folder and file, in the application-data folder: the test's entry is a
+// per-user one.
+std::string UserRecordFolder() {
+    char folder[MAX_PATH] = {};
+    GetEnvironmentVariableA("APPDATA", folder, MAX_PATH);
+    return std::string(folder) + "\\Vorlane";
+}
+std::string RecordFile() { return UserRecordFolder() + "\\SaveProf.pro"; }
 
 bool Visible(HWND window) {
     return IsWindow(window) && IsWindowVisible(window);
@@ -190,6 +200,7 @@ protected:
     void SetUp() override {
         SetLogPixels(static_cast<DWORD>(Dpi()));
         DeleteFileA(RecordFile().c_str());
+        DeleteFileA(MachineRecordFile().c_str());
         SetRunValue(kEntryCommand);
     }
     void TearDown() override {
@@ -205,6 +216,8 @@ protected:
         DeleteRunValue();
         DeleteFileA(RecordFile().c_str());
         RemoveDirectoryA(RecordFile().c_str());
+        DeleteFileA(MachineRecordFile().c_str());
+        DeleteFileA((UserRecordFolder() + "\\SaveProf.kept").c_str());
         SetLogPixels(96);
     }
 
@@ -336,6 +349,7 @@ TEST_P(StartupManagerAtDpi, DisableApplyReopenEnableApply) {
 // changes nothing: the value stays in the Run key, the row keeps its mark, and one message
 // says why.
 TEST_F(StartupManager, UnwritableRecordFileChangesNothingAndSaysWhy) {
+    CreateDirectoryA(UserRecordFolder().c_str(), nullptr);
     ASSERT_TRUE(CreateDirectoryA(RecordFile().c_str(), nullptr));
     app_.emplace();
     ASSERT_TRUE(app_->started());
@@ -560,7 +574,7 @@ TEST_F(StartupManager, OtherViewEntryAndAnEntryWindowsDisabled) {
             return mark && !mark->empty() && (*mark)[0] == '\x02';
         }, 5s)) << "Windows' mark still switches the entry off";
         EXPECT_EQ(RunValue(), std::optional<std::string>(kEntryCommand));
-        EXPECT_NE(ReadFileText(RecordFile()).find("Registry(Machine Run 32-bit)"),
+        EXPECT_NE(ReadFileText(MachineRecordFile()).find("Registry(Machine Run 32-bit)"),
                   std::string::npos);
         ASSERT_TRUE(WaitForPostedMessages(GetDlgItem(manager, startup::kIdToggle)));
         ASSERT_TRUE(WaitForPostedMessages(GetDlgItem(manager, startup::kIdToggle)));

@@ -222,6 +222,17 @@ const std::pair<const char*, const char*> kMustSurvive[] = {
     {"E", kStartupAll},
 };
 
+const char* const kPossibleRecords[] = {
+    "A\r\nDisabled\r\nRegistry(User Run)\r\nCurrent User\r\nCurrent User logs On\r\na.exe\r\n",
+    "C\r\nDisabled\r\nRegistry(Machine Run)\r\nAll Users\r\nAny User Logs On\r\nc.exe\r\n",
+    "S\r\nDisabled\r\nStartUp (Current User)\r\nCurrent User\r\nCurrent User Logs On\r\n"
+    "s.exe\r\n",
+    "Win.ini Load\r\nDisabled\r\nWin.ini Load\r\nAll Users\r\nAny User Logs On\r\nl.exe\r\n",
+    "D\r\nDisabled\r\nRegistry(User Run)\r\nCurrent User\r\nCurrent User logs On\r\nd.exe\r\n",
+    "E\r\nDisabled\r\nStartUp (All Users)\r\nAll Users\r\nAny User Logs On\r\ne.exe\r\n",
+    "F\r\nDisabled\r\nRegistry(User Run)\r\nCurrent User\r\nCurrent User logs On\r\nf.exe\r\n",
+};
+
 struct StopRun {
     std::size_t changes = 0;
     bool stopped = false;
@@ -262,11 +273,18 @@ StopRun ApplyStoppingAfter(std::size_t limit) {
     for (const auto& [name, loadFrom] : kMustSurvive) {
         EXPECT_TRUE(found.count({name, loadFrom})) << name << " is lost";
     }
-    const auto bytes = world.files.Contents(kRecordFile);
-    if (bytes) {
-        EXPECT_EQ(FormatRecords(ParseRecords(*bytes)), *bytes) << "a record file cut short";
-        EXPECT_EQ(ParseRecords(*bytes).size() * 6,
-                  static_cast<std::size_t>(std::count(bytes->begin(), bytes->end(), '\n')));
+    // Whatever the stop, the record file is made of whole records, each one of those this apply
+    // may write, field for field: a file cut short, or a record of the wrong fields, fails.
+    const std::string kept = world.files.Contents(kRecordFile).value_or("");
+    std::string_view bytes = kept;
+    while (!bytes.empty()) {
+        const auto known = std::find_if(std::begin(kPossibleRecords), std::end(kPossibleRecords),
+                                        [&](std::string_view r) { return bytes.starts_with(r); });
+        if (known == std::end(kPossibleRecords)) {
+            ADD_FAILURE() << "not a whole record of this apply: " << bytes << "\nin: " << kept;
+            break;
+        }
+        bytes.remove_prefix(std::string_view(*known).size());
     }
     return StopRun{stop.done(), stop.stopped()};
 }

@@ -476,29 +476,81 @@ TEST_F(ManagerTest, AProfileOfThreeRowsIsEighteenLinesAndLoadsBackTheSame) {
     EXPECT_TRUE(view_.messages.empty());
 }
 
-TEST_F(ManagerTest, LoadingTakesEveryRecordAShortOneAndAnEmptyFile) {
+TEST_F(ManagerTest, OnlyAProfileIsLoadedAndAnyOtherTextIsRefused) {
     world_.SeedRun(kHkeyCurrentUser, "Tool", "tool.exe");
     ManagerController& manager = Open();
     struct Case {
+        const char* name;
         std::string bytes;
-        std::vector<std::string> names;
+        std::vector<std::string> names;  // empty: refused, the list stays
     };
-    const Case cases[] = {
-        {"A\r\nEnabled\r\nRegistry(User Run)\r\nCurrent User\r\nwhen\r\na.exe\r\nB\r\n",
+    const Case kCases[] = {
+        {"a profile",
+         "A\r\nEnabled\r\nRegistry(User Run)\r\nCurrent User\r\nwhen\r\na.exe\r\n"
+         "B\r\nDisabled\r\nRegistry(User Run)\r\nCurrent User\r\nwhen\r\nb.exe\r\n",
          {"A", "B"}},
-        {"", {}},
+        {"a last record cut short",
+         "A\r\nEnabled\r\nRegistry(User Run)\r\nCurrent User\r\nwhen\r\na.exe\r\nB\r\n", {}},
+        {"six lines of any text", "line one\r\nline two\r\n3\r\n4\r\n5\r\n6\r\n", {}},
+        {"a status of no language", "A\r\nAn\r\nRegistry(User Run)\r\nx\r\ny\r\nz\r\n", {}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.bytes);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        manager.RestLang();
+        view_.messages.clear();
         world_.files.AddFile(kProfile, c.bytes);
         view_.fileAnswer = kProfile;
         manager.OnLoadProfile();
-        EXPECT_EQ(TaskNames(manager.list()), c.names);
-        if (!c.names.empty()) {
-            EXPECT_EQ(manager.list().Row(1).item.Status, "");
+        if (c.names.empty()) {
+            EXPECT_EQ(TaskNames(manager.list()), (std::vector<std::string>{"Tool"}));
+            ASSERT_EQ(view_.messages.size(), 1u);
+            EXPECT_NE(view_.messages[0].find("not of the expected kind"), std::string::npos);
+        } else {
+            EXPECT_EQ(TaskNames(manager.list()), c.names);
+            EXPECT_TRUE(view_.messages.empty());
         }
     }
-    EXPECT_TRUE(view_.messages.empty());
+}
+
+TEST_F(ManagerTest, ResetAllThatCannotReadTheRecordFileReplacesNoRecord) {
+    world_.SeedRun(kHkeyCurrentUser, "A", "a.exe");
+    const std::string records =
+        "Old\r\nDisabled\r\nRegistry(User Run)\r\nCurrent User\r\nCurrent User logs On\r\n"
+        "old.exe\r\n";
+    world_.files.AddFile(kRecordFile, records);
+    ManagerController& manager = Open();
+    world_.files.HoldOpen(kRecordFile);
+    manager.OnResetAllClick();
+    world_.files.Release(kRecordFile);
+    ASSERT_EQ(TaskNames(manager.list()), (std::vector<std::string>{"A"}));
+    manager.OnRowSelected(0);
+    manager.OnToggleClick();
+    manager.OnJustApply();
+    EXPECT_EQ(world_.files.Contents(kRecordFile), records);
+    EXPECT_EQ(world_.RunValue(kHkeyCurrentUser, "A"), "a.exe");
+}
+
+TEST_F(ManagerTest, APackMissingForAMomentIsNotStoredInPlaceOfTheChoice) {
+    world_.settings.Save("Vodivuduvuvov", "Language", "Name", "German.ini");
+    ManagerController& manager = Open();
+    // The pass found no German pack and stood in with the English one.
+    world_.language.SetLanguageFile("English.ini");
+    manager.OnClose();
+    EXPECT_EQ(world_.settings.Stored("Vodivuduvuvov", "Language", "Name"), "German.ini");
+    EXPECT_EQ(world_.language.LanguageFile(), "English.ini");
+}
+
+TEST_F(ManagerTest, TheLanguageIsStoredBeforeTheSessionEnds) {
+    world_.files.AddFile(std::string(kLangFolder) + "German.ini", "[Language Pack]\r\n");
+    for (const bool restart : {false, true}) {
+        SCOPED_TRACE(restart ? "restart" : "log off");
+        world_.settings.Save("Vodivuduvuvov", "Language", "Name", "German.ini");
+        ManagerController& manager = Open();
+        world_.settings.Save("Vodivuduvuvov", "Language", "Name", "changed meanwhile");
+        restart ? manager.OnApplyAndRestart() : manager.OnApplyAndLogOff();
+        ASSERT_FALSE(session_.calls().empty());
+        EXPECT_EQ(world_.settings.Stored("Vodivuduvuvov", "Language", "Name"), "German.ini");
+    }
 }
 
 TEST_F(ManagerTest, AProfileThatCannotBeReadLeavesTheListAndSaysSo) {

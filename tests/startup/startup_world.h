@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,14 @@
 #include "fakes/fake_shell.h"
 #include "language/language.h"
 #include "startup/startup_item.h"
+
+namespace vorlane::startup {
+// Rows in a failure message as their six fields.
+inline void PrintTo(const StartupItem& item, std::ostream* os) {
+    *os << '{' << item.TaskName << " | " << item.Status << " | " << item.LoadFrom << " | "
+        << item.User << " | " << item.When << " | " << item.Location << '}';
+}
+}  // namespace vorlane::startup
 
 namespace vorlane::startup::test_world {
 

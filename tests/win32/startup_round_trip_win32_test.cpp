@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <objbase.h>
+#include <shlobj.h>
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,9 @@
 #include "platform/win32/ini_win32.h"
 #include "platform/win32/registry_win32.h"
 #include "platform/win32/shell_win32.h"
+#include "platform/win32/text_codec_win32.h"
 #include "startup/manager_controller.h"
+#include "startup/record_files.h"
 #include "startup/startup_routines.h"
 #include "startup/startup_scan.h"
 
@@ -82,6 +85,8 @@ protected:
         winIni_ = WinIniPath(files_);
         ASSERT_FALSE(winIni_.empty());
         recordFile_ = RecordFilePath(files_);
+        userRecordFile_ = FindRecordPaths(files_, shell_).user;
+        ASSERT_FALSE(userRecordFile_.empty());
         originalLoad_ = ReadIniText(ini_, "Windows", "Load", winIni_);
     }
     void TearDown() override {
@@ -95,7 +100,11 @@ protected:
         DeleteFileA((userStartup_ + "\\Vorlane Test.lnk").c_str());
         DeleteFileA((commonStartup_ + "\\Vorlane Common.lnk").c_str());
         WritePrivateProfileStringA("Windows", "Load", originalLoad_.c_str(), winIni_.c_str());
-        DeleteFileA(recordFile_.c_str());
+        for (const std::string& path : {recordFile_, userRecordFile_}) {
+            DeleteFileA(path.c_str());
+            DeleteFileA(CompanionPathOf(path).c_str());
+        }
+        DeleteFileA((userStartup_ + "\\Vorlane Full.lnk").c_str());
     }
 
     void SeedValue(HKEY root, const char* path, const char* name, const std::string& data,
@@ -204,6 +213,7 @@ protected:
     std::string commonStartup_;
     std::string winIni_;
     std::string recordFile_;
+    std::string userRecordFile_;
     std::string originalLoad_;
     struct Seeded {
         HKEY root;
@@ -260,9 +270,12 @@ TEST_F(StartupRoundTrip, DisableApplyRescanEnableApplyLeavesTheMachineAsItWas) {
             EXPECT_EQ(disabled.at(place), value) << place;
         }
     }
+    // The user's two entries in the user's own file, the machine's five in the machine's.
     std::string records;
     ASSERT_EQ(files_.ReadFile(recordFile_, records), platform::kOk);
-    EXPECT_EQ(ParseRecords(records).size(), 7u);
+    EXPECT_EQ(ParseRecords(records).size(), 5u);
+    ASSERT_EQ(files_.ReadFile(userRecordFile_, records), platform::kOk);
+    EXPECT_EQ(ParseRecords(records).size(), 2u);
 
     {
         NullView view;
@@ -277,6 +290,144 @@ TEST_F(StartupRoundTrip, DisableApplyRescanEnableApplyLeavesTheMachineAsItWas) {
     end["mark"] = kOffMark;
     EXPECT_EQ(end, start);
     EXPECT_FALSE(files_.FileExists(recordFile_));
+    EXPECT_FALSE(files_.FileExists(userRecordFile_));
+}
+
+// Read with the platform's own calls, apart from the code under test.
+std::string RawValue(const wchar_t* name, DWORD& type) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", 0,
+                      KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
+        return "(no key)";
+    }
+    BYTE data[512];
+    DWORD length = sizeof data;
+    const LSTATUS status = RegQueryValueExW(key, name, nullptr, &type, data, &length);
+    RegCloseKey(key);
+    return status == ERROR_SUCCESS ? std::string(reinterpret_cast<char*>(data), length)
+                                   : "(no value)";
+}
+
+std::string FileBytes(const std::string& path) {
+    std::string bytes = "(no file)";
+    platform::FilesWin32().ReadFile(path, bytes);
+    return bytes;
+}
+
+TEST_F(StartupRoundTrip, AnExpandableValueAndAFullShortcutComeBackExactly) {
+    SeedValue(HKEY_CURRENT_USER, kRun, "Vorlane Expand", "%SystemRoot%\\vorlane-none.exe /s", 0,
+              REG_EXPAND_SZ);
+    const std::string link = userStartup_ + "\\Vorlane Full.lnk";
+    {
+        IShellLinkW* shellLink = nullptr;
+        ASSERT_TRUE(SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
+                                               IID_IShellLinkW,
+                                               reinterpret_cast<void**>(&shellLink))));
+        shellLink->SetPath(L"C:\\vorlane-test-nothing-here\\tool.exe");
+        shellLink->SetArguments(L"/tray --quiet");
+        shellLink->SetWorkingDirectory(L"C:\\vorlane-test-nothing-here");
+        shellLink->SetIconLocation(L"C:\\vorlane-test-nothing-here\\tool.ico", 3);
+        shellLink->SetHotkey(MAKEWORD('T', HOTKEYF_CONTROL | HOTKEYF_ALT));
+        shellLink->SetShowCmd(SW_SHOWMINNOACTIVE);
+        shellLink->SetDescription(L"Vorlane full shortcut");
+        IPersistFile* file = nullptr;
+        ASSERT_TRUE(SUCCEEDED(
+            shellLink->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))));
+        const std::wstring wide(link.begin(), link.end());
+        EXPECT_TRUE(SUCCEEDED(file->Save(wide.c_str(), TRUE)));
+        file->Release();
+        shellLink->Release();
+    }
+    DWORD type = 0;
+    const std::string value = RawValue(L"Vorlane Expand", type);
+    ASSERT_EQ(type, static_cast<DWORD>(REG_EXPAND_SZ));
+    const std::string linkBytes = FileBytes(link);
+    ASSERT_NE(linkBytes, "(no file)");
+
+    const StartupPorts ports{registry_, files_, ini_, shell_, language_};
+    for (const char* status : {"Enabled", "Disabled"}) {
+        NullView view;
+        ManagerController manager(view, ports, session_, noPacks_, [] { return false; });
+        manager.OnLoad();
+        for (std::size_t i = 0; i < manager.list().Count(); ++i) {
+            const StartupItem& item = manager.list().Row(i).item;
+            if (item.TaskName == "Vorlane Expand" || item.TaskName == "Vorlane Full") {
+                EXPECT_EQ(item.Status, status) << item.TaskName;
+                manager.OnRowSelected(i);
+                manager.OnToggleClick();
+            }
+        }
+        manager.OnJustApply();
+        EXPECT_TRUE(view.messages.empty()) << view.messages.front();
+        if (std::string_view(status) == "Enabled") {
+            EXPECT_EQ(RawValue(L"Vorlane Expand", type), "(no value)");
+            EXPECT_EQ(FileBytes(link), "(no file)");
+        }
+    }
+    DWORD typeAfter = 0;
+    EXPECT_EQ(RawValue(L"Vorlane Expand", typeAfter), value);
+    EXPECT_EQ(typeAfter, static_cast<DWORD>(REG_EXPAND_SZ));
+    EXPECT_EQ(FileBytes(link), linkBytes);
+}
+
+// SaveProf.pro is in the ANSI code page (Wine takes it from the Unix locale: LANG=ru_RU.UTF-8
+// gives 1251). Under 1251 the Cyrillic name is recorded in it and comes back under its own
+// name; under any other the disable is refused and nothing changes.
+TEST_F(StartupRoundTrip, ACyrillicValueNameIsKeptInItsCodePageAndRefusedOutsideIt) {
+    const wchar_t* const name = L"Vorlane \x0420\x0435\x0434\x0430\x043A\x0442\x043E\x0440";
+    const std::string utf8Name =
+        "Vorlane \xD0\xA0\xD0\xB5\xD0\xB4\xD0\xB0\xD0\xBA\xD1\x82\xD0\xBE\xD1\x80";
+    const std::wstring data = L"C:\\vorlane-test-nothing-here\\editor.exe";
+    HKEY run = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run",
+                              0, nullptr, 0, KEY_SET_VALUE | KEY_QUERY_VALUE, nullptr, &run,
+                              nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExW(run, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                             static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+    DWORD type = 0;
+    const std::string before = RawValue(name, type);
+
+    platform::TextCodecWin32 codec;
+    StartupPorts ports{registry_, files_, ini_, shell_, language_};
+    ports.codec = &codec;
+    const auto toggleAndApply = [&](const char* expectedStatus) {
+        NullView view;
+        ManagerController manager(view, ports, session_, noPacks_, [] { return false; });
+        manager.OnLoad();
+        bool found = false;
+        for (std::size_t i = 0; i < manager.list().Count(); ++i) {
+            const StartupItem& item = manager.list().Row(i).item;
+            if (item.TaskName == utf8Name) {
+                EXPECT_EQ(item.Status, expectedStatus);
+                manager.OnRowSelected(i);
+                manager.OnToggleClick();
+                found = true;
+            }
+        }
+        EXPECT_TRUE(found) << "the Cyrillic name is listed as itself";
+        manager.OnJustApply();
+        return view.messages;
+    };
+
+    if (GetACP() == 1251) {
+        EXPECT_TRUE(toggleAndApply("Enabled").empty());
+        EXPECT_EQ(RawValue(name, type), "(no value)");
+        EXPECT_NE(FileBytes(userRecordFile_).find("Vorlane \xD0\xE5\xE4\xE0\xEA\xF2\xEE\xF0\r\n"),
+                  std::string::npos)
+            << "the name in code page 1251";
+        EXPECT_TRUE(toggleAndApply("Disabled").empty());
+        EXPECT_EQ(RawValue(name, type), before);
+    } else {
+        const std::vector<std::string> messages = toggleAndApply("Enabled");
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].find("code page"), std::string::npos) << messages[0];
+        EXPECT_EQ(RawValue(name, type), before);
+        EXPECT_EQ(FileBytes(userRecordFile_), "(no file)");
+    }
+    RegDeleteValueW(run, name);
+    RegCloseKey(run);
 }
 
 }  // namespace
