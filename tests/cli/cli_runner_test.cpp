@@ -31,7 +31,7 @@ std::string Utf8(const char8_t* text) {
 
 // Two temporary files, one in a sub-folder, and two Run commands.
 void SeedWindowsTraces(World& w) {
-    w.files.AddFile(std::string(kTemp) + "\\caf\xC3\xA9.tmp", "12345");
+    w.files.AddFile(std::string(kTemp) + "\\caf\xE9.tmp", "12345");
     w.files.AddFile(std::string(kTemp) + "\\sub\\b.tmp", "123");
     w.registry.SeedString(kHkeyCurrentUser, kRunMru, "a", "notepad\\1");
     w.registry.SeedString(kHkeyCurrentUser, kRunMru, "b", "cmd\\1");
@@ -101,7 +101,7 @@ TEST(CliRunner, BadCommandLineChangesNothing) {
     EXPECT_EQ(w.console.err,
               "vorlane: unknown task \"bogus\" of the windows cleaner: use temp, recent, run, "
               "searched\r\nType vorlane.exe /? for the usage.\r\n");
-    EXPECT_TRUE(w.files.FileExists(std::string(kTemp) + "\\caf\xC3\xA9.tmp"));
+    EXPECT_TRUE(w.files.FileExists(std::string(kTemp) + "\\caf\xE9.tmp"));
     EXPECT_TRUE(w.registry.ValueBytes(kHkeyCurrentUser, kRunMru, "a").has_value());
 }
 
@@ -121,7 +121,7 @@ TEST(CliRunner, PreviewRemovesNothingAndItsRowsAreTheRowsOfTheCleanThatFollows) 
 
     ASSERT_EQ(w.Run(previewArgs), kExitOk) << w.console.err;
     const json preview = json::parse(w.console.out);
-    EXPECT_TRUE(w.files.FileExists(std::string(kTemp) + "\\caf\xC3\xA9.tmp"));
+    EXPECT_TRUE(w.files.FileExists(std::string(kTemp) + "\\caf\xE9.tmp"));
     EXPECT_TRUE(w.files.FileExists(std::string(kTemp) + "\\sub\\b.tmp"));
     EXPECT_TRUE(w.files.FolderExists(std::string(kTemp) + "\\sub"));
     EXPECT_TRUE(w.registry.ValueBytes(kHkeyCurrentUser, kRunMru, "b").has_value());
@@ -137,7 +137,7 @@ TEST(CliRunner, PreviewRemovesNothingAndItsRowsAreTheRowsOfTheCleanThatFollows) 
     EXPECT_EQ(clean["rows"], preview["rows"]);
     EXPECT_EQ(clean["count"], 4);
     EXPECT_EQ(clean["bytes"], 8);
-    EXPECT_FALSE(w.files.FileExists(std::string(kTemp) + "\\caf\xC3\xA9.tmp"));
+    EXPECT_FALSE(w.files.FileExists(std::string(kTemp) + "\\caf\xE9.tmp"));
     EXPECT_FALSE(w.files.FolderExists(std::string(kTemp) + "\\sub"));
     EXPECT_TRUE(w.files.FolderExists(kTemp));
     EXPECT_FALSE(w.registry.ValueBytes(kHkeyCurrentUser, kRunMru, "a").has_value());
@@ -169,7 +169,7 @@ TEST(CliRunner, CleanWithAnOutFolderThatIsMissingRemovesNothing) {
     SeedWindowsTraces(w);
     EXPECT_EQ(w.Run({"/clean", "windows", "/tasks", "temp", "/out", "C:\\nowhere\\log.txt"}),
               kExitOutputFailed);
-    EXPECT_TRUE(w.files.FileExists(std::string(kTemp) + "\\caf\xC3\xA9.tmp"));
+    EXPECT_TRUE(w.files.FileExists(std::string(kTemp) + "\\caf\xE9.tmp"));
     EXPECT_NE(w.console.err.find("does not exist"), std::string::npos);
 }
 
