@@ -8,23 +8,26 @@ namespace vorlane::cleaners {
 namespace {
 
 using platform::FolderEntry;
-using platform::kFileAttributeArchive;
 using platform::kFileAttributeDirectory;
 using platform::kFileAttributeHidden;
 using platform::kFileAttributeReparsePoint;
 using platform::kFileAttributeSystem;
-using platform::kInvalidFileAttributes;
+using platform::Shell;
 
 constexpr int kCsidlWindows = 0x0024;
 constexpr int kCsidlSystem = 0x0025;
+constexpr int kCsidlSystemX86 = 0x0029;
 constexpr int kCsidlProgramFiles = 0x0026;
 constexpr int kCsidlProgramFilesX86 = 0x002a;
-constexpr int kCsidlProgramFilesCommon = 0x002b;
 constexpr int kCsidlProfile = 0x0028;
+constexpr int kCsidlCommonAppData = 0x0023;
 constexpr int kCsidlPersonal = 0x0005;
 constexpr int kCsidlDesktopDirectory = 0x0010;
-constexpr int kCsidlAppData = 0x001a;
-constexpr int kCsidlLocalAppData = 0x001c;
+constexpr int kCsidlMyPictures = 0x0027;
+constexpr int kCsidlMyMusic = 0x000d;
+constexpr int kCsidlMyVideo = 0x000e;
+constexpr int kCsidlFavorites = 0x0006;
+constexpr int kCsidlStartMenu = 0x000b;
 
 char Fold(char c) noexcept {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
@@ -49,17 +52,56 @@ bool HoldsOrIs(const std::string& ancestor, const std::string& path) {
 }
 
 bool IsLink(std::uint32_t attributes) noexcept {
-    return attributes != kInvalidFileAttributes && (attributes & kFileAttributeReparsePoint);
+    return (attributes & kFileAttributeReparsePoint) != 0;
 }
 
-// One folder of the walk: its sub-folders as listed when it was entered, the next one to take,
-// and the ones purged so far, to be removed when this folder is done.
+// A listed name as a row shows it: control characters, which would break the log's lines,
+// as "?".
+std::string Shown(std::string_view name) {
+    std::string out(name);
+    std::replace_if(
+        out.begin(), out.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }, '?');
+    return out;
+}
+
+// The folder an administrative share of this machine names, folded: "\\host\c$\x" is "c:\x",
+// "\\host\admin$\x" is the Windows folder's "x", "\\host\print$" the printer drivers' folder.
+// Empty for any other path.
+std::string SharedFolder(const std::string& folded, const std::string& windows) {
+    if (folded.rfind("\\\\", 0) != 0) {
+        return {};
+    }
+    const std::size_t shareStart = folded.find('\\', 2);
+    if (shareStart == std::string::npos) {
+        return {};
+    }
+    const std::size_t shareEnd = folded.find('\\', shareStart + 1);
+    const std::string share = folded.substr(shareStart + 1, shareEnd == std::string::npos
+                                                                 ? std::string::npos
+                                                                 : shareEnd - shareStart - 1);
+    const std::string rest = shareEnd == std::string::npos ? std::string() : folded.substr(shareEnd);
+    if (share.size() == 2 && IsLetter(share[0]) && share[1] == '$') {
+        return std::string(1, share[0]) + ':' + rest;
+    }
+    if (windows.empty()) {
+        return {};
+    }
+    if (share == "admin$") {
+        return windows + rest;
+    }
+    if (share == "print$") {
+        return windows + "\\system32\\spool\\drivers" + rest;
+    }
+    return {};
+}
+
+// One folder of the walk, held open: its sub-folders as listed when it was entered, and the
+// next one to take.
 struct Frame {
-    std::string folder;  // without a closing "\"
-    std::uint32_t attributes = 0;
+    std::unique_ptr<platform::WalkedFolder> folder;
+    std::string relative;  // from the purged folder: "" or "\\a\\b"
     std::vector<std::string> subfolders;
     std::size_t next = 0;
-    std::vector<std::string> toRemove;
 };
 
 }  // namespace
@@ -118,162 +160,248 @@ std::string NormalisedFolder(std::string_view path) {
     return out;
 }
 
-PurgeOutcome CheckPurgeRoot(std::string_view normalised, const PurgeGuard& guard) {
+PurgeOutcome CheckPurgeRoot(std::string_view normalised, const PurgeGuard& guard,
+                            std::string* reason) {
+    auto refuse = [reason](const char* why) {
+        if (reason != nullptr) {
+            *reason = why;
+        }
+        return PurgeOutcome::kRefused;
+    };
     if (normalised.empty()) {
+        return refuse("not a plain absolute path");
+    }
+    if (!guard.incomplete.empty()) {
+        if (reason != nullptr) {
+            *reason = guard.incomplete;
+        }
         return PurgeOutcome::kRefused;
     }
     const std::string root = Folded(normalised);
     // A drive root ("c:") or a share root ("\\server\share").
     if (root.size() == 2 ||
         (root.rfind("\\\\", 0) == 0 && std::count(root.begin() + 2, root.end(), '\\') <= 1)) {
-        return PurgeOutcome::kRefused;
+        return refuse("a drive or share root");
     }
-    // A drive's administrative share ("\\host\c$\windows") reaches the drive itself when the
-    // host is this machine: it is held against the guard as that drive's path too.
-    std::string driveForm;
-    if (root.rfind("\\\\", 0) == 0) {
-        const std::size_t share = root.find('\\', 2);
-        if (share != std::string::npos && root.size() >= share + 3 && IsLetter(root[share + 1]) &&
-            root[share + 2] == '$' && (root.size() == share + 3 || root[share + 3] == '\\')) {
-            driveForm = std::string(1, root[share + 1]) + ':' + root.substr(share + 3);
-            if (driveForm.size() == 2) {
-                return PurgeOutcome::kRefused;
+    const std::string shared = SharedFolder(root, Folded(NormalisedFolder(guard.windowsFolder)));
+    if (shared.size() == 2) {
+        return refuse("a drive root, shared");
+    }
+    for (const std::string& spelling : {root, shared}) {
+        if (spelling.empty()) {
+            continue;
+        }
+        for (const std::string& folder : guard.protectedFolders) {
+            const std::string guarded = Folded(NormalisedFolder(folder));
+            if (!guarded.empty() && HoldsOrIs(spelling, guarded)) {
+                return refuse("a protected folder, or one that holds one");
             }
         }
-    }
-    for (const std::string& folder : guard.protectedFolders) {
-        const std::string guarded = Folded(NormalisedFolder(folder));
-        if (!guarded.empty() &&
-            (HoldsOrIs(root, guarded) || (!driveForm.empty() && HoldsOrIs(driveForm, guarded)))) {
-            return PurgeOutcome::kRefused;
+        for (const std::string& folder : guard.closedFolders) {
+            const std::string closed = Folded(NormalisedFolder(folder));
+            if (!closed.empty() && (HoldsOrIs(spelling, closed) || HoldsOrIs(closed, spelling))) {
+                return refuse("a protected folder, inside one, or holding one");
+            }
         }
     }
     return PurgeOutcome::kDone;
 }
 
-PurgeGuard SystemPurgeGuard(platform::Files& files, platform::Shell& shell) {
-    PurgeGuard guard;
-    const std::string windows = files.WindowsFolder();
-    if (!windows.empty()) {
-        guard.protectedFolders.push_back(windows);
-    }
-    for (const int csidl : {kCsidlWindows, kCsidlSystem, kCsidlProgramFiles, kCsidlProgramFilesX86,
-                            kCsidlProgramFilesCommon, kCsidlProfile, kCsidlPersonal,
-                            kCsidlDesktopDirectory, kCsidlAppData, kCsidlLocalAppData}) {
-        std::string path;
-        if (shell.SpecialFolderPath(csidl, path) == platform::kOk && !path.empty()) {
-            guard.protectedFolders.push_back(std::move(path));
+bool MayEnter(std::string_view folder, const PurgeGuard& guard) {
+    const std::string path = Folded(folder);
+    for (const std::string& closed : guard.closedFolders) {
+        const std::string guarded = Folded(NormalisedFolder(closed));
+        if (!guarded.empty() && HoldsOrIs(guarded, path)) {
+            return false;
         }
+    }
+    return true;
+}
+
+PurgeGuard SystemPurgeGuard(platform::Files& files, Shell& shell) {
+    PurgeGuard guard;
+    std::vector<std::string> missing;
+    // A folder the platform cannot name makes the guard incomplete; one that this system says
+    // it does not have (2, or 87 for an id it does not know) leaves nothing to guard.
+    auto add = [&](std::vector<std::string>& to, platform::Status status, std::string path,
+                   const char* what, bool needed) {
+        if (status == platform::kOk && !path.empty()) {
+            to.push_back(std::move(path));
+        } else if (needed && status != platform::kErrorFileNotFound &&
+                   status != platform::kErrorInvalidParameter) {
+            missing.push_back(what);
+        }
+    };
+    auto special = [&](std::vector<std::string>& to, int csidl, const char* what, bool needed) {
+        std::string path;
+        const platform::Status status = shell.SpecialFolderPath(csidl, path);
+        add(to, status, std::move(path), what, needed);
+    };
+    auto known = [&](std::vector<std::string>& to, Shell::KnownFolder folder, const char* what,
+                     bool needed) {
+        std::string path;
+        const platform::Status status = shell.KnownFolderPath(folder, path);
+        add(to, status, std::move(path), what, needed);
+    };
+
+    guard.windowsFolder = files.WindowsFolder();
+    if (guard.windowsFolder.empty()) {
+        missing.push_back("the Windows folder");
+    } else {
+        guard.protectedFolders.push_back(guard.windowsFolder);
+    }
+    special(guard.protectedFolders, kCsidlWindows, "the Windows folder", true);
+    special(guard.protectedFolders, kCsidlCommonAppData, "ProgramData", true);
+    special(guard.protectedFolders, kCsidlProfile, "the profile", true);
+    known(guard.protectedFolders, Shell::KnownFolder::kUsers, "the Users folder", true);
+    known(guard.protectedFolders, Shell::KnownFolder::kPublic, "Public", true);
+    std::vector<std::string> profiles;
+    if (shell.ProfileFolders(profiles) == platform::kOk) {
+        guard.protectedFolders.insert(guard.protectedFolders.end(), profiles.begin(),
+                                      profiles.end());
+    } else {
+        missing.push_back("the profiles");
+    }
+
+    special(guard.closedFolders, kCsidlSystem, "the system folder", true);
+    special(guard.closedFolders, kCsidlSystemX86, "the 32-bit system folder", false);
+    special(guard.closedFolders, kCsidlProgramFiles, "Program Files", true);
+    special(guard.closedFolders, kCsidlProgramFilesX86, "Program Files (x86)", false);
+    special(guard.closedFolders, kCsidlPersonal, "Documents", true);
+    special(guard.closedFolders, kCsidlDesktopDirectory, "Desktop", true);
+    special(guard.closedFolders, kCsidlMyPictures, "Pictures", true);
+    special(guard.closedFolders, kCsidlMyMusic, "Music", true);
+    special(guard.closedFolders, kCsidlMyVideo, "Videos", true);
+    special(guard.closedFolders, kCsidlFavorites, "Favorites", true);
+    special(guard.closedFolders, kCsidlStartMenu, "the Start Menu", true);
+    known(guard.closedFolders, Shell::KnownFolder::kDownloads, "Downloads", true);
+    known(guard.closedFolders, Shell::KnownFolder::kOneDrive, "OneDrive", false);
+    const std::string program = files.ProgramFolder();
+    if (program.empty()) {
+        missing.push_back("the program's own folder");
+    } else {
+        guard.closedFolders.push_back(program);
+    }
+
+    if (!missing.empty()) {
+        guard.incomplete = "the protected folders are not all known (";
+        for (std::size_t i = 0; i < missing.size(); ++i) {
+            guard.incomplete += (i == 0 ? "" : ", ") + missing[i];
+        }
+        guard.incomplete += ")";
     }
     // Each folder also as it is spelt out in full and as the platform finally reaches it (a
     // profile behind a junction), so that every spelling of a root can be held against it.
-    const std::size_t named = guard.protectedFolders.size();
-    for (std::size_t i = 0; i < named; ++i) {
-        for (const bool final : {false, true}) {
-            std::string other;
-            const std::string folder = guard.protectedFolders[i];
-            const platform::Status status =
-                final ? files.FinalPath(folder, other) : files.LongPath(folder, other);
-            if (status == platform::kOk && !other.empty() && other != folder) {
-                guard.protectedFolders.push_back(std::move(other));
+    for (std::vector<std::string>* list : {&guard.protectedFolders, &guard.closedFolders}) {
+        const std::size_t named = list->size();
+        for (std::size_t i = 0; i < named; ++i) {
+            for (const bool final : {false, true}) {
+                std::string other;
+                const std::string folder = (*list)[i];
+                const platform::Status status =
+                    final ? files.FinalPath(folder, other) : files.LongPath(folder, other);
+                if (status == platform::kOk && !other.empty() && other != folder) {
+                    list->push_back(std::move(other));
+                }
             }
         }
     }
     return guard;
 }
 
-// The delete goes first, and archive (which clears read-only) only for a file listed read-only
-// or whose delete was refused: a link that the platform does not mark as one (Wine's view of a
-// Unix symbolic link) is refused before that, so its target's attributes are never set. A
-// marked link's attributes are never set either, since that sets its target's. Only a file
-// whose delete succeeded is gone: one that stayed (in use, refused) gets no row. A preview asks
-// the same questions and removes nothing; a file that only its read-only attribute keeps counts
-// as going, since the attribute would be cleared.
-bool FolderPurge::RemoveOne(const std::string& target, const FolderEntry& entry, bool preview) {
-    const bool link = IsLink(entry.attributes);
-    const bool readOnly = (entry.attributes & platform::kFileAttributeReadOnly) != 0;
-    if (preview) {
-        const platform::Status status = files_.CheckFileItself(target);
-        return status == platform::kOk || (status == platform::kErrorAccessDenied && !link);
-    }
-    if (readOnly && !link) {
-        files_.SetAttributes(target, kFileAttributeArchive);
-    }
-    platform::Status status = files_.RemoveFileItself(target);
-    if (status == platform::kErrorAccessDenied && !link && !readOnly) {
-        files_.SetAttributes(target, kFileAttributeArchive);
-        status = files_.RemoveFileItself(target);
-    }
-    return status == platform::kOk;
+PurgeOutcome FolderPurge::Refuse(std::string_view folder, std::string_view reason,
+                                 CleanRun& run) {
+    std::string row = "[refused] ";
+    row += Shown(folder);
+    row += ": ";
+    row += reason;
+    run.Row(std::move(row));
+    return PurgeOutcome::kRefused;
 }
 
 PurgeOutcome FolderPurge::ClearTemp(CleanRun& run) {
-    return Clear(files_.TempPath(), run);
+    const std::string temp = files_.TempPath();
+    if (temp.empty()) {
+        return Refuse("TEMP", "the temporary path is empty", run);
+    }
+    if (NormalisedFolder(temp).empty()) {
+        return Refuse(temp, "the temporary path is not an absolute path", run);
+    }
+    return Clear(temp, run);
 }
 
 PurgeOutcome FolderPurge::Clear(std::string_view folder, CleanRun& run) {
     if (folder.empty()) {
         return PurgeOutcome::kNothingToDo;
     }
+    std::string why;
     const std::string given = NormalisedFolder(folder);
-    if (CheckPurgeRoot(given, guard_) != PurgeOutcome::kDone) {
-        return PurgeOutcome::kRefused;
+    if (CheckPurgeRoot(given, guard_, &why) != PurgeOutcome::kDone) {
+        return Refuse(folder, why, run);
     }
     // The folder with its short 8.3 parts spelt out ("C:\PROGRA~1" is Program Files): the guard
     // holds long names, and the walk goes by them too.
     std::string spelt;
     if (files_.LongPath(given, spelt) != platform::kOk) {
-        return files_.Attributes(given) == kInvalidFileAttributes ? PurgeOutcome::kMissing
-                                                                   : PurgeOutcome::kRefused;
+        if (files_.Attributes(given) == platform::kInvalidFileAttributes) {
+            return PurgeOutcome::kMissing;
+        }
+        return Refuse(given, "its full name cannot be had", run);
     }
-    if (CheckPurgeRoot(NormalisedFolder(spelt), guard_) != PurgeOutcome::kDone) {
-        return PurgeOutcome::kRefused;
+    const std::string root = NormalisedFolder(spelt);
+    if (CheckPurgeRoot(root, guard_, &why) != PurgeOutcome::kDone) {
+        return Refuse(given, why, run);
     }
-    // A long name outside the code page comes back with "?" for what it cannot show, and so
-    // reaches nothing: the short spelling (the one the platform gives for such a folder) is
-    // then the one to walk.
-    const std::string root =
-        spelt.find('?') == std::string::npos ? NormalisedFolder(spelt) : given;
-    const std::uint32_t rootAttributes = files_.Attributes(root);
-    if (rootAttributes == kInvalidFileAttributes || !(rootAttributes & kFileAttributeDirectory)) {
+    std::unique_ptr<platform::WalkedFolder> walked;
+    const platform::Status opened = files_.OpenWalk(root, walked);
+    if (opened == platform::kErrorReachedThroughLink) {
+        return Refuse(root, "a link", run);
+    }
+    if (opened != platform::kOk) {
         return PurgeOutcome::kMissing;
-    }
-    if (IsLink(rootAttributes)) {
-        return PurgeOutcome::kRefused;
     }
     // The folder the platform finally reaches, when a part on the way is a link: it must pass
     // the guard too, and a folder whose final path cannot be had is not purged.
     std::string reached;
-    if (files_.FinalPath(root, reached) != platform::kOk ||
-        CheckPurgeRoot(NormalisedFolder(reached), guard_) != PurgeOutcome::kDone) {
-        return PurgeOutcome::kRefused;
+    if (files_.FinalPath(root, reached) != platform::kOk) {
+        return Refuse(root, "where it leads cannot be told", run);
     }
+    const std::string final = NormalisedFolder(reached);
+    if (CheckPurgeRoot(final, guard_, &why) != PurgeOutcome::kDone) {
+        return Refuse(root, why, run);
+    }
+    std::vector<std::string> spellings = {root};
+    if (Folded(final) != Folded(root)) {
+        spellings.push_back(final);
+    }
+    try {
+        return Walk(std::move(walked), spellings, run);
+    } catch (const std::bad_alloc&) {
+        return PurgeOutcome::kCancelled;
+    }
+}
 
+PurgeOutcome FolderPurge::Walk(std::unique_ptr<platform::WalkedFolder> root,
+                               const std::vector<std::string>& spellings, CleanRun& run) {
     const bool preview = run.Preview();
+    const std::string& shownRoot = spellings.front();
     std::vector<Frame> stack;
     std::vector<FolderEntry> entries;
     // Enters a folder: its files go (each logged once it is gone), its sub-folders are kept for
-    // the walk. False when the folder cannot be listed: it is then left as it is.
-    // A folder's attributes become archive only (before it is listed, and again before it is
-    // removed); a folder that has no other attribute than that is left as it is.
-    auto toArchive = [&](const std::string& path, std::uint32_t& attributes) {
-        if (!preview && (attributes & ~(kFileAttributeDirectory | kFileAttributeArchive)) != 0 &&
-            files_.SetAttributes(path, kFileAttributeArchive) == platform::kOk) {
-            attributes = kFileAttributeDirectory | kFileAttributeArchive;
+    // the walk. A folder that cannot be listed is left as it is.
+    auto enter = [&](Frame frame) {
+        if (frame.folder->List(entries) != platform::kOk) {
+            return;
         }
-    };
-    auto enter = [&](const std::string& path, std::uint32_t attributes) -> bool {
-        if (files_.ListEntries(path, entries) != platform::kOk) {
-            return false;
-        }
-        toArchive(path, attributes);
-        Frame frame;
-        frame.folder = path;
-        frame.attributes = attributes;
         for (const FolderEntry& entry : entries) {
+            const std::string shown = shownRoot + frame.relative + '\\' + Shown(entry.name);
+            if (!entry.exact || !platform::IsPlainName(entry.name)) {
+                run.Row("[skipped] " + shown + ": not one plain name");
+                continue;
+            }
             if (entry.attributes & kFileAttributeDirectory) {
                 if (!IsLink(entry.attributes)) {
-                    frame.subfolders.push_back(path + '\\' + entry.name);
+                    frame.subfolders.push_back(entry.name);
                 }
                 continue;
             }
@@ -281,55 +409,50 @@ PurgeOutcome FolderPurge::Clear(std::string_view folder, CleanRun& run) {
                 continue;
             }
             if (run.Cancelled()) {
-                stack.push_back(std::move(frame));
-                return true;
+                break;
             }
-            const std::string target =
-                path + '\\' + (entry.alternate.empty() ? entry.name : entry.alternate);
-            if (RemoveOne(target, entry, preview)) {
-                run.Removed(path + '\\' + entry.name, IsLink(entry.attributes) ? 0 : entry.size);
+            if (frame.folder->RemoveFile(entry.name, preview) == platform::kOk) {
+                run.Removed(shown, IsLink(entry.attributes) ? 0 : entry.size);
             }
         }
         stack.push_back(std::move(frame));
-        return true;
     };
 
-    try {
-        if (!enter(root, rootAttributes)) {
-            return PurgeOutcome::kMissing;
+    Frame first;
+    first.folder = std::move(root);
+    enter(std::move(first));
+    if (stack.empty()) {
+        return PurgeOutcome::kMissing;
+    }
+    while (!stack.empty()) {
+        if (run.Cancelled()) {
+            return PurgeOutcome::kCancelled;
         }
-        while (!stack.empty()) {
-            if (run.Cancelled()) {
-                return PurgeOutcome::kCancelled;
-            }
-            Frame& top = stack.back();
-            if (top.next < top.subfolders.size()) {
-                const std::string sub = top.subfolders[top.next++];
-                // Looked at again just before entering: a folder swapped for a link since the
-                // listing is not followed.
-                const std::uint32_t attributes = files_.Attributes(sub);
-                if (attributes == kInvalidFileAttributes ||
-                    !(attributes & kFileAttributeDirectory) || IsLink(attributes)) {
-                    continue;
-                }
-                enter(sub, attributes);
+        Frame& top = stack.back();
+        if (top.next < top.subfolders.size()) {
+            const std::string& name = top.subfolders[top.next++];
+            Frame sub;
+            sub.relative = top.relative + '\\' + name;
+            const bool closed = std::any_of(
+                spellings.begin(), spellings.end(),
+                [&](const std::string& spelling) { return !MayEnter(spelling + sub.relative, guard_); });
+            if (closed) {
+                run.Row("[kept] " + shownRoot + Shown(sub.relative) + ": a protected folder");
                 continue;
             }
-            Frame done = std::move(stack.back());
-            stack.pop_back();
-            if (preview) {
+            // Opened relative to its parent without following a link: a folder swapped for a
+            // link since the listing is refused here.
+            if (top.folder->OpenSubfolder(name, sub.folder) != platform::kOk) {
                 continue;
             }
-            for (const std::string& sub : done.toRemove) {
-                files_.RemoveFolder(sub);
-            }
-            if (!stack.empty()) {
-                toArchive(done.folder, done.attributes);
-                stack.back().toRemove.push_back(std::move(done.folder));
-            }
+            enter(std::move(sub));
+            continue;
         }
-    } catch (const std::bad_alloc&) {
-        return PurgeOutcome::kCancelled;
+        Frame done = std::move(stack.back());
+        stack.pop_back();
+        if (!preview && !stack.empty()) {
+            done.folder->RemoveSelf();
+        }
     }
     return run.Cancelled() ? PurgeOutcome::kCancelled : PurgeOutcome::kDone;
 }

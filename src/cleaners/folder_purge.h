@@ -1,24 +1,23 @@
 // The folder purge every cleaner task goes through: it empties a folder tree file by file,
 // logging each file that is gone, removes the sub-folders it emptied and keeps the folder it
 // was given. The folder comes from outside (a Shell Folders value, the temporary path), so it
-// is checked before anything is touched:
-//  - a folder that does not exist, cannot be listed or is not a plain absolute path (relative,
-//    with "." or ".." parts) is left alone;
-//  - a drive or share root, the Windows folder, a Program Files folder, the user's profile
-//    (and the other folders of `PurgeGuard`), and any folder that holds one of them, are
-//    refused;
+// is checked before anything is touched, and a refusal is logged with its reason:
+//  - a folder that does not exist, cannot be held open or is not a plain absolute path
+//    (relative, with "." or ".." parts) is left alone;
+//  - a drive or share root, and every folder of `PurgeGuard` as the guard says;
 //  - every spelling of the folder must pass: as given, with its short 8.3 parts spelt out
-//    ("C:\PROGRA~1"), as the platform finally reaches it through links on the way, and a
-//    drive's administrative share ("\\host\C$\...") as that drive's path;
-//  - the folder itself being a link (junction, symbolic link, mount point) is refused;
-//  - inside the tree, a link to a folder is never entered nor removed; a link to a file is
-//    deleted as a link (its target stays) and its attributes are left alone, since setting
-//    them would change the target's; a file reached through a link that the platform cannot
-//    remove as a link (Wine: a Unix symbolic link, which DeleteFileA would follow) stays.
+//    ("C:\PROGRA~1"), as the platform finally reaches it through links on the way, and an
+//    administrative share ("\\host\C$\...", "\\host\ADMIN$\...") as the folder it shares;
+//  - the folder itself being a link (junction, symbolic link, mount point) is refused.
+// Inside, the walk goes by handles (platform::WalkedFolder): each listed name must be one plain
+// name, else it is skipped with a row saying so; a link to a folder is never entered nor
+// removed; a link to a file goes as a link; a file with other hard links, one held open by
+// another program, or one whose delete the platform only marked, stays and gets no row.
 // The walk keeps its own stack, so depth costs no call stack.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,14 +36,22 @@ enum class PurgeOutcome {
     kCancelled,
 };
 
-// The folders no purge may take, nor any folder that holds one of them.
+// The folders a purge must keep clear of.
 struct PurgeGuard {
+    // Never purged, nor any folder that holds one of them: the Windows folder, ProgramData,
+    // the Users folder, every profile, Public.
     std::vector<std::string> protectedFolders;
+    // Never purged, nor anything inside them, and never entered by a walk: the system folder,
+    // the Program Files folders, the user's data folders, the program's own folder.
+    std::vector<std::string> closedFolders;
+    // Why the guard is not whole (a folder it needs that the platform could not name): every
+    // purge is then refused with this reason. Empty when whole.
+    std::string incomplete;
+    // The Windows folder, which a "\\host\ADMIN$" share names.
+    std::string windowsFolder;
 };
 
-// The Windows folder, the system folder, the Program Files folders, the user's profile and the
-// user's documents, desktop and application-data folders, as this system names them; a folder
-// the platform cannot name is left out.
+// The guard of this machine, each folder in every spelling the platform gives for it.
 PurgeGuard SystemPurgeGuard(platform::Files& files, platform::Shell& shell);
 
 // The folder as the purge acts on it: "/" as "\", a "\\?\" prefix taken off, no closing "\",
@@ -52,25 +59,33 @@ PurgeGuard SystemPurgeGuard(platform::Files& files, platform::Shell& shell);
 // path that is not an absolute drive or UNC path, or that holds a "." or ".." part.
 std::string NormalisedFolder(std::string_view path);
 
-// Why a folder may not be purged, before it is looked at: kDone when it may.
-PurgeOutcome CheckPurgeRoot(std::string_view normalised, const PurgeGuard& guard);
+// Why a folder may not be purged, before it is looked at: kDone when it may. `reason` gets a
+// short text for a refusal.
+PurgeOutcome CheckPurgeRoot(std::string_view normalised, const PurgeGuard& guard,
+                            std::string* reason = nullptr);
+
+// True when the walk may enter `folder` (normalised): it is none of the closed folders and
+// inside none of them.
+bool MayEnter(std::string_view folder, const PurgeGuard& guard);
 
 class FolderPurge {
 public:
     FolderPurge(platform::Files& files, PurgeGuard guard)
         : files_(files), guard_(std::move(guard)) {}
 
-    // ClearD. A preview run walks and checks the same and writes the same rows, and changes
+    // A preview run walks, opens and checks the same and writes the same rows, and changes
     // nothing: no delete, no attribute, no folder removed.
     PurgeOutcome Clear(std::string_view folder, CleanRun& run);
-    // temp: the system's temporary folder.
+    // temp: the system's temporary folder. A temporary path that is empty or not absolute
+    // (TMP or TEMP set to a relative path) is refused with a row.
     PurgeOutcome ClearTemp(CleanRun& run);
 
     const PurgeGuard& Guard() const noexcept { return guard_; }
 
 private:
-    // One file of a listing: true when it is gone (or, previewing, would go).
-    bool RemoveOne(const std::string& target, const platform::FolderEntry& entry, bool preview);
+    PurgeOutcome Refuse(std::string_view folder, std::string_view reason, CleanRun& run);
+    PurgeOutcome Walk(std::unique_ptr<platform::WalkedFolder> root,
+                      const std::vector<std::string>& spellings, CleanRun& run);
 
     platform::Files& files_;
     PurgeGuard guard_;

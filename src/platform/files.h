@@ -1,5 +1,9 @@
-// The file system as the program uses it: paths are ANSI texts, as the platform's ...A calls
-// take them. The Win32 adapter calls kernel32; the fake keeps an in-memory tree of folders.
+// The file system as the program uses it: paths and names are UTF-8, whatever the ANSI code
+// page. The Win32 adapter calls kernel32's ...W functions (and ntdll for the walk); the fake
+// keeps an in-memory tree of folders. A path that is not valid UTF-8 is refused with
+// kErrorNoUnicodeTranslation and acts on nothing. Absolute paths reach the platform in the
+// "\\?\" form: of any length, and taken literally (trailing dots and blanks, device names such
+// as "CON" or "aux.txt" name files like any other).
 //
 // Statuses are the platform's own: 2 for a missing file or folder whose parent exists, 3 when
 // the parent is missing too, 5 for a read-only file or a folder where a file is expected,
@@ -10,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,51 +34,79 @@ inline constexpr std::uint32_t kFileAttributeReparsePoint = 0x400;
 inline constexpr std::uint32_t kInvalidFileAttributes = 0xFFFFFFFFu;
 
 inline constexpr Status kErrorSharingViolation = 32;
+inline constexpr Status kErrorInvalidName = 123;
 inline constexpr Status kErrorDirectory = 267;
-// ERROR_CANT_RESOLVE_FILENAME: RemoveFileItself found that the path reaches its file through a
-// link.
+// A delete that the platform only marked: the file stays until another program lets it go.
+inline constexpr Status kErrorDeletePending = 303;
+// ERROR_TOO_MANY_LINKS: the file has other hard links; removing this one would free nothing.
+inline constexpr Status kErrorMoreThanOneLink = 1142;
+// ERROR_CANT_RESOLVE_FILENAME: the name reaches its file or folder through a link.
 inline constexpr Status kErrorReachedThroughLink = 1921;
 
-// One entry of a folder listing, as FindFirstFileA reports it.
+// True when `name` is one plain name a folder may list and a walk may act on: valid UTF-8, not
+// empty, not made of dots only ("." and ".." climb), and free of what would make it more than
+// one name or a pattern: "\", "/", ":" (a stream), control characters (NUL included) and
+// "*?\"<>|". Trailing dots and blanks are allowed: the walk acts on names as they are listed.
+bool IsPlainName(std::string_view name) noexcept;
+
+// One entry of a folder listing.
 struct FolderEntry {
-    // The name as the ANSI code page renders it: a character it cannot represent shows as "?".
+    // The name as the file system holds it.
     std::string name;
-    // The name to act on when `name` cannot reach the file (a character of it was replaced):
-    // its short 8.3 name. Empty when `name` serves.
-    std::string alternate;
     std::uint32_t attributes = 0;
     std::uint64_t size = 0;
+    // False when the name could not be carried as UTF-8 as it is (an unpaired UTF-16
+    // surrogate): `name` then holds a stand-in that must not be acted on.
+    bool exact = true;
+};
+
+// A folder held open for a walk: it stays the folder it was when opened (on Windows it cannot
+// be deleted, renamed or swapped for a link while held), and its entries are reached through
+// it by name, never through a path, so nothing it lists can lead elsewhere. Every name given
+// must pass IsPlainName (else kErrorInvalidName) and name an entry of this folder itself.
+class WalkedFolder {
+public:
+    virtual ~WalkedFolder() = default;
+
+    // Every entry but "." and "..", hidden, system and links included, in the order the file
+    // system gives; `entries` is replaced on success.
+    virtual Status List(std::vector<FolderEntry>& entries) noexcept = 0;
+    // Holds the sub-folder `name` open for the walk. A link (junction, symbolic link, or a
+    // folder that the platform reached elsewhere) is refused with kErrorReachedThroughLink,
+    // a file with kErrorDirectory; `sub` is set on success only.
+    virtual Status OpenSubfolder(std::string_view name,
+                                 std::unique_ptr<WalkedFolder>& sub) noexcept = 0;
+    // Deletes the file `name` and nothing else; kOk only when it is really gone. A link to a
+    // file goes as a link, its attributes untouched; a file reached through a link the platform
+    // does not mark (Wine: a Unix symbolic link) stays (kErrorReachedThroughLink); a read-only
+    // file has that attribute cleared through its own handle first (and set back when the
+    // delete fails); a file with other hard links stays (kErrorMoreThanOneLink); a file another
+    // program holds open stays (kErrorSharingViolation, or kErrorDeletePending when the platform
+    // only marked it); a file the user may not delete stays (kErrorAccessDenied).
+    // With `preview`, the same open and checks, and the file is left exactly as it was: kOk
+    // when the delete would go through.
+    virtual Status RemoveFile(std::string_view name, bool preview) noexcept = 0;
+    // Removes this folder, which must be empty (kErrorDirNotEmpty), read-only, hidden and
+    // system cleared first through its own handle. Whatever the answer, the folder is no longer
+    // held and this object answers nothing more.
+    virtual Status RemoveSelf() noexcept = 0;
 };
 
 class Files {
 public:
     virtual ~Files() = default;
 
-    // GetFileAttributesA: kInvalidFileAttributes when the path does not exist.
+    // GetFileAttributesW: kInvalidFileAttributes when the path does not exist.
     virtual std::uint32_t Attributes(std::string_view path) noexcept = 0;
-    // SetFileAttributesA. Archive alone clears read-only, hidden and system.
+    // SetFileAttributesW. Archive alone clears read-only, hidden and system.
     virtual Status SetAttributes(std::string_view path, std::uint32_t attributes) noexcept = 0;
     // True for an existing file (not a folder).
     virtual bool FileExists(std::string_view path) noexcept = 0;
     virtual bool FolderExists(std::string_view path) noexcept = 0;
-    // DeleteFileA (named apart from the windows.h macro DeleteFile, which would rename it in
+    // DeleteFileW (named apart from the windows.h macro DeleteFile, which would rename it in
     // some files and not others): a read-only file stays (5), so does one held open (32).
     virtual Status RemoveFile(std::string_view path) noexcept = 0;
-    // Deletes the file the path names and nothing else: a link to a file is removed as a link,
-    // and a file that the path reaches through a link it cannot remove as one (Wine shows a
-    // Unix symbolic link to a file as an ordinary file, and DeleteFileA on it deletes its
-    // target) is left alone with kErrorReachedThroughLink. Otherwise as RemoveFile. The default
-    // is RemoveFile, for ports whose links are all marked as such.
-    virtual Status RemoveFileItself(std::string_view path) noexcept { return RemoveFile(path); }
-    // RemoveFileItself's answer without its deletion: kOk when the file would go (the checks,
-    // the open for deletion and the link check, are the same), otherwise the status it would
-    // give (a file held open, a file reached through a link, a missing file). A read-only file
-    // answers as RemoveFileItself would before its attribute is cleared. Changes nothing.
-    // The default asks whether the file exists.
-    virtual Status CheckFileItself(std::string_view path) noexcept {
-        return FileExists(path) ? kOk : kErrorFileNotFound;
-    }
-    // GetLongPathNameA: the path with every short 8.3 part ("PROGRA~1") spelt out in full, for
+    // GetLongPathNameW: the path with every short 8.3 part ("PROGRA~1") spelt out in full, for
     // an existing path; `longPath` is set on success only. The default gives the path back.
     virtual Status LongPath(std::string_view path, std::string& longPath) noexcept;
     // Where the platform really opens a folder, every junction and symbolic link on the way
@@ -86,18 +119,15 @@ public:
     // Names of the sub-folders, hidden and system ones included, without "." and "..".
     virtual Status ListFolders(std::string_view folder,
                                std::vector<std::string>& names) noexcept = 0;
-    // Every entry of a folder but "." and "..": files and sub-folders, hidden and system ones,
-    // links (kFileAttributeReparsePoint; a link is listed, never followed), each with its
-    // attributes and size, in the order the file system gives; `entries` is replaced on success.
-    // The calls of this port that take a path (this one, Attributes, SetAttributes, RemoveFile,
-    // RemoveFolder) also reach paths longer than MAX_PATH. The default, for ports that only
-    // list names, builds the listing from ListFolders, ListFiles and Attributes (without sizes,
-    // and without hidden or system files).
-    virtual Status ListEntries(std::string_view folder,
-                               std::vector<FolderEntry>& entries) noexcept;
-    // CreateDirectoryA: one level; the parent must exist.
+    // Holds `folder` (an absolute drive or UNC path) open for a walk; a folder that is itself
+    // a link is refused with kErrorReachedThroughLink, a file with kErrorDirectory. `walked`
+    // is set on success only. The default, for ports that cannot hold a folder this way,
+    // answers ERROR_NOT_SUPPORTED: nothing is walked at all rather than walked by paths.
+    virtual Status OpenWalk(std::string_view folder,
+                            std::unique_ptr<WalkedFolder>& walked) noexcept;
+    // CreateDirectoryW: one level; the parent must exist.
     virtual Status CreateFolder(std::string_view path) noexcept = 0;
-    // RemoveDirectoryA: only an empty folder goes. On a link to a folder (a junction or a
+    // RemoveDirectoryW: only an empty folder goes. On a link to a folder (a junction or a
     // directory symbolic link) it removes the link, never its target or anything in it.
     virtual Status RemoveFolder(std::string_view path) noexcept = 0;
     // The whole file as bytes.
@@ -106,9 +136,11 @@ public:
     virtual Status WriteFile(std::string_view path, std::string_view bytes) noexcept = 0;
     // Appends, creating the file when it is missing.
     virtual Status AppendFile(std::string_view path, std::string_view bytes) noexcept = 0;
-    // GetTempPathA: with its closing backslash; empty when the platform gives none.
+    // GetTempPathW: with its closing backslash; empty when the platform gives none. A TMP (or,
+    // without one, TEMP) that is set but empty gives the empty text, and one that is relative
+    // comes back as it is, not made absolute from the current folder as GetTempPathW would.
     virtual std::string TempPath() noexcept = 0;
-    // GetWindowsDirectoryA: without a closing backslash.
+    // GetWindowsDirectoryW: without a closing backslash.
     virtual std::string WindowsFolder() noexcept = 0;
     // The folder of the running executable, without a closing backslash.
     virtual std::string ProgramFolder() noexcept = 0;
@@ -116,7 +148,7 @@ public:
     // ---- atomic replace (the startup manager's record file) ----
     // Creates or replaces the file with these bytes in one step: the bytes go to a new file in
     // the same folder, are flushed, and that file then takes the place of the old one
-    // (MoveFileExA with MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH). Whatever fails,
+    // (MoveFileExW with MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH). Whatever fails,
     // the old file stays whole (or absent) and no other file is left behind. A file that
     // another program holds open is not replaced (32 or 5), nor on Windows a read-only one (5:
     // Wine, running as root here, replaces it); a missing folder gives 3.

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/status.h"
 
@@ -51,6 +52,22 @@ public:
     // (IShellLinkW::SetPath, then IPersistFile::Save). The target need not exist. A folder that
     // does not exist fails (3), and on Windows so does a read-only link (Wine replaces it).
     virtual Status WriteShortcut(std::string_view linkPath, std::string_view target) noexcept = 0;
+
+    // ---- folders without a CSIDL (the purge's guard) ----
+    enum class KnownFolder { kUsers, kPublic, kDownloads, kOneDrive };
+    // SHGetKnownFolderPath for this user, in UTF-8; kErrorFileNotFound when this system has no
+    // such folder. `path` is set on success only. The default has none.
+    virtual Status KnownFolderPath(KnownFolder folder, std::string& path) noexcept {
+        (void)folder;
+        (void)path;
+        return kErrorFileNotFound;
+    }
+    // The profile folder of every account of the machine (ProfileList's ProfileImagePath
+    // values, expanded); `folders` is replaced on success. The default knows none.
+    virtual Status ProfileFolders(std::vector<std::string>& folders) noexcept {
+        folders.clear();
+        return kOk;
+    }
 };
 
 }  // namespace vorlane::platform

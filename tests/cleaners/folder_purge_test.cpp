@@ -19,11 +19,30 @@ using platform::kFileAttributeSystem;
 constexpr const char* kProfile = "C:\\Documents and Settings\\ann";
 
 PurgeGuard TestGuard() {
-    return PurgeGuard{{"C:\\WINDOWS", "C:\\Program Files", "C:\\Program Files (x86)", kProfile}};
+    PurgeGuard guard;
+    guard.protectedFolders = {"C:\\WINDOWS", kProfile};
+    guard.closedFolders = {"C:\\Program Files", "C:\\Program Files (x86)"};
+    guard.windowsFolder = "C:\\WINDOWS";
+    return guard;
 }
 
 std::vector<std::string> Rows(const CleanLog& log) {
     return log.Rows();
+}
+
+// The rows of files gone, without the rows that say why something was left.
+std::vector<std::string> Removals(const CleanLog& log) {
+    std::vector<std::string> rows;
+    for (const std::string& row : log.Rows()) {
+        if (row.rfind("-->", 0) == 0) {
+            rows.push_back(row);
+        }
+    }
+    return rows;
+}
+
+bool StartsWith(const std::string& text, std::string_view start) {
+    return text.rfind(start, 0) == 0;
 }
 
 TEST(FolderPurge, EmptiesATreeDepthFirstLoggingOnlyWhatIsGone) {
@@ -242,7 +261,11 @@ TEST(FolderPurge, NeverReachesOutsideTheTreeItWasGiven) {
         for (const std::string& survivor : c.survivors) {
             EXPECT_NE(files.Attributes(survivor), platform::kInvalidFileAttributes) << survivor;
         }
-        EXPECT_EQ(Rows(log), c.rows);
+        EXPECT_EQ(Removals(log), c.rows);
+        if (c.outcome == PurgeOutcome::kRefused) {
+            ASSERT_EQ(log.Rows().size(), 1u);
+            EXPECT_TRUE(StartsWith(log.Rows()[0], "[refused] ")) << log.Rows()[0];
+        }
     }
     // The read-only target of the file link keeps its attribute.
     fakes::FakeFiles files;
@@ -288,7 +311,8 @@ TEST(FolderPurge, AShortNameOfAProtectedFolderIsRefused) {
         EXPECT_EQ(FolderPurge(files, TestGuard()).Clear(c.root, run), c.outcome);
         if (c.outcome == PurgeOutcome::kRefused) {
             EXPECT_EQ(files.Describe(), before);
-            EXPECT_TRUE(log.Rows().empty());
+            ASSERT_EQ(log.Rows().size(), 1u);
+            EXPECT_TRUE(StartsWith(log.Rows()[0], "[refused] ")) << log.Rows()[0];
         } else {
             EXPECT_FALSE(files.FileExists("C:\\WINDOWS\\TEMP\\Long Name\\t.tmp"));
         }

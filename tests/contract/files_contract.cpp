@@ -1,12 +1,16 @@
 #include "contract/files_contract.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace vorlane::contract {
 namespace {
 
 using namespace vorlane::platform;
+
+using platform::FolderEntry;
+using platform::WalkedFolder;
 
 std::vector<std::string> Sorted(std::vector<std::string> names) {
     std::sort(names.begin(), names.end());
@@ -123,39 +127,144 @@ TEST_P(FilesContract, ListingShowsOrdinaryFilesAndEverySubFolder) {
     EXPECT_NE(files().ListFiles(At("plain.txt"), names), kOk);
 }
 
-TEST_P(FilesContract, EntryListingShowsEverythingWithAttributesAndSizes) {
+// Names the ANSI code pages cannot hold, and names the platform's path rules would rewrite
+// (a trailing dot, a device name): a walk lists and acts on each as itself.
+TEST_P(FilesContract, WalkListsAndRemovesEveryEntryByItsRealName) {
+    const std::string fullwidthDots = "\xEF\xBC\x8E\xEF\xBC\x8E";        // U+FF0E U+FF0E
+    const std::string cyrillic = "\xD0\x81\xD0\xBB\xD0\xBA\xD0\xB0.txt";  // "Ёлка.txt"
+    const std::string cjk = "\xE5\x9B\xBE\xE7\x89\x87";                  // "图片"
     ASSERT_EQ(files().WriteFile(At("five.txt"), "12345"), kOk);
     ASSERT_EQ(files().WriteFile(At("hidden.txt"), ""), kOk);
     ASSERT_EQ(files().SetAttributes(At("hidden.txt"), kFileAttributeHidden), kOk);
-    ASSERT_EQ(files().WriteFile(At("ro.txt"), "x"), kOk);
-    ASSERT_EQ(files().SetAttributes(At("ro.txt"), kFileAttributeReadOnly), kOk);
-    ASSERT_EQ(files().CreateFolder(At("Sub")), kOk);
+    ASSERT_EQ(files().WriteFile(At(cyrillic), "ab"), kOk);
+    ASSERT_EQ(files().WriteFile(At("CON"), "c"), kOk);
+    ASSERT_EQ(files().WriteFile(At("dot."), "d"), kOk);
+    ASSERT_EQ(files().CreateFolder(At(cjk)), kOk);
+    ASSERT_EQ(files().CreateFolder(At(fullwidthDots)), kOk);
+    ASSERT_EQ(files().WriteFile(At(fullwidthDots + "\\inside.txt"), "x"), kOk);
 
-    std::vector<platform::FolderEntry> entries = {{"stale", {}, 0, 0}};
-    ASSERT_EQ(files().ListEntries(world_->root(), entries), kOk);
+    std::unique_ptr<WalkedFolder> walked;
+    ASSERT_EQ(files().OpenWalk(world_->root(), walked), kOk);
+    std::vector<FolderEntry> entries = {{"stale", 0, 0, true}};
+    ASSERT_EQ(walked->List(entries), kOk);
     std::vector<std::string> seen;
-    for (const platform::FolderEntry& entry : entries) {
+    for (const FolderEntry& entry : entries) {
         seen.push_back(entry.name);
-        EXPECT_TRUE(entry.alternate.empty()) << entry.name;
+        EXPECT_TRUE(entry.exact) << entry.name;
+        const bool folder = entry.name == cjk || entry.name == fullwidthDots;
+        EXPECT_EQ((entry.attributes & kFileAttributeDirectory) != 0, folder) << entry.name;
+        EXPECT_FALSE(entry.attributes & platform::kFileAttributeReparsePoint) << entry.name;
         if (entry.name == "five.txt") {
             EXPECT_EQ(entry.size, 5u);
-            EXPECT_FALSE(entry.attributes & kFileAttributeDirectory);
         } else if (entry.name == "hidden.txt") {
             EXPECT_TRUE(entry.attributes & kFileAttributeHidden);
-        } else if (entry.name == "ro.txt") {
-            EXPECT_TRUE(entry.attributes & kFileAttributeReadOnly);
-        } else if (entry.name == "Sub") {
-            EXPECT_TRUE(entry.attributes & kFileAttributeDirectory);
-            EXPECT_FALSE(entry.attributes & platform::kFileAttributeReparsePoint);
         }
     }
-    EXPECT_EQ(Sorted(seen), (std::vector<std::string>{"Sub", "five.txt", "hidden.txt", "ro.txt"}));
-    ASSERT_EQ(files().ListEntries(At("Sub") + "\\", entries), kOk);
-    EXPECT_TRUE(entries.empty());
-    entries = {{"kept", {}, 0, 0}};
-    EXPECT_NE(files().ListEntries(At("missing"), entries), kOk);
-    EXPECT_EQ(entries.size(), 1u);
-    ASSERT_EQ(files().SetAttributes(At("ro.txt"), kFileAttributeArchive), kOk);
+    EXPECT_EQ(Sorted(seen), Sorted({"five.txt", "hidden.txt", cyrillic, "CON", "dot.", cjk,
+                                    fullwidthDots}));
+
+    for (const std::string& name : {cyrillic, std::string("CON"), std::string("dot.")}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(walked->RemoveFile(name, false), kOk);
+    }
+    std::unique_ptr<WalkedFolder> dots;
+    ASSERT_EQ(walked->OpenSubfolder(fullwidthDots, dots), kOk);
+    ASSERT_EQ(dots->List(entries), kOk);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].name, "inside.txt");
+    EXPECT_EQ(dots->RemoveFile("inside.txt", false), kOk);
+    EXPECT_EQ(dots->RemoveSelf(), kOk);
+    ASSERT_EQ(walked->List(entries), kOk);
+    seen.clear();
+    for (const FolderEntry& entry : entries) {
+        seen.push_back(entry.name);
+    }
+    EXPECT_EQ(Sorted(seen), Sorted({"five.txt", "hidden.txt", cjk}));
+}
+
+TEST_P(FilesContract, WalkRefusesEveryNameThatIsNotOnePlainName) {
+    ASSERT_EQ(files().CreateFolder(At("in")), kOk);
+    ASSERT_EQ(files().WriteFile(At("in\\x.txt"), "x"), kOk);
+    ASSERT_EQ(files().WriteFile(At("beside.txt"), "x"), kOk);
+    std::unique_ptr<WalkedFolder> walked;
+    ASSERT_EQ(files().OpenWalk(At("in"), walked), kOk);
+    for (const char* name : {"", ".", "..", "...", "..\\beside.txt", "../beside.txt",
+                             "x.txt:stream", "*.txt", "x.txt\\"}) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<WalkedFolder> sub;
+        EXPECT_EQ(walked->RemoveFile(name, false), platform::kErrorInvalidName);
+        EXPECT_EQ(walked->OpenSubfolder(name, sub), platform::kErrorInvalidName);
+        EXPECT_EQ(sub, nullptr);
+    }
+    EXPECT_TRUE(files().FileExists(At("beside.txt")));
+    EXPECT_TRUE(files().FileExists(At("in\\x.txt")));
+}
+
+// Each answer of a removal; a preview gives the same answer and leaves the file as it was.
+TEST_P(FilesContract, WalkRemovesOnlyWhatCanGoAndItsPreviewChangesNothing) {
+    ASSERT_EQ(files().WriteFile(At("plain.txt"), "x"), kOk);
+    ASSERT_EQ(files().WriteFile(At("ro.txt"), "x"), kOk);
+    ASSERT_EQ(files().SetAttributes(At("ro.txt"), kFileAttributeReadOnly), kOk);
+    ASSERT_EQ(files().WriteFile(At("busy.txt"), "x"), kOk);
+    ASSERT_EQ(files().WriteFile(At("linked.txt"), "x"), kOk);
+    ASSERT_EQ(files().CreateFolder(At("sub")), kOk);
+    world_->HoldOpen(At("busy.txt"));
+    world_->LinkHard(At("linked.txt"));
+    const struct {
+        const char* name;
+        Status answer;
+    } kCases[] = {
+        {"plain.txt", kOk},
+        {"ro.txt", kOk},
+        {"busy.txt", kErrorSharingViolation},
+        {"linked.txt", platform::kErrorMoreThanOneLink},
+        {"missing.txt", kErrorFileNotFound},
+        {"sub", kErrorAccessDenied},
+    };
+    std::unique_ptr<WalkedFolder> walked;
+    ASSERT_EQ(files().OpenWalk(world_->root(), walked), kOk);
+    for (const bool preview : {true, false}) {
+        for (const auto& c : kCases) {
+            SCOPED_TRACE(std::string(c.name) + (preview ? " (preview)" : ""));
+            const std::uint32_t attributes = files().Attributes(At(c.name));
+            EXPECT_EQ(walked->RemoveFile(c.name, preview), c.answer);
+            const bool gone = !preview && c.answer == kOk;
+            EXPECT_EQ(files().Attributes(At(c.name)), gone ? kInvalidFileAttributes : attributes);
+        }
+    }
+    EXPECT_TRUE(files().FileExists(At("linked.txt~link")));
+    world_->Release(At("busy.txt"));
+}
+
+// A folder held by a walk stays the folder it was: it cannot be removed (or swapped for a link)
+// by its path meanwhile, and a walk removes it only when it is empty.
+TEST_P(FilesContract, WalkedFolderStaysWhileHeldAndGoesOnlyWhenEmpty) {
+    ASSERT_EQ(files().CreateFolder(At("held")), kOk);
+    ASSERT_EQ(files().WriteFile(At("held\\a.txt"), "x"), kOk);
+    ASSERT_EQ(files().WriteFile(At("file.txt"), "x"), kOk);
+    std::unique_ptr<WalkedFolder> root;
+    ASSERT_EQ(files().OpenWalk(world_->root(), root), kOk);
+    std::unique_ptr<WalkedFolder> held;
+    ASSERT_EQ(root->OpenSubfolder("held", held), kOk);
+    EXPECT_EQ(files().RemoveFile(At("held\\a.txt")), kOk);
+    EXPECT_EQ(files().RemoveFolder(At("held")), kErrorSharingViolation);
+    EXPECT_TRUE(files().FolderExists(At("held")));
+
+    std::unique_ptr<WalkedFolder> other;
+    EXPECT_EQ(root->OpenSubfolder("file.txt", other), platform::kErrorDirectory);
+    EXPECT_EQ(root->OpenSubfolder("missing", other), kErrorFileNotFound);
+    EXPECT_EQ(files().OpenWalk(At("file.txt"), other), platform::kErrorDirectory);
+    EXPECT_EQ(other, nullptr);
+
+    ASSERT_EQ(files().WriteFile(At("held\\b.txt"), "x"), kOk);
+    EXPECT_EQ(held->RemoveSelf(), kErrorDirNotEmpty);
+    EXPECT_TRUE(files().FileExists(At("held\\b.txt")));
+    EXPECT_EQ(files().RemoveFile(At("held\\b.txt")), kOk);
+    ASSERT_EQ(files().SetAttributes(At("held"), kFileAttributeReadOnly | kFileAttributeHidden),
+              kOk);
+    ASSERT_EQ(root->OpenSubfolder("held", held), kOk);
+    EXPECT_EQ(held->RemoveSelf(), kOk);
+    EXPECT_FALSE(files().FolderExists(At("held")));
 }
 
 TEST_P(FilesContract, FoldersAndFilesRefuseTheOtherKindsCalls) {
@@ -186,37 +295,6 @@ TEST_P(FilesContract, FileHeldOpenElsewhereCannotBeDeleted) {
     EXPECT_TRUE(files().FileExists(path));
     world_->Release(path);
     EXPECT_EQ(files().RemoveFile(path), kOk);
-}
-
-// CheckFileItself answers what RemoveFileItself would, and changes nothing.
-TEST_P(FilesContract, CheckingAFileGivesTheAnswerOfItsRemovalAndRemovesNothing) {
-    const std::string plain = At("plain.txt");
-    const std::string locked = At("locked.txt");
-    const std::string busy = At("busy.txt");
-    ASSERT_EQ(files().WriteFile(plain, "x"), kOk);
-    ASSERT_EQ(files().WriteFile(locked, "x"), kOk);
-    ASSERT_EQ(files().WriteFile(busy, "x"), kOk);
-    ASSERT_EQ(files().SetAttributes(locked, kFileAttributeReadOnly), kOk);
-    world_->HoldOpen(busy);
-    const struct {
-        std::string path;
-        Status answer;
-    } kCases[] = {
-        {plain, kOk},
-        {locked, kErrorAccessDenied},
-        {busy, kErrorSharingViolation},
-        {At("missing.txt"), kErrorFileNotFound},
-    };
-    for (const auto& c : kCases) {
-        SCOPED_TRACE(c.path);
-        const std::uint32_t attributes = files().Attributes(c.path);
-        EXPECT_EQ(files().CheckFileItself(c.path), c.answer);
-        EXPECT_EQ(files().Attributes(c.path), attributes);
-        EXPECT_EQ(files().RemoveFileItself(c.path), c.answer);
-    }
-    EXPECT_FALSE(files().FileExists(plain));
-    EXPECT_TRUE(files().FileExists(locked));
-    world_->Release(busy);
 }
 
 TEST_P(FilesContract, LongPathOfAPlainPathIsThatPath) {

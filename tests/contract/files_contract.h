@@ -24,6 +24,8 @@ public:
     // Another program holds the file open (without delete sharing) until Release.
     virtual void HoldOpen(const std::string& path) = 0;
     virtual void Release(const std::string& path) = 0;
+    // The file gets a second hard link (beside it, its name and "~link").
+    virtual void LinkHard(const std::string& path) = 0;
 };
 
 struct FilesWorldMaker {

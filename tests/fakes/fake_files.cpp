@@ -1,6 +1,7 @@
 #include "fakes/fake_files.h"
 
 #include <algorithm>
+#include <memory>
 #include <new>
 #include <utility>
 
@@ -338,14 +339,6 @@ Status FakeFiles::RemoveFile(std::string_view path) noexcept {
     return status;
 }
 
-Status FakeFiles::CheckFileItself(std::string_view path) noexcept {
-    if (const Status injected = Injected(Op::kCheckFile); injected != kOk) {
-        return injected;
-    }
-    std::string key;
-    return RemovalStatus(path, key);
-}
-
 void FakeFiles::AddShortName(std::string_view path, std::string_view shortName) {
     if (Entry* entry = Find(Parse(path).key)) {
         entry->shortName.assign(shortName);
@@ -510,21 +503,14 @@ Status FakeFiles::ListFolders(std::string_view folder, std::vector<std::string>&
     return List(folder, true, names);
 }
 
-Status FakeFiles::ListEntries(std::string_view folder,
-                              std::vector<platform::FolderEntry>& entries) noexcept {
+Status FakeFiles::ListKey(const std::string& key,
+                          std::vector<platform::FolderEntry>& entries) noexcept {
     if (const Status injected = Injected(Op::kList); injected != kOk) {
         return injected;
     }
-    const Path parsed = ParseThrough(folder, true);
-    if (parsed.status != kOk) {
-        return parsed.status;
-    }
-    if (!IsFolder(parsed.key)) {
-        return Find(parsed.key) != nullptr ? kErrorDirectory : kErrorPathNotFound;
-    }
     try {
         std::vector<const Entry*> found;
-        const std::string prefix = parsed.key + '\\';
+        const std::string prefix = key + '\\';
         for (auto it = entries_.lower_bound(prefix);
              it != entries_.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it) {
             if (it->first.find('\\', prefix.size()) == std::string::npos) {
@@ -536,13 +522,185 @@ Status FakeFiles::ListEntries(std::string_view folder,
         std::vector<platform::FolderEntry> result;
         result.reserve(found.size());
         for (const Entry* entry : found) {
-            result.push_back({entry->name, {}, entry->attributes, entry->bytes.size()});
+            result.push_back({entry->name, entry->attributes, entry->bytes.size(), true});
         }
         entries = std::move(result);
         return kOk;
     } catch (const std::bad_alloc&) {
         return kErrorNotEnoughMemory;
     }
+}
+
+// A folder held by a walk: known by its key and by the order it was made in, so that a folder
+// made anew at the same path is not taken for it.
+class FakeFiles::Walked final : public platform::WalkedFolder {
+public:
+    Walked(FakeFiles& files, std::string key) : files_(&files), key_(std::move(key)) {
+        if (Entry* entry = files_->Find(key_)) {
+            order_ = entry->order;
+            ++entry->walkers;
+        }
+    }
+    ~Walked() override { Let(); }
+    Walked(const Walked&) = delete;
+    Walked& operator=(const Walked&) = delete;
+
+    Status List(std::vector<platform::FolderEntry>& entries) noexcept override {
+        return Held() ? files_->ListKey(key_, entries) : platform::kErrorInvalidHandle;
+    }
+
+    Status OpenSubfolder(std::string_view name,
+                         std::unique_ptr<platform::WalkedFolder>& sub) noexcept override {
+        if (!Held()) {
+            return platform::kErrorInvalidHandle;
+        }
+        if (!platform::IsPlainName(name)) {
+            return kErrorInvalidName;
+        }
+        const std::string key = ChildKey(name);
+        const Entry* entry = files_->Find(key);
+        if (entry == nullptr) {
+            return kErrorFileNotFound;
+        }
+        if (!entry->target.empty() || (entry->attributes & platform::kFileAttributeReparsePoint)) {
+            return platform::kErrorReachedThroughLink;
+        }
+        if (!(entry->attributes & kFileAttributeDirectory)) {
+            return kErrorDirectory;
+        }
+        try {
+            sub = std::make_unique<Walked>(*files_, key);
+        } catch (const std::bad_alloc&) {
+            return kErrorNotEnoughMemory;
+        }
+        return kOk;
+    }
+
+    Status RemoveFile(std::string_view name, bool preview) noexcept override {
+        if (const Status injected = files_->Injected(preview ? Op::kCheckFile : Op::kRemoveFile);
+            injected != kOk) {
+            return injected;
+        }
+        if (!Held()) {
+            return platform::kErrorInvalidHandle;
+        }
+        if (!platform::IsPlainName(name)) {
+            return kErrorInvalidName;
+        }
+        const std::string key = ChildKey(name);
+        Entry* entry = files_->Find(key);
+        if (entry == nullptr) {
+            return kErrorFileNotFound;
+        }
+        if (entry->attributes & kFileAttributeDirectory) {
+            return kErrorAccessDenied;
+        }
+        if (entry->heldOpen) {
+            return kErrorSharingViolation;
+        }
+        if (entry->links > 1) {
+            return platform::kErrorMoreThanOneLink;
+        }
+        if (entry->deniesDelete) {
+            return kErrorAccessDenied;
+        }
+        if (!preview) {
+            files_->entries_.erase(key);
+        }
+        return kOk;
+    }
+
+    Status RemoveSelf() noexcept override {
+        if (const Status injected = files_->Injected(Op::kRemoveFolder); injected != kOk) {
+            Let();
+            return injected;
+        }
+        if (!Held()) {
+            return platform::kErrorInvalidHandle;
+        }
+        const std::string prefix = key_ + '\\';
+        const auto child = files_->entries_.lower_bound(prefix);
+        const bool empty = child == files_->entries_.end() ||
+                           child->first.compare(0, prefix.size(), prefix) != 0;
+        Let();
+        if (!empty) {
+            return kErrorDirNotEmpty;
+        }
+        files_->entries_.erase(key_);
+        return kOk;
+    }
+
+private:
+    bool Held() const {
+        if (IsDriveRoot(key_)) {
+            return true;
+        }
+        const Entry* entry = files_->Find(key_);
+        return order_.has_value() && entry != nullptr && entry->order == *order_;
+    }
+    void Let() {
+        if (Entry* entry = Held() ? files_->Find(key_) : nullptr) {
+            --entry->walkers;
+        }
+        order_.reset();
+    }
+    std::string ChildKey(std::string_view name) const {
+        std::string key = key_ + '\\';
+        for (const char c : name) {
+            key += Fold(c);
+        }
+        return key;
+    }
+
+    FakeFiles* files_;
+    std::string key_;
+    std::optional<std::uint64_t> order_;
+};
+
+Status FakeFiles::OpenWalk(std::string_view folder,
+                           std::unique_ptr<platform::WalkedFolder>& walked) noexcept {
+    const Path parsed = ParseThrough(folder, false);
+    if (parsed.status != kOk) {
+        return parsed.status;
+    }
+    const Entry* entry = Find(parsed.key);
+    if (!IsDriveRoot(parsed.key)) {
+        if (entry == nullptr) {
+            return MissingStatus(parsed.key);
+        }
+        if (!entry->target.empty()) {
+            return platform::kErrorReachedThroughLink;
+        }
+        if (!(entry->attributes & kFileAttributeDirectory)) {
+            return kErrorDirectory;
+        }
+    }
+    try {
+        walked = std::make_unique<Walked>(*this, parsed.key);
+    } catch (const std::bad_alloc&) {
+        return kErrorNotEnoughMemory;
+    }
+    return kOk;
+}
+
+void FakeFiles::SetLinkCount(std::string_view path, int count) {
+    if (Entry* entry = Find(Parse(path).key)) {
+        entry->links = count;
+    }
+}
+
+void FakeFiles::DenyDelete(std::string_view path) {
+    if (Entry* entry = Find(Parse(path).key)) {
+        entry->deniesDelete = true;
+    }
+}
+
+std::size_t FakeFiles::WalksOpen() const {
+    std::size_t open = 0;
+    for (const auto& [key, entry] : entries_) {
+        open += static_cast<std::size_t>(entry.walkers);
+    }
+    return open;
 }
 
 Status FakeFiles::CreateFolder(std::string_view path) noexcept {
@@ -585,6 +743,9 @@ Status FakeFiles::RemoveFolder(std::string_view path) noexcept {
     }
     if (!(entry->attributes & kFileAttributeDirectory)) {
         return kErrorDirectory;
+    }
+    if (entry->walkers > 0) {
+        return kErrorSharingViolation;  // held by a walk without delete sharing
     }
     if (!entry->target.empty()) {
         entries_.erase(parsed.key);  // the link goes, its target stays

@@ -56,6 +56,12 @@ public:
     // (32) until released.
     void HoldOpen(std::string_view path);
     void Release(std::string_view path);
+    // The file has `count` hard links: a walk leaves it (kErrorMoreThanOneLink).
+    void SetLinkCount(std::string_view path, int count);
+    // The user may not delete the file (5), whatever its attributes.
+    void DenyDelete(std::string_view path);
+    // Folders held open by a walk now: such a folder cannot be removed by path (32).
+    std::size_t WalksOpen() const;
     // Every later call of `op` fails with `status`; kOk ends that.
     void FailOperation(Op op, platform::Status status);
 
@@ -72,8 +78,6 @@ public:
     bool FileExists(std::string_view path) noexcept override;
     bool FolderExists(std::string_view path) noexcept override;
     platform::Status RemoveFile(std::string_view path) noexcept override;
-    // The answer RemoveFile would give, without removing; counted as kCheckFile.
-    platform::Status CheckFileItself(std::string_view path) noexcept override;
     // Each short name replaced by the name it stands for, other parts as given; 2 or 3 for a
     // path that is not there.
     platform::Status LongPath(std::string_view path, std::string& longPath) noexcept override;
@@ -83,8 +87,10 @@ public:
                                std::vector<std::string>& names) noexcept override;
     platform::Status ListFolders(std::string_view folder,
                                  std::vector<std::string>& names) noexcept override;
-    platform::Status ListEntries(std::string_view folder,
-                                 std::vector<platform::FolderEntry>& entries) noexcept override;
+    // A walk's listing counts as kList, a removal as kRemoveFile (kCheckFile when previewed),
+    // a folder's own removal as kRemoveFolder.
+    platform::Status OpenWalk(std::string_view folder,
+                              std::unique_ptr<platform::WalkedFolder>& walked) noexcept override;
     platform::Status CreateFolder(std::string_view path) noexcept override;
     platform::Status RemoveFolder(std::string_view path) noexcept override;
     platform::Status ReadFile(std::string_view path, std::string& bytes) noexcept override;
@@ -110,7 +116,11 @@ private:
         bool heldOpen = false;
         std::string target;  // a link's target key; empty for anything else
         std::string shortName;
+        int links = 1;
+        bool deniesDelete = false;
+        int walkers = 0;  // walks holding this folder open
     };
+    class Walked;
 
     // A path taken apart: its parts as written, and its key (the parts folded to lower case,
     // joined by "\"). `status` is not kOk for a path that Windows would refuse.
@@ -137,6 +147,8 @@ private:
     // The key's parts spelt by their names as made; short names in `path` are looked up.
     platform::Status SpellOut(std::string_view path, bool follow, std::string& out) const;
     platform::Status Write(std::string_view path, std::string_view bytes, bool append) noexcept;
+    platform::Status ListKey(const std::string& key,
+                             std::vector<platform::FolderEntry>& entries) noexcept;
     platform::Status List(std::string_view folder, bool folders,
                           std::vector<std::string>& names) noexcept;
     void MakeFolders(const Path& path);

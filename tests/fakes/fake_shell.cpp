@@ -69,6 +69,34 @@ void FakeShell::AddShortcut(std::string_view linkPath, std::string_view target) 
     files_->AddFile(linkPath, std::string(kShortcutMagic) + std::string(target));
 }
 
+platform::Status FakeShell::KnownFolderPath(KnownFolder folder, std::string& path) noexcept {
+    if (folderFailure_ != platform::kOk) {
+        return folderFailure_;
+    }
+    const auto it = knownFolders_.find(folder);
+    if (it == knownFolders_.end()) {
+        return platform::kErrorFileNotFound;
+    }
+    try {
+        path = it->second;
+    } catch (const std::bad_alloc&) {
+        return 8;
+    }
+    return platform::kOk;
+}
+
+platform::Status FakeShell::ProfileFolders(std::vector<std::string>& folders) noexcept {
+    if (folderFailure_ != platform::kOk) {
+        return folderFailure_;
+    }
+    try {
+        folders = profiles_;
+    } catch (const std::bad_alloc&) {
+        return 8;
+    }
+    return platform::kOk;
+}
+
 platform::Status FakeShell::SpecialFolderPath(int csidl, std::string& path) noexcept {
     if (folderFailure_ != platform::kOk) {
         return folderFailure_;

@@ -67,7 +67,13 @@ public:
     // Puts a shortcut file in place, making its folders.
     void AddShortcut(std::string_view linkPath, std::string_view target);
 
+    // Where a known folder is; one never set answers 2.
+    void SetKnownFolder(KnownFolder folder, std::string path) { knownFolders_[folder] = std::move(path); }
+    void SetProfileFolders(std::vector<std::string> folders) { profiles_ = std::move(folders); }
+
     platform::Status SpecialFolderPath(int csidl, std::string& path) noexcept override;
+    platform::Status KnownFolderPath(KnownFolder folder, std::string& path) noexcept override;
+    platform::Status ProfileFolders(std::vector<std::string>& folders) noexcept override;
     platform::Status ReadShortcutTarget(std::string_view linkPath,
                                         std::string& target) noexcept override;
     platform::Status WriteShortcut(std::string_view linkPath,
@@ -84,6 +90,8 @@ private:
     std::unique_ptr<FakeFiles> own_;
     FakeFiles* files_;
     std::map<int, std::string> specialFolders_;
+    std::map<KnownFolder, std::string> knownFolders_;
+    std::vector<std::string> profiles_;
     platform::Status folderFailure_ = platform::kOk;
     platform::Status shortcutWriteFailure_ = platform::kOk;
 };

@@ -13,6 +13,11 @@ public:
     const std::string& root() const override { return root_; }
     void HoldOpen(const std::string& path) override { files_.HoldOpen(path); }
     void Release(const std::string& path) override { files_.Release(path); }
+    void LinkHard(const std::string& path) override {
+        files_.AddFile(path + "~link", *files_.Contents(path));
+        files_.SetLinkCount(path, 2);
+        files_.SetLinkCount(path + "~link", 2);
+    }
 
 private:
     fakes::FakeFiles files_;

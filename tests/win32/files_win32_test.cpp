@@ -8,6 +8,7 @@
 
 #include "contract/files_contract.h"
 #include "platform/win32/files_win32.h"
+#include "platform/win32/wide.h"
 #include "win32/scratch_folder_win32.h"
 
 namespace vorlane::contract {
@@ -23,8 +24,8 @@ public:
     platform::Files& files() override { return files_; }
     const std::string& root() const override { return scratch_.path(); }
     void HoldOpen(const std::string& path) override {
-        const HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                          OPEN_EXISTING, 0, nullptr);
+        const HANDLE handle = CreateFileW(platform::Widen(path).c_str(), GENERIC_READ,
+                                          FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
         ASSERT_NE(handle, INVALID_HANDLE_VALUE);
         open_[path] = handle;
     }
@@ -34,6 +35,11 @@ public:
             CloseHandle(it->second);
             open_.erase(it);
         }
+    }
+
+    void LinkHard(const std::string& path) override {
+        ASSERT_TRUE(CreateHardLinkW(platform::Widen(path + "~link").c_str(),
+                                    platform::Widen(path).c_str(), nullptr));
     }
 
 private:

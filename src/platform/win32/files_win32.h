@@ -1,5 +1,9 @@
-// The files port over kernel32.
+// The files port over kernel32's ...W calls. Plain file operations live in files_win32.cpp;
+// the walk by handles, long names and final paths in folder_walk_win32.cpp.
 #pragma once
+
+#include <string>
+#include <string_view>
 
 #include "platform/files.h"
 
@@ -14,12 +18,10 @@ public:
     Status RemoveFile(std::string_view path) noexcept override;
     Status ListFiles(std::string_view folder, std::vector<std::string>& names) noexcept override;
     Status ListFolders(std::string_view folder, std::vector<std::string>& names) noexcept override;
-    Status RemoveFileItself(std::string_view path) noexcept override;
-    Status CheckFileItself(std::string_view path) noexcept override;
     Status LongPath(std::string_view path, std::string& longPath) noexcept override;
     Status FinalPath(std::string_view path, std::string& finalPath) noexcept override;
-    Status ListEntries(std::string_view folder,
-                       std::vector<FolderEntry>& entries) noexcept override;
+    Status OpenWalk(std::string_view folder,
+                    std::unique_ptr<WalkedFolder>& walked) noexcept override;
     Status CreateFolder(std::string_view path) noexcept override;
     Status RemoveFolder(std::string_view path) noexcept override;
     Status ReadFile(std::string_view path, std::string& bytes) noexcept override;
@@ -31,14 +33,22 @@ public:
 
     // ---- atomic replace (the startup manager's record file) ----
     Status WriteFileAtomic(std::string_view path, std::string_view bytes) noexcept override;
-
-private:
-    Status FinalPathAsked(const std::string& path, std::string& finalPath) noexcept;
-
-    // The folder RemoveFileItself last checked, and its final path with a closing "\\": a purge
-    // deletes its files folder by folder, so the folder is resolved once per folder.
-    std::string folderChecked_;
-    std::wstring folderFinal_;
 };
 
+namespace win32 {
+
+// The path as the ...W calls take it literally: an absolute drive path as "\\?\C:\...", a UNC
+// path as "\\?\UNC\server\share\...", "/" as "\", repeated separators and a closing one
+// dropped (a drive root keeps its "\"). A relative path stays as given, for the platform's
+// own rules. kErrorInvalidParameter for a path holding a NUL, kErrorNoUnicodeTranslation for
+// one that is not UTF-8; `wide` is set on success only.
+Status LiteralPath(std::string_view path, std::wstring& wide) noexcept;
+
+// "\\?\C:\..." as "C:\...", "\\?\UNC\server\..." as "\\server\...", in UTF-8.
+std::string WithoutLiteralPrefix(std::wstring_view path);
+
+// GetLastError, never 0.
+Status LastError() noexcept;
+
+}  // namespace win32
 }  // namespace vorlane::platform

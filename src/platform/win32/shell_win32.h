@@ -17,6 +17,10 @@ public:
     Status SpecialFolderPath(int csidl, std::string& path) noexcept override;
     Status ReadShortcutTarget(std::string_view linkPath, std::string& target) noexcept override;
     Status WriteShortcut(std::string_view linkPath, std::string_view target) noexcept override;
+
+    // ---- folders without a CSIDL (known_folders_win32.cpp) ----
+    Status KnownFolderPath(KnownFolder folder, std::string& path) noexcept override;
+    Status ProfileFolders(std::vector<std::string>& folders) noexcept override;
 };
 
 }  // namespace vorlane::platform
