@@ -27,6 +27,7 @@
 #include "platform/win32/session_win32.h"
 #include "platform/win32/settings_win32.h"
 #include "platform/win32/shell_win32.h"
+#include "platform/win32/text_codec_win32.h"
 
 namespace {
 
@@ -90,9 +91,10 @@ int main() {
     platform::ClockWin32 clock;
     platform::SessionWin32 session;
     platform::BrowserWin32 browser;
-    language::Language language{files, ini, clock, settings};
-    const app::Services services{registry, files, ini,     shell,   processes,
-                                 settings, clock, session, browser, language};
+    platform::TextCodecWin32 codec;
+    language::Language language{files, ini, clock, settings, &codec};
+    const app::Services services{registry, files,   ini,     shell, processes, settings,
+                                 clock,    session, browser, codec, language};
 
     cleaners::FolderPurge purge(files, cleaners::PurgeGuard{});
     cleaners::CleanLog referenceLog;
