@@ -29,6 +29,7 @@
 #include "platform/win32/session_win32.h"
 #include "platform/win32/settings_win32.h"
 #include "platform/win32/shell_win32.h"
+#include "platform/win32/text_codec_win32.h"
 
 namespace {
 
@@ -88,9 +89,10 @@ int main() {
     platform::ClockWin32 clock;
     platform::SessionWin32 session;
     platform::BrowserWin32 browser;
-    language::Language language{files, ini, clock, settings};
-    const app::Services services{registry, files, ini,     shell,   processes,
-                                 settings, clock, session, browser, language};
+    platform::TextCodecWin32 codec;
+    language::Language language{files, ini, clock, settings, &codec};
+    const app::Services services{registry, files,   ini,     shell, processes, settings,
+                                 clock,    session, browser, codec, language};
 
     if (!cleaners::OpenCleaner(services, cleaners::CleanerKind::kWindows, [] {})) {
         std::printf("cleaner window: the window did not open\n");

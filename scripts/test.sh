@@ -61,7 +61,7 @@ silent_failures() {
         listing && /^[[:space:]]+[0-9]+ - / {
             line = $0
             sub(/^[[:space:]]+[0-9]+ - /, "", line)
-            sub(/ \([^()]*\)$/, "", line)
+            sub(/ .*/, "", line)  # the name ends at its first blank
             failed[line] = 1; next
         }
         listing { listing = 0 }
@@ -138,7 +138,7 @@ run_ctest() {
                 "$again" | tail -n 1)
             echo "retried in $title after a start with no test output:"
             while IFS= read -r name; do
-                if grep -qE "^ *[0-9]+/[0-9]+ Test +#[0-9]+: $(regex_quote <<<"$name") \.* +Passed" \
+                if grep -qE "^ *[0-9]+/[0-9]+ Test +#[0-9]+: $(regex_quote <<<"$name") .* Passed" \
                     "$again"; then
                     echo "  $name: passed on the second run"
                     retried_passed=$((retried_passed + 1))

@@ -118,9 +118,9 @@ public:
     // kErrorFileNotFound, a closed or unknown handle kErrorInvalidHandle, and any use of a handle
     // whose key was deleted meanwhile kErrorKeyDeleted. A path or value name holding a NUL is
     // refused with kErrorInvalidParameter, never cut short; one that is not UTF-8 with
-    // kErrorNoUnicodeTranslation, never replaced. Wine takes paths of at most 260 characters
-    // (UTF-16 units; a longer one gives kErrorMoreData): open a long path in steps. A parent
-    // handle needs no access right for opening, creating or deleting below it.
+    // kErrorNoUnicodeTranslation, never replaced. A path may be of any length; a key name
+    // longer than 256 characters (255 on Windows) gives kErrorInvalidParameter. A parent handle
+    // needs no access right for opening, creating or deleting below it.
 
     // RegOpenKeyW: default (full) access. An empty path hands back `parent` itself, not a new
     // handle: closing that closes the caller's key (RegKey::Open knows this).

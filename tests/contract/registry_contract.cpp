@@ -278,34 +278,27 @@ TEST_P(RegistryContract, EnumKeyNeedsRoomForTheNameAndItsNul) {
 
     // Wine, unlike Windows, takes one character more; longer names are refused.
     EXPECT_EQ(MakeKey(reg(), key, wineLongest), kOk);
-    EXPECT_EQ(MakeKey(reg(), key, std::string(300, 'x')), kErrorMoreData);
+    EXPECT_EQ(MakeKey(reg(), key, std::string(300, 'x')), kErrorInvalidParameter);
     Status end = kOk;
     EXPECT_EQ(SubkeysOf(reg(), key, end, 257), (std::vector<std::string>{longest, wineLongest}));
     EXPECT_EQ(end, kErrorNoMoreItems);
     EXPECT_EQ(reg().CloseKey(key), kOk);
 }
 
-TEST_P(RegistryContract, PathsOfMoreThan260CharactersAreRefused) {
-    // Wine's ANSI calls convert a path into a buffer of 260 characters: a longer path fails
-    // whole, though each of its names would fit. Opening in two steps reaches the key.
+TEST_P(RegistryContract, PathsLongerThan260CharactersAreTakenWhole) {
+    // The Unicode calls take a path of any length (the ANSI ones stop at 260 characters); only
+    // each name in it is limited.
     const std::string first(200, 'a');
-    const std::string fits = first + "\\" + std::string(59, 'b');
-    const std::string tooLong = first + "\\" + std::string(60, 'c');
-    ASSERT_EQ(fits.size(), 260u);
-    EXPECT_EQ(MakeKey(reg(), scratch_, fits), kOk);
-    EXPECT_EQ(MakeKey(reg(), scratch_, tooLong), kErrorMoreData);
+    const std::string longPath = first + "\\" + std::string(60, 'c') + "\\" + std::string(100, 'd');
+    EXPECT_EQ(MakeKey(reg(), scratch_, longPath), kOk);
     RegHandle key = 0;
-    EXPECT_EQ(reg().OpenKey(scratch_, fits, key), kOk);
+    ASSERT_EQ(reg().OpenKeyEx(scratch_, longPath, kKeyRead, key), kOk);
     EXPECT_EQ(reg().CloseKey(key), kOk);
-    EXPECT_EQ(reg().OpenKeyEx(scratch_, first + "\\" + std::string(59, 'B') + "\\", kKeyRead, key),
-              kErrorMoreData);
-    EXPECT_EQ(reg().DeleteKey(scratch_, std::string(261, 'x')), kErrorMoreData);
-
-    RegHandle parent = 0;
-    ASSERT_EQ(reg().OpenKey(scratch_, first, parent), kOk);
-    EXPECT_EQ(MakeKey(reg(), parent, std::string(60, 'c')), kOk);
-    EXPECT_EQ(reg().DeleteKey(parent, std::string(60, 'c')), kOk);
-    EXPECT_EQ(reg().CloseKey(parent), kOk);
+    ASSERT_EQ(reg().OpenKeyEx(scratch_, first + "\\" + std::string(60, 'C') + "\\", kKeyRead, key),
+              kOk);
+    EXPECT_EQ(reg().CloseKey(key), kOk);
+    EXPECT_EQ(reg().DeleteKey(scratch_, longPath), kOk);
+    EXPECT_EQ(reg().DeleteKey(scratch_, std::string(261, 'x')), kErrorInvalidParameter);
 }
 
 TEST_P(RegistryContract, NamesHoldingNulAreRefusedAndTheShorterNameIsLeftAlone) {

@@ -225,7 +225,7 @@ Status FakeRegistry::Walk(Node* from, std::string_view path, bool create, Node*&
             continue;
         }
         if (Utf16Units(part) > kMaxKeyNameLength) {
-            return create ? platform::kErrorMoreData : platform::kErrorFileNotFound;
+            return platform::kErrorInvalidParameter;
         }
         Node* child = node->Child(Fold(part));
         if (child == nullptr) {
@@ -253,9 +253,6 @@ Status FakeRegistry::Locate(RegHandle parent, std::string_view path, bool create
                             std::uint32_t access, Node*& node) {
     if (const Status refused = Refused(path)) {
         return refused;
-    }
-    if (Utf16Units(path) > kMaxPathLength) {
-        return platform::kErrorMoreData;
     }
     Node* from = nullptr;
     std::uint32_t parentAccess = 0;
@@ -544,9 +541,6 @@ Status FakeRegistry::DeleteKeyEx(RegHandle parent, std::string_view path,
 Status FakeRegistry::DeleteIn(RegHandle parent, std::string_view path, std::uint32_t view) {
     if (const Status refused = Refused(path)) {
         return refused;
-    }
-    if (Utf16Units(path) > kMaxPathLength) {
-        return platform::kErrorMoreData;
     }
     Node* from = nullptr;
     std::uint32_t access = 0;

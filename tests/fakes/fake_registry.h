@@ -58,9 +58,9 @@ public:
         CloseKey,
     };
     static constexpr std::size_t kOpCount = 11;
-    // Limits in UTF-16 units, as the platform counts them.
+    // The longest key name Wine takes, in UTF-16 units (Windows takes 255); a path may be of
+    // any length.
     static constexpr std::size_t kMaxKeyNameLength = 256;
-    static constexpr std::size_t kMaxPathLength = 260;
 
     FakeRegistry();
     ~FakeRegistry() override;
