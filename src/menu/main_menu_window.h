@@ -8,15 +8,15 @@
 
 namespace vorlane::menu {
 
-inline constexpr char kMainMenuClassName[] = "VorlaneMainMenu";
-inline constexpr char kMainMenuTitle[] = "Vorlane";
+inline constexpr wchar_t kMainMenuClassName[] = L"VorlaneMainMenu";
+inline constexpr wchar_t kMainMenuTitle[] = L"Vorlane";
 inline constexpr char kInstanceMutexName[] = "QuorvathVorlane";
 // Sent to the menu window, this registered message returns the dispatch row of the last
 // command that ran (MenuCommand), 0 before the first. For the end-to-end tests.
-inline constexpr char kLastCommandMessage[] = "Vorlane.LastCommand";
+inline constexpr wchar_t kLastCommandMessage[] = L"Vorlane.LastCommand";
 // Set on the menu window (to 1) once its first complete picture has reached the screen. For the
 // start-up benchmark, which waits for it.
-inline constexpr char kFirstPaintProperty[] = "Vorlane.FirstPaint";
+inline constexpr wchar_t kFirstPaintProperty[] = L"Vorlane.FirstPaint";
 
 // Loads the menu as the program starts (instance mutex, surface, menu file, size, hook) and
 // shows it with `showCommand`. False when the window could not be created.

@@ -23,10 +23,10 @@ std::string DistFolder() {
 App::App(const std::string& folder) {
     std::string exe = folder + "\\vorlane.exe";
     std::string commandLine = "\"" + exe + "\"";
-    STARTUPINFOA si{};
+    STARTUPINFOW si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
-    if (CreateProcessA(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+    if (CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                        folder.c_str(), &si, &pi)) {
         CloseHandle(pi.hThread);
         process_ = pi.hProcess;
@@ -112,21 +112,21 @@ HWND FindChild(HWND parent, std::string_view className) {
 
 std::string ClassName(HWND window) {
     char name[256] = {};
-    int n = GetClassNameA(window, name, sizeof name);
+    int n = GetClassNameW(window, name, sizeof name);
     return std::string(name, n > 0 ? static_cast<size_t>(n) : 0);
 }
 
 std::string WindowText(HWND window) {
     char text[1024] = {};
-    int n = GetWindowTextA(window, text, sizeof text);
+    int n = GetWindowTextW(window, text, sizeof text);
     return std::string(text, n > 0 ? static_cast<size_t>(n) : 0);
 }
 
 void PostClick(HWND window, POINT client) {
     const LPARAM at = MAKELPARAM(client.x, client.y);
-    PostMessageA(window, WM_MOUSEMOVE, 0, at);
-    PostMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    PostMessageA(window, WM_LBUTTONUP, 0, at);
+    PostMessageW(window, WM_MOUSEMOVE, 0, at);
+    PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageW(window, WM_LBUTTONUP, 0, at);
 }
 
 namespace {
@@ -169,7 +169,7 @@ bool SaveScreenshot(HWND window, std::string_view name) {
     const char* dist = std::getenv("VORLANE_DIST");
     if (shots == nullptr && dist == nullptr) return false;
     std::string folder = shots != nullptr ? WinePath(shots) : WinePath(dist) + "\\..\\screenshots";
-    CreateDirectoryA(folder.c_str(), nullptr);
+    CreateDirectoryW(folder.c_str(), nullptr);
 
     RECT r{};
     GetWindowRect(window, &r);
@@ -204,7 +204,7 @@ bool SaveScreenshot(HWND window, std::string_view name) {
         info.bmiHeader.biSizeImage = imageSize;
 
         std::string path = folder + "\\" + std::string(name) + ".bmp";
-        HANDLE out = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+        HANDLE out = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                  FILE_ATTRIBUTE_NORMAL, nullptr);
         if (out != INVALID_HANDLE_VALUE) {
             DWORD written = 0;

@@ -41,9 +41,9 @@ std::vector<LoadedModule> ModulesNamed(HANDLE process, const char* name) {
     for (HMODULE module : modules) {
         char base[MAX_PATH] = {};
         char path[MAX_PATH] = {};
-        if (GetModuleBaseNameA(process, module, base, MAX_PATH) == 0 ||
-            lstrcmpiA(base, name) != 0 ||
-            GetModuleFileNameExA(process, module, path, MAX_PATH) == 0) {
+        if (GetModuleBaseNameW(process, module, base, MAX_PATH) == 0 ||
+            lstrcmpiW(base, name) != 0 ||
+            GetModuleFileNameExW(process, module, path, MAX_PATH) == 0) {
             continue;
         }
         found.push_back({module, path});
@@ -86,7 +86,7 @@ TEST(Manifest, TheRunningProgramHasCommonControls6AndPerMonitorDpiAwareness) {
 
     using GetContextFn = DPI_AWARENESS_CONTEXT(WINAPI*)(HWND);
     using AwarenessFn = int(WINAPI*)(DPI_AWARENESS_CONTEXT);
-    HMODULE user32 = GetModuleHandleA("user32.dll");
+    HMODULE user32 = GetModuleHandleW("user32.dll");
     const auto windowContext = reinterpret_cast<GetContextFn>(
         reinterpret_cast<void*>(GetProcAddress(user32, "GetWindowDpiAwarenessContext")));
     const auto awareness = reinterpret_cast<AwarenessFn>(
@@ -113,7 +113,7 @@ TEST(Manifest, TheRunningProgramHasCommonControls6AndPerMonitorDpiAwareness) {
     // registers under its versioned name, such as "6.0.2600.2982!Button"; outside it, user32's
     // own "Button". Class names live in the window station's atom table, readable from here.
     char className[256] = {};
-    GetClipboardFormatNameA(static_cast<UINT>(GetClassLongA(ok, GCW_ATOM)), className,
+    GetClipboardFormatNameW(static_cast<UINT>(GetClassLongW(ok, GCW_ATOM)), className,
                             sizeof className);
     const std::string versioned = className;
     EXPECT_EQ(versioned.rfind("6.", 0), 0u) << versioned;

@@ -63,19 +63,19 @@ const RunSample kRunSamples[] = {
 };
 
 void SetText(HKEY key, const char* name, const std::string& text) {
-    RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+    RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
                    static_cast<DWORD>(text.size() + 1));
 }
 
 void SeedRunSamples(bool seed) {
     for (const RunSample& s : kRunSamples) {
         HKEY key = nullptr;
-        if (RegCreateKeyA(s.root, kRunKey, &key) != 0)
+        if (RegCreateKeyW(s.root, kRunKey, &key) != 0)
             continue;
         if (seed)
             SetText(key, s.name, s.command);
         else
-            RegDeleteValueA(key, s.name);
+            RegDeleteValueW(key, s.name);
         RegCloseKey(key);
     }
 }
@@ -83,7 +83,7 @@ void SeedRunSamples(bool seed) {
 void SeedSamples() {
     for (const Sample& s : kSamples) {
         HKEY key = nullptr;
-        if (RegCreateKeyA(HKEY_LOCAL_MACHINE, (kUninstallKey + s.key).c_str(), &key) != 0)
+        if (RegCreateKeyW(HKEY_LOCAL_MACHINE, (kUninstallKey + s.key).c_str(), &key) != 0)
             continue;
         SetText(key, "DisplayName", s.name);
         SetText(key, "DisplayVersion", s.version);
@@ -100,17 +100,17 @@ bool Shot(HWND window, const char* name);
 // Traces a user's machine keeps: a few temporary files, typed addresses and Run commands.
 void SeedTraces() {
     char temp[MAX_PATH] = {};
-    GetTempPathA(MAX_PATH, temp);
+    GetTempPathW(MAX_PATH, temp);
     for (const char* name : {"~DF3A1.tmp", "setup-log-2291.txt", "quill-autosave.bak"})
         std::ofstream(std::string(temp) + name, std::ios::binary) << std::string(2048, 'x');
     HKEY key = nullptr;
-    if (RegCreateKeyA(HKEY_CURRENT_USER, "Software\\Microsoft\\Internet Explorer\\TypedURLs",
+    if (RegCreateKeyW(HKEY_CURRENT_USER, "Software\\Microsoft\\Internet Explorer\\TypedURLs",
                       &key) == 0) {
         SetText(key, "url1", "https://news.example/");
         SetText(key, "url2", "https://quill.example/download");
         RegCloseKey(key);
     }
-    if (RegCreateKeyA(HKEY_CURRENT_USER,
+    if (RegCreateKeyW(HKEY_CURRENT_USER,
                       "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\RunMRU",
                       &key) == 0) {
         SetText(key, "a", "notepad\\1");
@@ -134,7 +134,7 @@ bool CleanerShot(const App& app, HWND surface, const std::string& menuText, HWND
         return false;
     }
     const auto click = [window](int id) {
-        PostMessageA(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+        PostMessageW(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
                      reinterpret_cast<LPARAM>(GetDlgItem(window, id)));
     };
     click(cleaners::kIdSelectAll);
@@ -142,7 +142,7 @@ bool CleanerShot(const App& app, HWND surface, const std::string& menuText, HWND
     WaitFor([&] { return IsWindowEnabled(GetDlgItem(window, cleaners::kIdClean)) != FALSE; });
     SetCursorPos(0, 0);
     const bool ok = Shot(window, name);
-    PostMessageA(window, WM_CLOSE, 0, 0);
+    PostMessageW(window, WM_CLOSE, 0, 0);
     WaitFor([&] { return IsWindowVisible(menuWindow) != FALSE; });
     return ok;
 }
@@ -204,15 +204,15 @@ int main() {
     SetFocus(listView);
     ok = Shot(list, "uninstall-list-96") && ok;
 
-    PostMessageA(list, WM_COMMAND, MAKEWPARAM(uninstall::kIdDetails, BN_CLICKED),
+    PostMessageW(list, WM_COMMAND, MAKEWPARAM(uninstall::kIdDetails, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(list, uninstall::kIdDetails)));
     if (HWND details = app.WaitForWindow(uninstall::kDetailsWindowClass, "", 5s)) {
         ok = Shot(details, "uninstall-details-96") && ok;
-        PostMessageA(details, WM_CLOSE, 0, 0);
+        PostMessageW(details, WM_CLOSE, 0, 0);
     }
     WaitFor([&] { return app.WaitForWindow(uninstall::kDetailsWindowClass, "", 0ms) == nullptr; });
 
-    PostMessageA(list, WM_CLOSE, 0, 0);
+    PostMessageW(list, WM_CLOSE, 0, 0);
     if (!WaitFor([&] { return IsWindowVisible(menuWindow) != FALSE; }))
         std::printf("the menu did not come back\n");
 
@@ -223,7 +223,7 @@ int main() {
         if (HWND manager = app.WaitForWindow(startup::kManagerWindowClass, "", 10s)) {
             SetCursorPos(0, 0);
             ok = Shot(manager, "startup-manager-96") && ok;
-            PostMessageA(manager, WM_CLOSE, 0, 0);
+            PostMessageW(manager, WM_CLOSE, 0, 0);
         } else {
             std::printf("the startup manager did not open\n");
             ok = false;
@@ -238,6 +238,6 @@ int main() {
                      cleaners::kWindowsCleanerClass, "windows-cleaner-96") && ok;
 
     for (const Sample& s : kSamples)
-        RegDeleteKeyA(HKEY_LOCAL_MACHINE, (kUninstallKey + s.key).c_str());
+        RegDeleteKeyW(HKEY_LOCAL_MACHINE, (kUninstallKey + s.key).c_str());
     return ok ? 0 : 1;
 }

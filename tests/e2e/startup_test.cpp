@@ -41,7 +41,7 @@ std::string ReadFileText(const std::string& path) {
 
 std::string RecordFile() {
     char folder[MAX_PATH] = {};
-    GetWindowsDirectoryA(folder, MAX_PATH);
+    GetWindowsDirectoryW(folder, MAX_PATH);
     return std::string(folder) + "\\SaveProf.pro";
 }
 
@@ -52,13 +52,13 @@ bool Visible(HWND window) {
 // The Run value's data; nullopt when there is no such value.
 std::optional<std::string> RunValue() {
     HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, kRunKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
         return std::nullopt;
     char data[1024] = {};
     DWORD size = sizeof data - 1;
     DWORD type = 0;
     const LONG status =
-        RegQueryValueExA(key, kEntryName, nullptr, &type, reinterpret_cast<BYTE*>(data), &size);
+        RegQueryValueExW(key, kEntryName, nullptr, &type, reinterpret_cast<BYTE*>(data), &size);
     RegCloseKey(key);
     if (status != ERROR_SUCCESS)
         return std::nullopt;
@@ -67,16 +67,16 @@ std::optional<std::string> RunValue() {
 
 void SetRunValue(const std::string& data) {
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, kRunKey, &key), ERROR_SUCCESS);
-    RegSetValueExA(key, kEntryName, 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+    ASSERT_EQ(RegCreateKeyW(HKEY_CURRENT_USER, kRunKey, &key), ERROR_SUCCESS);
+    RegSetValueExW(key, kEntryName, 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
                    static_cast<DWORD>(data.size() + 1));
     RegCloseKey(key);
 }
 
 void DeleteRunValue() {
     HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, kRunKey, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
-        RegDeleteValueA(key, kEntryName);
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
+        RegDeleteValueW(key, kEntryName);
         RegCloseKey(key);
     }
 }
@@ -84,8 +84,8 @@ void DeleteRunValue() {
 // Wine takes the screen's dpi from here as each program starts.
 void SetLogPixels(DWORD dpi) {
     HKEY key = nullptr;
-    if (RegCreateKeyA(HKEY_CURRENT_USER, "Control Panel\\Desktop", &key) == 0) {
-        RegSetValueExA(key, "LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi),
+    if (RegCreateKeyW(HKEY_CURRENT_USER, "Control Panel\\Desktop", &key) == 0) {
+        RegSetValueExW(key, "LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi),
                        sizeof dpi);
         RegCloseKey(key);
     }
@@ -112,18 +112,18 @@ public:
     RemoteList(const RemoteList&) = delete;
     RemoteList& operator=(const RemoteList&) = delete;
 
-    int Count() const { return static_cast<int>(SendMessageA(list_, LVM_GETITEMCOUNT, 0, 0)); }
+    int Count() const { return static_cast<int>(SendMessageW(list_, LVM_GETITEMCOUNT, 0, 0)); }
 
     std::string Text(int row, int column) {
         if (!base_)
             return {};
-        LVITEMA item{};
+        LVITEMW item{};
         item.iSubItem = column;
         item.cchTextMax = 1024;
         item.pszText = base_ + 1024;
         WriteProcessMemory(process_, base_, &item, sizeof item, nullptr);
         const auto length =
-            static_cast<int>(SendMessageA(list_, LVM_GETITEMTEXTA, static_cast<WPARAM>(row),
+            static_cast<int>(SendMessageW(list_, LVM_GETITEMTEXTW, static_cast<WPARAM>(row),
                                           reinterpret_cast<LPARAM>(base_)));
         std::string text(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
         if (length > 0)
@@ -144,12 +144,12 @@ public:
     std::string Header(int column) {
         if (!base_)
             return {};
-        LVCOLUMNA header{};
+        LVCOLUMNW header{};
         header.mask = LVCF_TEXT;
         header.cchTextMax = 1024;
         header.pszText = base_ + 1024;
         WriteProcessMemory(process_, base_, &header, sizeof header, nullptr);
-        if (!SendMessageA(list_, LVM_GETCOLUMNA, static_cast<WPARAM>(column),
+        if (!SendMessageW(list_, LVM_GETCOLUMNW, static_cast<WPARAM>(column),
                           reinterpret_cast<LPARAM>(base_)))
             return {};
         char text[1024] = {};
@@ -159,11 +159,11 @@ public:
 
     // Selects a row as a click does: the window hears of it.
     void Select(int row) {
-        LVITEMA item{};
+        LVITEMW item{};
         item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
         item.state = LVIS_SELECTED | LVIS_FOCUSED;
         WriteProcessMemory(process_, base_, &item, sizeof item, nullptr);
-        SendMessageA(list_, LVM_SETITEMSTATE, static_cast<WPARAM>(row),
+        SendMessageW(list_, LVM_SETITEMSTATE, static_cast<WPARAM>(row),
                      reinterpret_cast<LPARAM>(base_));
     }
 
@@ -188,22 +188,22 @@ protected:
 
     void SetUp() override {
         SetLogPixels(static_cast<DWORD>(Dpi()));
-        DeleteFileA(RecordFile().c_str());
+        DeleteFileW(RecordFile().c_str());
         SetRunValue(kEntryCommand);
     }
     void TearDown() override {
         app_.reset();
         // A switched language is stored when the manager closes: the next test starts in English.
         HKEY key = nullptr;
-        if (RegOpenKeyExA(HKEY_CURRENT_USER, kLanguageKey, 0, KEY_SET_VALUE, &key) == 0) {
-            RegDeleteValueA(key, "Name");
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, kLanguageKey, 0, KEY_SET_VALUE, &key) == 0) {
+            RegDeleteValueW(key, "Name");
             RegCloseKey(key);
         }
         if (!profile_.empty())
-            DeleteFileA(profile_.c_str());
+            DeleteFileW(profile_.c_str());
         DeleteRunValue();
-        DeleteFileA(RecordFile().c_str());
-        RemoveDirectoryA(RecordFile().c_str());
+        DeleteFileW(RecordFile().c_str());
+        RemoveDirectoryW(RecordFile().c_str());
         SetLogPixels(96);
     }
 
@@ -229,11 +229,11 @@ protected:
     }
 
     void Command(HWND manager, int id) {
-        PostMessageA(manager, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+        PostMessageW(manager, WM_COMMAND, MAKEWPARAM(id, 0), 0);
     }
 
     void CloseManager(HWND manager) {
-        PostMessageA(manager, WM_CLOSE, 0, 0);
+        PostMessageW(manager, WM_CLOSE, 0, 0);
         EXPECT_TRUE(WaitFor([&] { return !IsWindow(manager); })) << "the window stayed";
         EXPECT_TRUE(WaitFor([&] { return Visible(menu_); })) << "the menu did not come back";
     }
@@ -246,8 +246,8 @@ protected:
             << "no file dialog";
         HWND name = nullptr;
         ASSERT_TRUE(WaitFor([&] { return (name = GetDlgItem(dialog, 0x47C)) != nullptr; }, 5s));
-        SetWindowTextA(name, path.c_str());
-        PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+        SetWindowTextW(name, path.c_str());
+        PostMessageW(dialog, WM_COMMAND, IDOK, 0);
         EXPECT_TRUE(WaitFor([&] { return !IsWindow(dialog); }, 10s)) << "the dialog stayed";
     }
 
@@ -332,7 +332,7 @@ TEST_P(StartupManagerAtDpi, DisableApplyReopenEnableApply) {
 // changes nothing: the value stays in the Run key, the row keeps its mark, and one message
 // says why.
 TEST_F(StartupManager, UnwritableRecordFileChangesNothingAndSaysWhy) {
-    ASSERT_TRUE(CreateDirectoryA(RecordFile().c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(RecordFile().c_str(), nullptr));
     app_.emplace();
     ASSERT_TRUE(app_->started());
     menu_ = app_->WaitForWindow("VorlaneMainMenu", "Vorlane");
@@ -359,7 +359,7 @@ TEST_F(StartupManager, UnwritableRecordFileChangesNothingAndSaysWhy) {
     SaveScreenshot(message, "startup-record-unwritable");
     EXPECT_EQ(RunValue(), std::optional<std::string>(kEntryCommand));
     EXPECT_EQ(rows.Text(row, 1), "Disabled") << "the mark was dropped";
-    PostMessageA(message, WM_COMMAND, IDOK, 0);
+    PostMessageW(message, WM_COMMAND, IDOK, 0);
     EXPECT_TRUE(WaitFor([&] { return !IsWindow(message); }));
     EXPECT_EQ(RunValue(), std::optional<std::string>(kEntryCommand));
     CloseManager(manager);
@@ -378,9 +378,9 @@ TEST_F(StartupManager, SecondCopyManagerClosesItselfAndItsMenuAnswers) {
     ASSERT_TRUE(second.started());
     HWND secondMenu = second.WaitForWindow("VorlaneMainMenu", "Vorlane");
     ASSERT_NE(secondMenu, nullptr);
-    static const UINT lastCommand = RegisterWindowMessageA(menu::kLastCommandMessage);
+    static const UINT lastCommand = RegisterWindowMessageW(menu::kLastCommandMessage);
     ClickMenu(secondMenu, "ID_Fs_unistallStartup");
-    EXPECT_TRUE(WaitFor([&] { return SendMessageA(secondMenu, lastCommand, 0, 0) == 7; }, 5s))
+    EXPECT_TRUE(WaitFor([&] { return SendMessageW(secondMenu, lastCommand, 0, 0) == 7; }, 5s))
         << "the startup command did not run";
     Sleep(1000);
     EXPECT_EQ(FindTopWindow(second.pid(), kManagerWindowClass), nullptr)
@@ -391,7 +391,7 @@ TEST_F(StartupManager, SecondCopyManagerClosesItselfAndItsMenuAnswers) {
     HWND list = second.WaitForWindow(uninstall::kListWindowClass, "Vorlane");
     EXPECT_NE(list, nullptr) << "the second copy's menu no longer answers";
     if (list)
-        PostMessageA(list, WM_CLOSE, 0, 0);
+        PostMessageW(list, WM_CLOSE, 0, 0);
 
     HWND manager = OpenManager();
     ASSERT_NE(manager, nullptr);
@@ -401,8 +401,8 @@ TEST_F(StartupManager, SecondCopyManagerClosesItselfAndItsMenuAnswers) {
 // The Lang folder's packs in the order the file system lists them, as the combo holds them.
 std::vector<std::string> PacksListed() {
     std::vector<std::string> packs;
-    WIN32_FIND_DATAA found{};
-    HANDLE find = FindFirstFileA((DistFolder() + "\\Lang\\*").c_str(), &found);
+    WIN32_FIND_DATAW found{};
+    HANDLE find = FindFirstFileW((DistFolder() + "\\Lang\\*").c_str(), &found);
     if (find == INVALID_HANDLE_VALUE)
         return packs;
     do {
@@ -411,7 +411,7 @@ std::vector<std::string> PacksListed() {
                                         FILE_ATTRIBUTE_SYSTEM)) &&
             name.size() > 4 && _stricmp(name.c_str() + name.size() - 4, ".ini") == 0)
             packs.push_back(name.substr(0, name.size() - 4));
-    } while (FindNextFileA(find, &found));
+    } while (FindNextFileW(find, &found));
     FindClose(find);
     return packs;
 }
@@ -420,9 +420,9 @@ std::vector<std::string> PacksListed() {
 // switch to German, asked first, gives the window, its columns and its rows German texts.
 TEST_F(StartupManager, ProfileRoundTripThenSwitchToGerman) {
     char temp[MAX_PATH] = {};
-    ASSERT_GT(GetTempPathA(MAX_PATH, temp), 0u);
+    ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0u);
     profile_ = std::string(temp) + "vorlane-e2e.Pro";
-    DeleteFileA(profile_.c_str());
+    DeleteFileW(profile_.c_str());
     app_.emplace();
     ASSERT_TRUE(app_->started());
     menu_ = app_->WaitForWindow("VorlaneMainMenu", "Vorlane");
@@ -460,15 +460,15 @@ TEST_F(StartupManager, ProfileRoundTripThenSwitchToGerman) {
     const std::vector<std::string> packs = PacksListed();
     const auto german = std::find(packs.begin(), packs.end(), "German");
     ASSERT_NE(german, packs.end());
-    ASSERT_EQ(SendMessageA(combo, CB_GETCOUNT, 0, 0), static_cast<LRESULT>(packs.size()));
-    SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(german - packs.begin()), 0);
-    PostMessageA(manager, WM_COMMAND, MAKEWPARAM(startup::kIdLanguageCombo, CBN_SELCHANGE),
+    ASSERT_EQ(SendMessageW(combo, CB_GETCOUNT, 0, 0), static_cast<LRESULT>(packs.size()));
+    SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(german - packs.begin()), 0);
+    PostMessageW(manager, WM_COMMAND, MAKEWPARAM(startup::kIdLanguageCombo, CBN_SELCHANGE),
                  reinterpret_cast<LPARAM>(combo));
     HWND question = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (question = FindTopWindow(app_->pid(), "#32770")) != nullptr; }, 5s));
     EXPECT_EQ(WindowText(GetDlgItem(question, 0xFFFF)),
               "This will reset the startup list,continue?!");
-    PostMessageA(question, WM_COMMAND, IDYES, 0);
+    PostMessageW(question, WM_COMMAND, IDYES, 0);
     EXPECT_TRUE(WaitFor([&] { return rows.Header(0) == "Name"; }, 5s))
         << "column header: " << rows.Header(0);
     EXPECT_EQ(rows.Header(2), "Geladen von");
@@ -494,21 +494,21 @@ TEST_F(StartupManager, OtherViewEntryAndAnEntryWindowsDisabled) {
     const auto set = [](HKEY root, const char* path, REGSAM view, const char* name, DWORD type,
                         const std::string& bytes) {
         HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExA(root, path, 0, nullptr, 0, KEY_SET_VALUE | view, nullptr, &key,
+        ASSERT_EQ(RegCreateKeyExW(root, path, 0, nullptr, 0, KEY_SET_VALUE | view, nullptr, &key,
                                   nullptr),
                   0);
-        RegSetValueExA(key, name, 0, type, reinterpret_cast<const BYTE*>(bytes.data()),
+        RegSetValueExW(key, name, 0, type, reinterpret_cast<const BYTE*>(bytes.data()),
                        static_cast<DWORD>(bytes.size()));
         RegCloseKey(key);
     };
     const auto read = [](HKEY root, const char* path, REGSAM view,
                          const char* name) -> std::optional<std::string> {
         HKEY key = nullptr;
-        if (RegOpenKeyExA(root, path, 0, KEY_QUERY_VALUE | view, &key) != 0)
+        if (RegOpenKeyExW(root, path, 0, KEY_QUERY_VALUE | view, &key) != 0)
             return std::nullopt;
         char data[512];
         DWORD size = sizeof data;
-        const LONG status = RegQueryValueExA(key, name, nullptr, nullptr,
+        const LONG status = RegQueryValueExW(key, name, nullptr, nullptr,
                                              reinterpret_cast<BYTE*>(data), &size);
         RegCloseKey(key);
         if (status != 0)
@@ -582,12 +582,12 @@ TEST_F(StartupManager, OtherViewEntryAndAnEntryWindowsDisabled) {
     CloseManager(manager);
 
     HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_SET_VALUE | KEY_WOW64_32KEY, &key) == 0) {
-        RegDeleteValueA(key, kWowName);
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_SET_VALUE | KEY_WOW64_32KEY, &key) == 0) {
+        RegDeleteValueW(key, kWowName);
         RegCloseKey(key);
     }
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, kApproved, 0, KEY_SET_VALUE, &key) == 0) {
-        RegDeleteValueA(key, kEntryName);
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kApproved, 0, KEY_SET_VALUE, &key) == 0) {
+        RegDeleteValueW(key, kEntryName);
         RegCloseKey(key);
     }
 }
@@ -602,9 +602,9 @@ INSTANTIATE_TEST_SUITE_P(Dpi, StartupManagerAtDpi, ::testing::Values(96, 144),
 // leaves the Run key and its record, as the profile gave it, goes to SaveProf.pro.
 TEST_F(StartupManager, LoadedProfileIsWhatJustApplyCarriesOut) {
     char temp[MAX_PATH] = {};
-    ASSERT_GT(GetTempPathA(MAX_PATH, temp), 0u);
+    ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0u);
     profile_ = std::string(temp) + "vorlane-e2e-apply.pro";
-    DeleteFileA(profile_.c_str());
+    DeleteFileW(profile_.c_str());
     app_.emplace();
     ASSERT_TRUE(app_->started());
     menu_ = app_->WaitForWindow("VorlaneMainMenu", "Vorlane");

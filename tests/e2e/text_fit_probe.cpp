@@ -44,14 +44,14 @@ std::string g_situation;  // "<dpi> dpi, <language>"
 
 std::string ClassOf(HWND window) {
     char name[64] = {};
-    GetClassNameA(window, name, sizeof name);
+    GetClassNameW(window, name, sizeof name);
     return name;
 }
 
 std::string TextOf(HWND window) {
-    const int length = GetWindowTextLengthA(window);
+    const int length = GetWindowTextLengthW(window);
     std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    GetWindowTextA(window, text.data(), length + 1);
+    GetWindowTextW(window, text.data(), length + 1);
     text.resize(static_cast<std::size_t>(length));
     return text;
 }
@@ -65,7 +65,7 @@ struct Layout {
 };
 
 Layout LayoutOf(HWND control, const std::string& className, int dpi) {
-    const auto style = static_cast<DWORD>(GetWindowLongPtrA(control, GWL_STYLE));
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(control, GWL_STYLE));
     Layout layout;
     if (className == "Static") {
         const DWORD kind = style & SS_TYPEMASK;
@@ -125,10 +125,10 @@ void MeasureControl(HWND control, const std::string& windowName) {
     const int roomHeight = client.bottom - client.top;
 
     HDC dc = GetDC(control);
-    auto font = reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0));
+    auto font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
     HGDIOBJ old = SelectObject(dc, font ? static_cast<HGDIOBJ>(font) : GetStockObject(SYSTEM_FONT));
     RECT need{0, 0, roomWidth > 0 ? roomWidth : 1, 0};
-    DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &need,
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &need,
               layout.format | DT_CALCRECT | DT_EXPANDTABS);
     SelectObject(dc, old);
     ReleaseDC(control, dc);
@@ -174,19 +174,19 @@ struct ModalProbe {
 ModalProbe g_modal;
 
 void CALLBACK MeasureOpenDialog(HWND, UINT, UINT_PTR timer, DWORD) {
-    HWND dialog = FindWindowA(g_modal.windowClass, nullptr);
+    HWND dialog = FindWindowW(g_modal.windowClass, nullptr);
     if (dialog == nullptr || !IsWindowVisible(dialog))
         return;
     KillTimer(nullptr, timer);
     g_modal.seen = true;
     MeasureWindow(dialog, g_modal.name);
-    PostMessageA(dialog, WM_CLOSE, 0, 0);
+    PostMessageW(dialog, WM_CLOSE, 0, 0);
 }
 
 void MeasureModal(HWND list, int commandId, const char* windowClass, const char* name) {
     g_modal = ModalProbe{windowClass, name, false};
     const UINT_PTR timer = SetTimer(nullptr, 0, 100, MeasureOpenDialog);
-    SendMessageA(list, WM_COMMAND, MAKEWPARAM(commandId, BN_CLICKED),
+    SendMessageW(list, WM_COMMAND, MAKEWPARAM(commandId, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(list, commandId)));
     if (!g_modal.seen) {
         KillTimer(nullptr, timer);
@@ -196,21 +196,21 @@ void MeasureModal(HWND list, int commandId, const char* windowClass, const char*
 
 bool SelectSample(HWND listWindow) {
     HWND list = GetDlgItem(listWindow, uninstall::kIdList);
-    const auto count = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+    const auto count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
     for (int row = 0; row < count; ++row) {
         char text[256] = {};
-        LVITEMA item{};
+        LVITEMW item{};
         item.iSubItem = 0;
         item.pszText = text;
         item.cchTextMax = sizeof text;
-        SendMessageA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(row),
+        SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row),
                      reinterpret_cast<LPARAM>(&item));
         if (std::string(text) != kSampleName)
             continue;
-        LVITEMA state{};
+        LVITEMW state{};
         state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
         state.state = LVIS_SELECTED | LVIS_FOCUSED;
-        SendMessageA(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row),
+        SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row),
                      reinterpret_cast<LPARAM>(&state));
         return true;
     }
@@ -219,9 +219,9 @@ bool SelectSample(HWND listWindow) {
 
 void Pump() {
     MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
         TranslateMessage(&message);
-        DispatchMessageA(&message);
+        DispatchMessageW(&message);
     }
 }
 
@@ -229,7 +229,7 @@ void Pump() {
 // whatever the values are.
 void SeedSample() {
     HKEY key = nullptr;
-    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kSampleKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, kSampleKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
                         &key, nullptr) != ERROR_SUCCESS)
         return;
     const std::pair<const char*, const char*> values[] = {
@@ -242,20 +242,20 @@ void SeedSample() {
         {"InstallLocation", "C:\\Program Files\\Sample"},
     };
     for (const auto& [name, text] : values)
-        RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
+        RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
                        static_cast<DWORD>(std::string(text).size() + 1));
     RegCloseKey(key);
 }
 
 std::vector<std::string> LanguagePacks(const std::string& programFolder) {
     std::vector<std::string> packs;
-    WIN32_FIND_DATAA found{};
-    HANDLE find = FindFirstFileA((programFolder + "\\Lang\\*.ini").c_str(), &found);
+    WIN32_FIND_DATAW found{};
+    HANDLE find = FindFirstFileW((programFolder + "\\Lang\\*.ini").c_str(), &found);
     if (find == INVALID_HANDLE_VALUE)
         return packs;
     do {
         packs.emplace_back(found.cFileName);
-    } while (FindNextFileA(find, &found));
+    } while (FindNextFileW(find, &found));
     FindClose(find);
     return packs;
 }
@@ -321,7 +321,7 @@ int main() {
         HWND about = reinterpret_cast<HWND>(about::AboutBoxWindow());
         MeasureWindow(about, "About box");
         if (about != nullptr)
-            SendMessageA(about, WM_CLOSE, 0, 0);
+            SendMessageW(about, WM_CLOSE, 0, 0);
         Pump();
 
         startup::OpenStartupManager(services, [] {});
@@ -329,7 +329,7 @@ int main() {
         HWND manager = reinterpret_cast<HWND>(startup::StartupManagerWindow());
         MeasureWindow(manager, "Startup manager");
         if (manager != nullptr)
-            SendMessageA(manager, WM_CLOSE, 0, 0);
+            SendMessageW(manager, WM_CLOSE, 0, 0);
         Pump();
 
         for (const auto& [kind, name] :
@@ -340,7 +340,7 @@ int main() {
             HWND cleaner = reinterpret_cast<HWND>(cleaners::CleanerWindow(kind));
             MeasureWindow(cleaner, name);
             if (cleaner != nullptr)
-                SendMessageA(cleaner, WM_CLOSE, 0, 0);
+                SendMessageW(cleaner, WM_CLOSE, 0, 0);
             Pump();
         }
     }
@@ -348,7 +348,7 @@ int main() {
     HWND list = reinterpret_cast<HWND>(uninstall::UninstallListWindow());
     if (list != nullptr)
         DestroyWindow(list);
-    RegDeleteKeyA(HKEY_LOCAL_MACHINE, kSampleKey);
+    RegDeleteKeyW(HKEY_LOCAL_MACHINE, kSampleKey);
 
     for (const std::string& misfit : g_misfits)
         std::printf("%s\n", misfit.c_str());
