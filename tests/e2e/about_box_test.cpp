@@ -27,8 +27,8 @@ namespace {
 using about::kAboutWindowClass;
 
 constexpr char kMenuClass[] = "VorlaneMainMenu";
-constexpr char kStandInTitle[] = "System Information";
-constexpr char kSettingsKey[] = "Software\\VB and VBA Program Settings\\Vodivuduvuvov\\Language";
+constexpr wchar_t kStandInTitle[] = L"System Information";
+constexpr wchar_t kSettingsKey[] = L"Software\\VB and VBA Program Settings\\Vodivuduvuvov\\Language";
 
 std::string ReadFileText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -41,21 +41,20 @@ std::string StandIn() {
 }
 
 unsigned LastCommand(HWND menu) {
-    static const UINT query = RegisterWindowMessageW("Vorlane.LastCommand");
+    static const UINT query = RegisterWindowMessageW(L"Vorlane.LastCommand");
     return static_cast<unsigned>(SendMessageW(menu, query, 0, 0));
 }
 
 void SetString(std::string_view key, const char* name, const std::string& text) {
     HKEY handle = nullptr;
-    ASSERT_EQ(RegCreateKeyW(HKEY_LOCAL_MACHINE, std::string(key).c_str(), &handle), 0);
-    RegSetValueExW(handle, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                   static_cast<DWORD>(text.size() + 1));
+    ASSERT_EQ(RegCreateKeyW(HKEY_LOCAL_MACHINE, ToWide(key).c_str(), &handle), 0);
+    SetRegText(handle, name, text);
     RegCloseKey(handle);
 }
 
 void RemoveSysInfoKeys() {
-    RegDeleteKeyW(HKEY_LOCAL_MACHINE, std::string(about::design::kSysInfoKey).c_str());
-    RegDeleteKeyW(HKEY_LOCAL_MACHINE, std::string(about::design::kSysInfoLocationKey).c_str());
+    RegDeleteKeyW(HKEY_LOCAL_MACHINE, ToWide(about::design::kSysInfoKey).c_str());
+    RegDeleteKeyW(HKEY_LOCAL_MACHINE, ToWide(about::design::kSysInfoLocationKey).c_str());
 }
 
 void Press(HWND box, int id) {
@@ -78,17 +77,16 @@ protected:
     void SetUp() override {
         RemoveSysInfoKeys();
         // The message is chosen by the stored pack: none stored for these tests.
-        char stored[MAX_PATH] = {};
+        wchar_t stored[MAX_PATH] = {};
         DWORD size = sizeof stored;
-        if (RegGetValueW(HKEY_CURRENT_USER, kSettingsKey, "Name", RRF_RT_REG_SZ, nullptr, stored,
+        if (RegGetValueW(HKEY_CURRENT_USER, kSettingsKey, L"Name", RRF_RT_REG_SZ, nullptr, stored,
                          &size) == ERROR_SUCCESS) {
-            storedPack_ = stored;
-            RegDeleteKeyValueW(HKEY_CURRENT_USER, kSettingsKey, "Name");
+            storedPack_ = ToUtf8(stored);
+            RegDeleteKeyValueW(HKEY_CURRENT_USER, kSettingsKey, L"Name");
         }
-        char temp[MAX_PATH] = {};
-        GetTempPathW(MAX_PATH, temp);
-        scratch_ = std::string(temp) + "vorlane-about-" + std::to_string(GetCurrentProcessId());
-        CreateDirectoryW(scratch_.c_str(), nullptr);
+        const std::string temp = TempPath();
+        scratch_ = temp + "vorlane-about-" + std::to_string(GetCurrentProcessId());
+        CreateDirectoryW(ToWide(scratch_).c_str(), nullptr);
     }
     void TearDown() override {
         app_.reset();
@@ -97,17 +95,15 @@ protected:
         if (storedPack_) {
             HKEY key = nullptr;
             if (RegCreateKeyW(HKEY_CURRENT_USER, kSettingsKey, &key) == 0) {
-                RegSetValueExW(key, "Name", 0, REG_SZ,
-                               reinterpret_cast<const BYTE*>(storedPack_->c_str()),
-                               static_cast<DWORD>(storedPack_->size() + 1));
+                SetRegText(key, "Name", *storedPack_);
                 RegCloseKey(key);
             }
         }
         for (const std::string& file : made_)
-            WaitFor([&] { return DeleteFileW(file.c_str()) || GetLastError() == 2; }, 3s);
+            WaitFor([&] { return DeleteFileW(ToWide(file).c_str()) || GetLastError() == 2; }, 3s);
         for (auto it = folders_.rbegin(); it != folders_.rend(); ++it)
-            RemoveDirectoryW(it->c_str());
-        RemoveDirectoryW(scratch_.c_str());
+            RemoveDirectoryW(ToWide(*it).c_str());
+        RemoveDirectoryW(ToWide(scratch_).c_str());
     }
 
     void Start(const std::string& folder = DistFolder()) {
@@ -206,9 +202,9 @@ TEST_F(AboutBox, FromTheMenuModalWithItsTextsAndSystemInfoInEachRegistrySituatio
         SCOPED_TRACE("only the folder key, with MSINFO32.EXE in it");
         RemoveSysInfoKeys();
         const std::string folder = scratch_ + "\\MSInfo";
-        CreateDirectoryW(folder.c_str(), nullptr);
+        CreateDirectoryW(ToWide(folder).c_str(), nullptr);
         folders_.push_back(folder);
-        ASSERT_TRUE(CopyFileW(StandIn().c_str(), Made(folder + "\\MSINFO32.EXE").c_str(), FALSE));
+        ASSERT_TRUE(CopyFileW(ToWide(StandIn()).c_str(), ToWide(Made(folder + "\\MSINFO32.EXE")).c_str(), FALSE));
         SetString(about::design::kSysInfoLocationKey, "MSINFO", folder);
         Press(box, about::kIdAboutSysInfo);
         EXPECT_TRUE(StandInShowed());
@@ -293,18 +289,19 @@ TEST_F(AboutBox, FromTheListWindowsSkinButtonModeless) {
 // Without the skin file the box does not open: "Can't load skin file" instead.
 TEST_F(AboutBox, WithoutTheSkinFileTheMessageAndNoBox) {
     const std::string folder = scratch_ + "\\noskin";
-    CreateDirectoryW(folder.c_str(), nullptr);
+    CreateDirectoryW(ToWide(folder).c_str(), nullptr);
     folders_.push_back(folder);
     WIN32_FIND_DATAW found{};
-    HANDLE find = FindFirstFileW((DistFolder() + "\\*").c_str(), &found);
+    HANDLE find = FindFirstFileW(ToWide(DistFolder() + "\\*").c_str(), &found);
     ASSERT_NE(find, INVALID_HANDLE_VALUE);
     do {
-        const std::string name = found.cFileName;
+        const std::string name = ToUtf8(found.cFileName);
         if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
-            lstrcmpiW(name.c_str(), "unin.skn") == 0) {
+            lstrcmpiW(ToWide(name).c_str(), L"unin.skn") == 0) {
             continue;
         }
-        CopyFileW((DistFolder() + "\\" + name).c_str(), Made(folder + "\\" + name).c_str(), FALSE);
+        CopyFileW(ToWide(DistFolder() + "\\" + name).c_str(), ToWide(Made(folder + "\\" + name)).c_str(),
+                  FALSE);
     } while (FindNextFileW(find, &found));
     FindClose(find);
 

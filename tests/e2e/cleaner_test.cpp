@@ -46,7 +46,7 @@ std::string ReadFileText(const std::string& path) {
 }
 
 bool Exists(const std::string& path) {
-    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    return GetFileAttributesW(ToWide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 void WriteBody(const std::string& path) {
@@ -55,24 +55,13 @@ void WriteBody(const std::string& path) {
 
 void SetValue(const char* key, const char* name, const std::string& text) {
     HKEY handle = nullptr;
-    ASSERT_EQ(RegCreateKeyW(HKEY_CURRENT_USER, key, &handle), ERROR_SUCCESS) << key;
-    RegSetValueExW(handle, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                   static_cast<DWORD>(text.size() + 1));
+    ASSERT_EQ(CreateRegKey(HKEY_CURRENT_USER, key, &handle), ERROR_SUCCESS) << key;
+    SetRegText(handle, name, text);
     RegCloseKey(handle);
 }
 
 std::optional<std::string> Value(const char* key, const char* name) {
-    HKEY handle = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, key, 0, KEY_QUERY_VALUE, &handle) != ERROR_SUCCESS)
-        return std::nullopt;
-    char data[1024] = {};
-    DWORD size = sizeof data - 1;
-    const LONG status =
-        RegQueryValueExW(handle, name, nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size);
-    RegCloseKey(handle);
-    if (status != ERROR_SUCCESS)
-        return std::nullopt;
-    return std::string(data);
+    return GetRegText(HKEY_CURRENT_USER, key, name);
 }
 
 std::string ShellFolder(const char* name) {
@@ -80,8 +69,7 @@ std::string ShellFolder(const char* name) {
 }
 
 std::string TempFolder() {
-    char path[MAX_PATH] = {};
-    GetTempPathW(MAX_PATH, path);
+    const std::string path = TempPath();
     std::string folder(path);
     while (!folder.empty() && folder.back() == '\\')
         folder.pop_back();
@@ -91,22 +79,22 @@ std::string TempFolder() {
 // Everything inside the folder goes (the folder stays, made when missing), so a seeded tree is
 // all it holds.
 void EmptyFolder(const std::string& folder) {
-    CreateDirectoryW(folder.c_str(), nullptr);
+    CreateDirectoryW(ToWide(folder).c_str(), nullptr);
     WIN32_FIND_DATAW found{};
-    HANDLE find = FindFirstFileW((folder + "\\*").c_str(), &found);
+    HANDLE find = FindFirstFileW((ToWide(folder + "\\*").c_str()), &found);
     if (find == INVALID_HANDLE_VALUE)
         return;
     do {
-        const std::string name = found.cFileName;
+        const std::string name = ToUtf8(found.cFileName);
         if (name == "." || name == "..")
             continue;
         const std::string path = folder + "\\" + name;
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
             EmptyFolder(path);
-            RemoveDirectoryW(path.c_str());
+            RemoveDirectoryW(ToWide(path).c_str());
         } else {
-            SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-            DeleteFileW(path.c_str());
+            SetFileAttributesW(ToWide(path).c_str(), FILE_ATTRIBUTE_NORMAL);
+            DeleteFileW(ToWide(path).c_str());
         }
     } while (FindNextFileW(find, &found));
     FindClose(find);
@@ -115,65 +103,20 @@ void EmptyFolder(const std::string& folder) {
 // Wine takes the screen's dpi from here as each program starts.
 void SetLogPixels(DWORD dpi) {
     HKEY key = nullptr;
-    if (RegCreateKeyW(HKEY_CURRENT_USER, "Control Panel\\Desktop", &key) == 0) {
-        RegSetValueExW(key, "LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi),
+    if (RegCreateKeyW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", &key) == 0) {
+        RegSetValueExW(key, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi),
                        sizeof dpi);
         RegCloseKey(key);
     }
 }
 
-// The log list of the program, read through a block of its memory: a pointer of ours means
-// nothing there.
-class RemoteLog {
+// The log list of the program, read through a block of its memory.
+class RemoteLog : public RemoteListView {
 public:
-    RemoteLog(DWORD pid, HWND list) : list_(list) {
-        process_ =
-            OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
-        if (process_)
-            base_ = static_cast<char*>(
-                VirtualAllocEx(process_, nullptr, 4096, MEM_COMMIT, PAGE_READWRITE));
-    }
-    ~RemoteLog() {
-        if (base_)
-            VirtualFreeEx(process_, base_, 0, MEM_RELEASE);
-        if (process_)
-            CloseHandle(process_);
-    }
-    RemoteLog(const RemoteLog&) = delete;
-    RemoteLog& operator=(const RemoteLog&) = delete;
+    using RemoteListView::RemoteListView;
 
-    int Count() const { return static_cast<int>(SendMessageW(list_, LVM_GETITEMCOUNT, 0, 0)); }
-    int Selected() const {
-        return static_cast<int>(
-            SendMessageW(list_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
-    }
-
-    std::string Text(int row) {
-        if (!base_)
-            return {};
-        LVITEMW item{};
-        item.cchTextMax = 1024;
-        item.pszText = base_ + 1024;
-        WriteProcessMemory(process_, base_, &item, sizeof item, nullptr);
-        const auto length = static_cast<int>(SendMessageW(
-            list_, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(base_)));
-        std::string text(static_cast<std::size_t>(std::max(length, 0)), '\0');
-        if (length > 0)
-            ReadProcessMemory(process_, base_ + 1024, text.data(), text.size(), nullptr);
-        return text;
-    }
-
-    std::vector<std::string> Rows() {
-        std::vector<std::string> rows;
-        for (int row = 0; row < Count(); ++row)
-            rows.push_back(Text(row));
-        return rows;
-    }
-
-private:
-    HWND list_;
-    HANDLE process_ = nullptr;
-    char* base_ = nullptr;
+    std::string Text(int row) { return RemoteListView::Text(row, 0); }
+    std::vector<std::string> Rows() { return Column(0); }
 };
 
 // Rows with each task's "-->" rows sorted: a folder lists its files in the platform's order,
@@ -210,9 +153,9 @@ protected:
         for (const std::string* folder : {&temp_, &recent_, &history_, &cache_, &cookies_})
             EmptyFolder(*folder);
         for (const char* key : {kRunMru, kSearchAssistant, kDocFindSpec, kRecentDocs, kTypedUrls})
-            RegDeleteKeyW(HKEY_CURRENT_USER, key);
+            DeleteRegKey(HKEY_CURRENT_USER, key);
         if (!saved_.empty())
-            DeleteFileW(saved_.c_str());
+            DeleteFileW(ToWide(saved_).c_str());
         SetLogPixels(96);
     }
 
@@ -222,7 +165,7 @@ protected:
         EmptyFolder(temp_);
         EmptyFolder(recent_);
         WriteBody(temp_ + "\\e2e-a.tmp");
-        CreateDirectoryW((temp_ + "\\e2e-sub").c_str(), nullptr);
+        CreateDirectoryW((ToWide(temp_ + "\\e2e-sub").c_str()), nullptr);
         WriteBody(temp_ + "\\e2e-sub\\e2e-b.tmp");
         WriteBody(recent_ + "\\report.lnk");
         SetValue(kRecentDocs, "a", "report.doc");
@@ -281,7 +224,7 @@ protected:
 
     // Clicks the menu's button at the place the menu file gives it at the screen's DPI; the
     // cleaner opens and the menu hides.
-    HWND OpenFromMenu(const char* command, const char* windowClass) {
+    HWND OpenFromMenu(const char* command, const wchar_t* windowClass) {
         HWND surface = FindChild(menu_, "VorlaneMenuPlayer");
         EXPECT_NE(surface, nullptr);
         const std::optional<menu::Rect> place =
@@ -506,13 +449,13 @@ TEST_F(Cleaner, SaveLogWritesTheRowsUnderTheHeader) {
     EXPECT_EQ(FindTopWindow(app_->pid(), "#32770"), nullptr) << "a cancelled save said something";
 
     saved_ = temp_ + "\\..\\vorlane-e2e-log.txt";
-    DeleteFileW(saved_.c_str());
+    DeleteFileW(ToWide(saved_).c_str());
     Command(window, cleaners::kIdSaveLog);
     box = dialog();
     ASSERT_NE(box, nullptr) << "no save dialog";
     HWND name = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (name = GetDlgItem(box, 0x47C)) != nullptr; }, 5s));
-    SetWindowTextW(name, saved_.c_str());
+    SetWindowTextW(name, ToWide(saved_).c_str());
     PostMessageW(box, WM_COMMAND, IDOK, 0);
     EXPECT_TRUE(WaitFor([&] { return !IsWindow(box); }, 10s));
     HWND message = dialog();
@@ -533,7 +476,7 @@ TEST_F(Cleaner, CancelStopsALongPurge) {
     constexpr int kFiles = 5000;
     EmptyFolder(temp_);
     const std::string many = temp_ + "\\e2e-many";
-    CreateDirectoryW(many.c_str(), nullptr);
+    CreateDirectoryW(ToWide(many).c_str(), nullptr);
     for (int i = 0; i < kFiles; ++i)
         WriteBody(many + "\\f" + std::to_string(i) + ".tmp");
     StartApp();

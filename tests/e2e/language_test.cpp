@@ -24,9 +24,9 @@
 namespace vorlane::e2e {
 namespace {
 
-constexpr char kSettingsKey[] = "Software\\VB and VBA Program Settings\\Vodivuduvuvov\\Language";
-constexpr char kSampleKey[] =
-    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\VorlaneE2E_Sprache";
+constexpr wchar_t kSettingsKey[] = L"Software\\VB and VBA Program Settings\\Vodivuduvuvov\\Language";
+constexpr wchar_t kSampleKey[] =
+    L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\VorlaneE2E_Sprache";
 
 std::string ReadFileText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -40,77 +40,28 @@ void StorePack(const char* name) {
     }
     HKEY key = nullptr;
     ASSERT_EQ(RegCreateKeyW(HKEY_CURRENT_USER, kSettingsKey, &key), 0);
-    RegSetValueExW(key, "Name", 0, REG_SZ, reinterpret_cast<const BYTE*>(name),
-                   static_cast<DWORD>(std::string(name).size() + 1));
+    SetRegText(key, "Name", name);
     RegCloseKey(key);
 }
 
 // A list view of another process, read through a block of its memory.
-class RemoteList {
+class RemoteList : public RemoteListView {
 public:
-    RemoteList(DWORD pid, HWND list) : list_(list) {
-        process_ =
-            OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
-        if (process_)
-            base_ = static_cast<char*>(
-                VirtualAllocEx(process_, nullptr, 4096, MEM_COMMIT, PAGE_READWRITE));
-    }
-    ~RemoteList() {
-        if (base_)
-            VirtualFreeEx(process_, base_, 0, MEM_RELEASE);
-        if (process_)
-            CloseHandle(process_);
-    }
-    RemoteList(const RemoteList&) = delete;
-    RemoteList& operator=(const RemoteList&) = delete;
+    using RemoteListView::RemoteListView;
 
     std::string Header(int column) {
-        LVCOLUMNW item{};
-        item.mask = LVCF_TEXT;
-        item.cchTextMax = 1024;
-        item.pszText = base_ + 1024;
-        char text[1024] = {};
-        if (!base_ || !WriteProcessMemory(process_, base_, &item, sizeof item, nullptr) ||
-            !SendMessageW(list_, LVM_GETCOLUMNW, static_cast<WPARAM>(column),
-                          reinterpret_cast<LPARAM>(base_)) ||
-            !ReadProcessMemory(process_, base_ + 1024, text, sizeof text - 1, nullptr))
-            return "(unreadable)";
-        return text;
-    }
-    int Count() const { return static_cast<int>(SendMessageW(list_, LVM_GETITEMCOUNT, 0, 0)); }
-    std::string Text(int row, int column) {
-        LVITEMW item{};
-        item.iSubItem = column;
-        item.cchTextMax = 1024;
-        item.pszText = base_ + 1024;
-        char text[1024] = {};
-        if (!base_ || !WriteProcessMemory(process_, base_, &item, sizeof item, nullptr))
-            return {};
-        SendMessageW(list_, LVM_GETITEMTEXTW, static_cast<WPARAM>(row),
-                     reinterpret_cast<LPARAM>(base_));
-        ReadProcessMemory(process_, base_ + 1024, text, sizeof text - 1, nullptr);
-        return text;
+        const std::string text = RemoteListView::Header(column);
+        return text.empty() ? "(unreadable)" : text;
     }
     bool Select(const std::string& registryName) {
-        const auto count = static_cast<int>(SendMessageW(list_, LVM_GETITEMCOUNT, 0, 0));
-        for (int row = 0; row < count; ++row) {
+        for (int row = 0; row < Count(); ++row) {
             if (Text(row, 2) != registryName)
                 continue;
-            LVITEMW item{};
-            item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-            item.state = LVIS_SELECTED | LVIS_FOCUSED;
-            WriteProcessMemory(process_, base_, &item, sizeof item, nullptr);
-            SendMessageW(list_, LVM_SETITEMSTATE, static_cast<WPARAM>(row),
-                         reinterpret_cast<LPARAM>(base_));
+            RemoteListView::Select(row);
             return true;
         }
         return false;
     }
-
-private:
-    HWND list_;
-    HANDLE process_ = nullptr;
-    char* base_ = nullptr;
 };
 
 // What the screen shows of a band of the menu's client area (pixels at 96 dpi), once the menu
@@ -157,9 +108,7 @@ protected:
     void SetUp() override {
         HKEY key = nullptr;
         ASSERT_EQ(RegCreateKeyW(HKEY_LOCAL_MACHINE, kSampleKey, &key), 0);
-        const char name[] = "Sprachprobe";
-        RegSetValueExW(key, "DisplayName", 0, REG_SZ, reinterpret_cast<const BYTE*>(name),
-                       sizeof name);
+        SetRegText(key, "DisplayName", "Sprachprobe");
         RegCloseKey(key);
     }
     void TearDown() override {
@@ -239,11 +188,11 @@ TEST_F(Language, StoredGermanPackSpeaksGermanFromTheFirstWindowOn) {
 std::vector<std::string> PacksListed() {
     std::vector<std::string> packs;
     WIN32_FIND_DATAW found{};
-    HANDLE find = FindFirstFileW((DistFolder() + "\\Lang\\*").c_str(), &found);
+    HANDLE find = FindFirstFileW(ToWide(DistFolder() + "\\Lang\\*").c_str(), &found);
     if (find == INVALID_HANDLE_VALUE)
         return packs;
     do {
-        const std::string name = found.cFileName;
+        const std::string name = ToUtf8(found.cFileName);
         if (!(found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN |
                                         FILE_ATTRIBUTE_SYSTEM)) &&
             name.size() > 4 && _stricmp(name.c_str() + name.size() - 4, ".ini") == 0)

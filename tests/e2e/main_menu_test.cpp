@@ -74,7 +74,7 @@ int MessageBoxCount(DWORD pid, HWND* last = nullptr) {
 
 // Which dispatch row ran last, as the menu reports it to test drivers.
 unsigned LastCommand(HWND menu) {
-    static const UINT query = RegisterWindowMessageW("Vorlane.LastCommand");
+    static const UINT query = RegisterWindowMessageW(L"Vorlane.LastCommand");
     return static_cast<unsigned>(SendMessageW(menu, query, 0, 0));
 }
 
@@ -120,7 +120,7 @@ TEST_F(MainMenu, OpensBorderlessAndCentredWithItsMutex) {
     EXPECT_NEAR((r.top + r.bottom) / 2, screenHeight / 2, 2);
     EXPECT_EQ(GetWindowLongW(menu_, GWL_STYLE) & WS_CAPTION, 0);
 
-    HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, "QuorvathVorlane");
+    HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, L"QuorvathVorlane");
     EXPECT_NE(mutex, nullptr) << "the single-instance mutex is missing";
     if (mutex != nullptr)
         CloseHandle(mutex);
@@ -178,7 +178,7 @@ TEST_F(MainMenu, HelpButtonOpensTheHelpFile) {
     // The shell hands Help.chm to the help viewer, which titles its window after the file.
     HWND viewer = nullptr;
     EXPECT_TRUE(
-        WaitFor([&] { return (viewer = FindWindowW(nullptr, "Vorlane Help")) != nullptr; }, 15s));
+        WaitFor([&] { return (viewer = FindWindowW(nullptr, L"Vorlane Help")) != nullptr; }, 15s));
     if (viewer != nullptr) {
         DWORD pid = 0;
         GetWindowThreadProcessId(viewer, &pid);
@@ -236,12 +236,11 @@ TEST_F(MainMenu, SecondCopyStartsItsOwnMenu) {
 
 // A copy of the program folder whose menu file is damaged: the built-in menu shows and works.
 TEST(MainMenuFile, DamagedFileGivesTheBuiltInMenu) {
-    char temp[MAX_PATH] = {};
-    GetTempPathW(MAX_PATH, temp);
-    const std::string folder = std::string(temp) + "vorlane-damaged-menu";
-    CreateDirectoryW(folder.c_str(), nullptr);
-    ASSERT_TRUE(CopyFileW((DistFolder() + "\\vorlane.exe").c_str(),
-                          (folder + "\\vorlane.exe").c_str(), FALSE));
+    const std::string temp = TempPath();
+    const std::string folder = temp + "vorlane-damaged-menu";
+    CreateDirectoryW(ToWide(folder).c_str(), nullptr);
+    ASSERT_TRUE(CopyFileW(ToWide(DistFolder() + "\\vorlane.exe").c_str(),
+                          ToWide(folder + "\\vorlane.exe").c_str(), FALSE));
     {
         std::ofstream damaged(folder + "\\vorlane.swf", std::ios::binary);
         damaged << "FWS\x09\x01garbage\n[button x\nplace = 1,2\n";
@@ -259,9 +258,9 @@ TEST(MainMenuFile, DamagedFileGivesTheBuiltInMenu) {
         PostClick(surface, ButtonCentre("ID_Fs_unistallPro", WindowDpi(menu)));
         EXPECT_TRUE(WaitFor([&] { return LastCommand(menu) == 5u; }, 5s));
     }
-    DeleteFileW((folder + "\\vorlane.swf").c_str());
-    DeleteFileW((folder + "\\vorlane.exe").c_str());
-    RemoveDirectoryW(folder.c_str());
+    DeleteFileW((ToWide(folder + "\\vorlane.swf").c_str()));
+    DeleteFileW((ToWide(folder + "\\vorlane.exe").c_str()));
+    RemoveDirectoryW(ToWide(folder).c_str());
 }
 
 }  // namespace

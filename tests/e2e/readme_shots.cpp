@@ -48,7 +48,7 @@ constexpr Sample kSamples[] = {
 };
 
 // Startup entries as installers leave them (nothing here exists, so nothing starts).
-constexpr const char* kRunKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+constexpr const wchar_t* kRunKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 struct RunSample {
     HKEY root;
     const char* name;
@@ -63,8 +63,7 @@ const RunSample kRunSamples[] = {
 };
 
 void SetText(HKEY key, const char* name, const std::string& text) {
-    RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                   static_cast<DWORD>(text.size() + 1));
+    SetRegText(key, name, text);
 }
 
 void SeedRunSamples(bool seed) {
@@ -75,7 +74,7 @@ void SeedRunSamples(bool seed) {
         if (seed)
             SetText(key, s.name, s.command);
         else
-            RegDeleteValueW(key, s.name);
+            RegDeleteValueW(key, ToWide(s.name).c_str());
         RegCloseKey(key);
     }
 }
@@ -83,7 +82,7 @@ void SeedRunSamples(bool seed) {
 void SeedSamples() {
     for (const Sample& s : kSamples) {
         HKEY key = nullptr;
-        if (RegCreateKeyW(HKEY_LOCAL_MACHINE, (kUninstallKey + s.key).c_str(), &key) != 0)
+        if (RegCreateKeyW(HKEY_LOCAL_MACHINE, (ToWide(kUninstallKey + s.key).c_str()), &key) != 0)
             continue;
         SetText(key, "DisplayName", s.name);
         SetText(key, "DisplayVersion", s.version);
@@ -99,19 +98,27 @@ bool Shot(HWND window, const char* name);
 
 // Traces a user's machine keeps: a few temporary files, typed addresses and Run commands.
 void SeedTraces() {
-    char temp[MAX_PATH] = {};
+    wchar_t temp[MAX_PATH] = {};
     GetTempPathW(MAX_PATH, temp);
-    for (const char* name : {"~DF3A1.tmp", "setup-log-2291.txt", "quill-autosave.bak"})
-        std::ofstream(std::string(temp) + name, std::ios::binary) << std::string(2048, 'x');
+    for (const wchar_t* name : {L"~DF3A1.tmp", L"setup-log-2291.txt", L"quill-autosave.bak"}) {
+        HANDLE file = CreateFileW((std::wstring(temp) + name).c_str(), GENERIC_WRITE, 0, nullptr,
+                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE)
+            continue;
+        const std::string content(2048, 'x');
+        DWORD written = 0;
+        WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
+        CloseHandle(file);
+    }
     HKEY key = nullptr;
-    if (RegCreateKeyW(HKEY_CURRENT_USER, "Software\\Microsoft\\Internet Explorer\\TypedURLs",
+    if (RegCreateKeyW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Internet Explorer\\TypedURLs",
                       &key) == 0) {
         SetText(key, "url1", "https://news.example/");
         SetText(key, "url2", "https://quill.example/download");
         RegCloseKey(key);
     }
     if (RegCreateKeyW(HKEY_CURRENT_USER,
-                      "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\RunMRU",
+                      L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\RunMRU",
                       &key) == 0) {
         SetText(key, "a", "notepad\\1");
         SetText(key, "b", "msconfig\\1");
@@ -122,7 +129,7 @@ void SeedTraces() {
 
 // Opens a cleaner from the menu, checks every box, cleans and takes its picture.
 bool CleanerShot(const App& app, HWND surface, const std::string& menuText, HWND menuWindow,
-                 const char* command, const char* windowClass, const char* name) {
+                 const char* command, const wchar_t* windowClass, const char* name) {
     const std::optional<menu::Rect> place =
         menu::MenuButtonRect(menuText, command, WindowDpi(menuWindow));
     if (!place)
@@ -130,7 +137,7 @@ bool CleanerShot(const App& app, HWND surface, const std::string& menuText, HWND
     PostClick(surface, {place->left + place->width / 2, place->top + place->height / 2});
     HWND window = app.WaitForWindow(windowClass, "", 10s);
     if (window == nullptr) {
-        std::printf("%s did not open\n", windowClass);
+        std::printf("%s did not open\n", ToUtf8(windowClass).c_str());
         return false;
     }
     const auto click = [window](int id) {
@@ -238,6 +245,6 @@ int main() {
                      cleaners::kWindowsCleanerClass, "windows-cleaner-96") && ok;
 
     for (const Sample& s : kSamples)
-        RegDeleteKeyW(HKEY_LOCAL_MACHINE, (kUninstallKey + s.key).c_str());
+        RegDeleteKeyW(HKEY_LOCAL_MACHINE, (ToWide(kUninstallKey + s.key).c_str()));
     return ok ? 0 : 1;
 }

@@ -40,9 +40,9 @@ std::string ReadFileText(const std::string& path) {
 }
 
 std::string RecordFile() {
-    char folder[MAX_PATH] = {};
+    wchar_t folder[MAX_PATH] = {};
     GetWindowsDirectoryW(folder, MAX_PATH);
-    return std::string(folder) + "\\SaveProf.pro";
+    return ToUtf8(folder) + "\\SaveProf.pro";
 }
 
 bool Visible(HWND window) {
@@ -51,32 +51,21 @@ bool Visible(HWND window) {
 
 // The Run value's data; nullopt when there is no such value.
 std::optional<std::string> RunValue() {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
-        return std::nullopt;
-    char data[1024] = {};
-    DWORD size = sizeof data - 1;
-    DWORD type = 0;
-    const LONG status =
-        RegQueryValueExW(key, kEntryName, nullptr, &type, reinterpret_cast<BYTE*>(data), &size);
-    RegCloseKey(key);
-    if (status != ERROR_SUCCESS)
-        return std::nullopt;
-    return std::string(data);
+    return GetRegText(HKEY_CURRENT_USER, kRunKey, kEntryName);
 }
 
 void SetRunValue(const std::string& data) {
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyW(HKEY_CURRENT_USER, kRunKey, &key), ERROR_SUCCESS);
-    RegSetValueExW(key, kEntryName, 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
-                   static_cast<DWORD>(data.size() + 1));
+    ASSERT_EQ(CreateRegKey(HKEY_CURRENT_USER, kRunKey, &key), ERROR_SUCCESS);
+    SetRegText(key, kEntryName, data);
     RegCloseKey(key);
 }
 
 void DeleteRunValue() {
     HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
-        RegDeleteValueW(key, kEntryName);
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, ToWide(kRunKey).c_str(), 0, KEY_SET_VALUE, &key) ==
+        ERROR_SUCCESS) {
+        RegDeleteValueW(key, ToWide(kEntryName).c_str());
         RegCloseKey(key);
     }
 }
@@ -84,52 +73,17 @@ void DeleteRunValue() {
 // Wine takes the screen's dpi from here as each program starts.
 void SetLogPixels(DWORD dpi) {
     HKEY key = nullptr;
-    if (RegCreateKeyW(HKEY_CURRENT_USER, "Control Panel\\Desktop", &key) == 0) {
-        RegSetValueExW(key, "LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi),
+    if (RegCreateKeyW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", &key) == 0) {
+        RegSetValueExW(key, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi),
                        sizeof dpi);
         RegCloseKey(key);
     }
 }
 
-// The list view of another process, read and driven through a block of its memory: a pointer
-// of ours means nothing there.
-class RemoteList {
+// The startup list of the program: the Task Name is the first column.
+class RemoteList : public RemoteListView {
 public:
-    RemoteList(DWORD pid, HWND list) : list_(list) {
-        process_ =
-            OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
-        if (process_) {
-            base_ = static_cast<char*>(
-                VirtualAllocEx(process_, nullptr, 4096, MEM_COMMIT, PAGE_READWRITE));
-        }
-    }
-    ~RemoteList() {
-        if (base_)
-            VirtualFreeEx(process_, base_, 0, MEM_RELEASE);
-        if (process_)
-            CloseHandle(process_);
-    }
-    RemoteList(const RemoteList&) = delete;
-    RemoteList& operator=(const RemoteList&) = delete;
-
-    int Count() const { return static_cast<int>(SendMessageW(list_, LVM_GETITEMCOUNT, 0, 0)); }
-
-    std::string Text(int row, int column) {
-        if (!base_)
-            return {};
-        LVITEMW item{};
-        item.iSubItem = column;
-        item.cchTextMax = 1024;
-        item.pszText = base_ + 1024;
-        WriteProcessMemory(process_, base_, &item, sizeof item, nullptr);
-        const auto length =
-            static_cast<int>(SendMessageW(list_, LVM_GETITEMTEXTW, static_cast<WPARAM>(row),
-                                          reinterpret_cast<LPARAM>(base_)));
-        std::string text(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
-        if (length > 0)
-            ReadProcessMemory(process_, base_ + 1024, text.data(), text.size(), nullptr);
-        return text;
-    }
+    using RemoteListView::RemoteListView;
 
     // The row whose Task Name is `name`; -1 when none.
     int Find(const std::string& name) {
@@ -139,38 +93,6 @@ public:
         }
         return -1;
     }
-
-    // The header of column `column` (from 0).
-    std::string Header(int column) {
-        if (!base_)
-            return {};
-        LVCOLUMNW header{};
-        header.mask = LVCF_TEXT;
-        header.cchTextMax = 1024;
-        header.pszText = base_ + 1024;
-        WriteProcessMemory(process_, base_, &header, sizeof header, nullptr);
-        if (!SendMessageW(list_, LVM_GETCOLUMNW, static_cast<WPARAM>(column),
-                          reinterpret_cast<LPARAM>(base_)))
-            return {};
-        char text[1024] = {};
-        ReadProcessMemory(process_, base_ + 1024, text, sizeof text - 1, nullptr);
-        return text;
-    }
-
-    // Selects a row as a click does: the window hears of it.
-    void Select(int row) {
-        LVITEMW item{};
-        item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-        item.state = LVIS_SELECTED | LVIS_FOCUSED;
-        WriteProcessMemory(process_, base_, &item, sizeof item, nullptr);
-        SendMessageW(list_, LVM_SETITEMSTATE, static_cast<WPARAM>(row),
-                     reinterpret_cast<LPARAM>(base_));
-    }
-
-private:
-    HWND list_;
-    HANDLE process_ = nullptr;
-    char* base_ = nullptr;
 };
 
 // The six lines of the row, each ended by CR LF, as the record file keeps them.
@@ -188,22 +110,22 @@ protected:
 
     void SetUp() override {
         SetLogPixels(static_cast<DWORD>(Dpi()));
-        DeleteFileW(RecordFile().c_str());
+        DeleteFileW(ToWide(RecordFile()).c_str());
         SetRunValue(kEntryCommand);
     }
     void TearDown() override {
         app_.reset();
         // A switched language is stored when the manager closes: the next test starts in English.
         HKEY key = nullptr;
-        if (RegOpenKeyExW(HKEY_CURRENT_USER, kLanguageKey, 0, KEY_SET_VALUE, &key) == 0) {
-            RegDeleteValueW(key, "Name");
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, ToWide(kLanguageKey).c_str(), 0, KEY_SET_VALUE, &key) == 0) {
+            RegDeleteValueW(key, L"Name");
             RegCloseKey(key);
         }
         if (!profile_.empty())
-            DeleteFileW(profile_.c_str());
+            DeleteFileW(ToWide(profile_).c_str());
         DeleteRunValue();
-        DeleteFileW(RecordFile().c_str());
-        RemoveDirectoryW(RecordFile().c_str());
+        DeleteFileW(ToWide(RecordFile()).c_str());
+        RemoveDirectoryW(ToWide(RecordFile()).c_str());
         SetLogPixels(96);
     }
 
@@ -246,7 +168,7 @@ protected:
             << "no file dialog";
         HWND name = nullptr;
         ASSERT_TRUE(WaitFor([&] { return (name = GetDlgItem(dialog, 0x47C)) != nullptr; }, 5s));
-        SetWindowTextW(name, path.c_str());
+        SetWindowTextW(name, ToWide(path).c_str());
         PostMessageW(dialog, WM_COMMAND, IDOK, 0);
         EXPECT_TRUE(WaitFor([&] { return !IsWindow(dialog); }, 10s)) << "the dialog stayed";
     }
@@ -332,7 +254,7 @@ TEST_P(StartupManagerAtDpi, DisableApplyReopenEnableApply) {
 // changes nothing: the value stays in the Run key, the row keeps its mark, and one message
 // says why.
 TEST_F(StartupManager, UnwritableRecordFileChangesNothingAndSaysWhy) {
-    ASSERT_TRUE(CreateDirectoryW(RecordFile().c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(ToWide(RecordFile()).c_str(), nullptr));
     app_.emplace();
     ASSERT_TRUE(app_->started());
     menu_ = app_->WaitForWindow("VorlaneMainMenu", "Vorlane");
@@ -402,11 +324,11 @@ TEST_F(StartupManager, SecondCopyManagerClosesItselfAndItsMenuAnswers) {
 std::vector<std::string> PacksListed() {
     std::vector<std::string> packs;
     WIN32_FIND_DATAW found{};
-    HANDLE find = FindFirstFileW((DistFolder() + "\\Lang\\*").c_str(), &found);
+    HANDLE find = FindFirstFileW(ToWide(DistFolder() + "\\Lang\\*").c_str(), &found);
     if (find == INVALID_HANDLE_VALUE)
         return packs;
     do {
-        const std::string name = found.cFileName;
+        const std::string name = ToUtf8(found.cFileName);
         if (!(found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN |
                                         FILE_ATTRIBUTE_SYSTEM)) &&
             name.size() > 4 && _stricmp(name.c_str() + name.size() - 4, ".ini") == 0)
@@ -419,10 +341,10 @@ std::vector<std::string> PacksListed() {
 // A profile saved through the file dialog brings the rows back after other marks; then the
 // switch to German, asked first, gives the window, its columns and its rows German texts.
 TEST_F(StartupManager, ProfileRoundTripThenSwitchToGerman) {
-    char temp[MAX_PATH] = {};
-    ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0u);
-    profile_ = std::string(temp) + "vorlane-e2e.Pro";
-    DeleteFileW(profile_.c_str());
+    const std::string temp = TempPath();
+    ASSERT_FALSE(temp.empty());
+    profile_ = temp + "vorlane-e2e.Pro";
+    DeleteFileW(ToWide(profile_).c_str());
     app_.emplace();
     ASSERT_TRUE(app_->started());
     menu_ = app_->WaitForWindow("VorlaneMainMenu", "Vorlane");
@@ -494,26 +416,33 @@ TEST_F(StartupManager, OtherViewEntryAndAnEntryWindowsDisabled) {
     const auto set = [](HKEY root, const char* path, REGSAM view, const char* name, DWORD type,
                         const std::string& bytes) {
         HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExW(root, path, 0, nullptr, 0, KEY_SET_VALUE | view, nullptr, &key,
-                                  nullptr),
+        ASSERT_EQ(RegCreateKeyExW(root, ToWide(path).c_str(), 0, nullptr, 0, KEY_SET_VALUE | view,
+                                  nullptr, &key, nullptr),
                   0);
-        RegSetValueExW(key, name, 0, type, reinterpret_cast<const BYTE*>(bytes.data()),
-                       static_cast<DWORD>(bytes.size()));
+        // A string is stored as the registry keeps strings, in UTF-16.
+        const std::wstring text = type == REG_SZ ? ToWide(bytes) : std::wstring();
+        const void* data = type == REG_SZ ? static_cast<const void*>(text.data()) : bytes.data();
+        const std::size_t size = type == REG_SZ ? text.size() * sizeof(wchar_t) : bytes.size();
+        RegSetValueExW(key, ToWide(name).c_str(), 0, type, static_cast<const BYTE*>(data),
+                       static_cast<DWORD>(size));
         RegCloseKey(key);
     };
     const auto read = [](HKEY root, const char* path, REGSAM view,
                          const char* name) -> std::optional<std::string> {
         HKEY key = nullptr;
-        if (RegOpenKeyExW(root, path, 0, KEY_QUERY_VALUE | view, &key) != 0)
+        if (RegOpenKeyExW(root, ToWide(path).c_str(), 0, KEY_QUERY_VALUE | view, &key) != 0)
             return std::nullopt;
-        char data[512];
+        wchar_t data[512];
         DWORD size = sizeof data;
-        const LONG status = RegQueryValueExW(key, name, nullptr, nullptr,
+        DWORD type = 0;
+        const LONG status = RegQueryValueExW(key, ToWide(name).c_str(), nullptr, &type,
                                              reinterpret_cast<BYTE*>(data), &size);
         RegCloseKey(key);
         if (status != 0)
             return std::nullopt;
-        return std::string(data, size);
+        if (type == REG_SZ)
+            return ToUtf8(std::wstring_view(data, size / sizeof(wchar_t)));
+        return std::string(reinterpret_cast<const char*>(data), size);
     };
     const std::string wowData(kWowCommand, sizeof kWowCommand);  // with its NUL
     set(HKEY_LOCAL_MACHINE, kRunKey, KEY_WOW64_32KEY, kWowName, REG_SZ, wowData);
@@ -582,12 +511,13 @@ TEST_F(StartupManager, OtherViewEntryAndAnEntryWindowsDisabled) {
     CloseManager(manager);
 
     HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_SET_VALUE | KEY_WOW64_32KEY, &key) == 0) {
-        RegDeleteValueW(key, kWowName);
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, ToWide(kRunKey).c_str(), 0,
+                      KEY_SET_VALUE | KEY_WOW64_32KEY, &key) == 0) {
+        RegDeleteValueW(key, ToWide(kWowName).c_str());
         RegCloseKey(key);
     }
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, kApproved, 0, KEY_SET_VALUE, &key) == 0) {
-        RegDeleteValueW(key, kEntryName);
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, ToWide(kApproved).c_str(), 0, KEY_SET_VALUE, &key) == 0) {
+        RegDeleteValueW(key, ToWide(kEntryName).c_str());
         RegCloseKey(key);
     }
 }
@@ -601,10 +531,10 @@ INSTANTIATE_TEST_SUITE_P(Dpi, StartupManagerAtDpi, ::testing::Values(96, 144),
 // profile, enabled again by hand, then the profile loaded and "&Just Apply" chosen: the value
 // leaves the Run key and its record, as the profile gave it, goes to SaveProf.pro.
 TEST_F(StartupManager, LoadedProfileIsWhatJustApplyCarriesOut) {
-    char temp[MAX_PATH] = {};
-    ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0u);
-    profile_ = std::string(temp) + "vorlane-e2e-apply.pro";
-    DeleteFileW(profile_.c_str());
+    const std::string temp = TempPath();
+    ASSERT_FALSE(temp.empty());
+    profile_ = temp + "vorlane-e2e-apply.pro";
+    DeleteFileW(ToWide(profile_).c_str());
     app_.emplace();
     ASSERT_TRUE(app_->started());
     menu_ = app_->WaitForWindow("VorlaneMainMenu", "Vorlane");

@@ -9,6 +9,7 @@
 #include <objbase.h>
 
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +27,8 @@
 #include "platform/win32/session_win32.h"
 #include "platform/win32/settings_win32.h"
 #include "platform/win32/shell_win32.h"
+#include "platform/win32/wide.h"
+#include "platform/win32/window_support.h"
 #include "startup/startup_manager_window.h"
 #include "uninstall/uninstall_list_window.h"
 
@@ -33,8 +36,8 @@ namespace {
 
 using namespace vorlane;
 
-constexpr char kSampleKey[] =
-    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\VorlaneTextFitSample";
+constexpr wchar_t kSampleKey[] =
+    L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\VorlaneTextFitSample";
 constexpr char kSampleName[] = "Text Fit Sample Program";
 
 std::vector<std::string> g_misfits;
@@ -43,17 +46,17 @@ int g_textsMeasured = 0;
 std::string g_situation;  // "<dpi> dpi, <language>"
 
 std::string ClassOf(HWND window) {
-    char name[64] = {};
-    GetClassNameW(window, name, sizeof name);
-    return name;
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, static_cast<int>(std::size(name)));
+    return platform::Narrow(name);
 }
 
 std::string TextOf(HWND window) {
     const int length = GetWindowTextLengthW(window);
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
     GetWindowTextW(window, text.data(), length + 1);
     text.resize(static_cast<std::size_t>(length));
-    return text;
+    return platform::Narrow(text);
 }
 
 // How the control lays its text out: the DrawText flags that match its style, and the room
@@ -128,7 +131,7 @@ void MeasureControl(HWND control, const std::string& windowName) {
     auto font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
     HGDIOBJ old = SelectObject(dc, font ? static_cast<HGDIOBJ>(font) : GetStockObject(SYSTEM_FONT));
     RECT need{0, 0, roomWidth > 0 ? roomWidth : 1, 0};
-    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &need,
+    win32::DrawUtf8(dc, text, &need,
               layout.format | DT_CALCRECT | DT_EXPANDTABS);
     SelectObject(dc, old);
     ReleaseDC(control, dc);
@@ -167,7 +170,7 @@ void MeasureWindow(HWND window, const std::string& windowName) {
 // A modal dialog is measured from inside its own message loop: a timer looks for it, measures
 // it and closes it, and the command that opened it then returns.
 struct ModalProbe {
-    const char* windowClass = nullptr;
+    const wchar_t* windowClass = nullptr;
     const char* name = nullptr;
     bool seen = false;
 };
@@ -183,7 +186,7 @@ void CALLBACK MeasureOpenDialog(HWND, UINT, UINT_PTR timer, DWORD) {
     PostMessageW(dialog, WM_CLOSE, 0, 0);
 }
 
-void MeasureModal(HWND list, int commandId, const char* windowClass, const char* name) {
+void MeasureModal(HWND list, int commandId, const wchar_t* windowClass, const char* name) {
     g_modal = ModalProbe{windowClass, name, false};
     const UINT_PTR timer = SetTimer(nullptr, 0, 100, MeasureOpenDialog);
     SendMessageW(list, WM_COMMAND, MAKEWPARAM(commandId, BN_CLICKED),
@@ -198,14 +201,14 @@ bool SelectSample(HWND listWindow) {
     HWND list = GetDlgItem(listWindow, uninstall::kIdList);
     const auto count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
     for (int row = 0; row < count; ++row) {
-        char text[256] = {};
+        wchar_t text[256] = {};
         LVITEMW item{};
         item.iSubItem = 0;
         item.pszText = text;
-        item.cchTextMax = sizeof text;
+        item.cchTextMax = static_cast<int>(std::size(text));
         SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row),
                      reinterpret_cast<LPARAM>(&item));
-        if (std::string(text) != kSampleName)
+        if (platform::Narrow(text) != kSampleName)
             continue;
         LVITEMW state{};
         state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
@@ -232,29 +235,29 @@ void SeedSample() {
     if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, kSampleKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
                         &key, nullptr) != ERROR_SUCCESS)
         return;
-    const std::pair<const char*, const char*> values[] = {
-        {"DisplayName", kSampleName},
-        {"DisplayVersion", "12.345.6789.0"},
-        {"Publisher", "Sample Publisher Incorporated"},
-        {"UninstallString", "C:\\Program Files\\Sample\\uninstall.exe /quiet"},
-        {"HelpLink", "http://www.example.com/help"},
-        {"URLInfoAbout", "http://www.example.com/about"},
-        {"InstallLocation", "C:\\Program Files\\Sample"},
+    const std::pair<const wchar_t*, std::wstring> values[] = {
+        {L"DisplayName", platform::Widen(kSampleName)},
+        {L"DisplayVersion", L"12.345.6789.0"},
+        {L"Publisher", L"Sample Publisher Incorporated"},
+        {L"UninstallString", L"C:\\Program Files\\Sample\\uninstall.exe /quiet"},
+        {L"HelpLink", L"http://www.example.com/help"},
+        {L"URLInfoAbout", L"http://www.example.com/about"},
+        {L"InstallLocation", L"C:\\Program Files\\Sample"},
     };
     for (const auto& [name, text] : values)
-        RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
-                       static_cast<DWORD>(std::string(text).size() + 1));
+        RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                       static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
     RegCloseKey(key);
 }
 
 std::vector<std::string> LanguagePacks(const std::string& programFolder) {
     std::vector<std::string> packs;
     WIN32_FIND_DATAW found{};
-    HANDLE find = FindFirstFileW((programFolder + "\\Lang\\*.ini").c_str(), &found);
+    HANDLE find = FindFirstFileW(platform::Widen(programFolder + "\\Lang\\*.ini").c_str(), &found);
     if (find == INVALID_HANDLE_VALUE)
         return packs;
     do {
-        packs.emplace_back(found.cFileName);
+        packs.push_back(platform::Narrow(found.cFileName));
     } while (FindNextFileW(find, &found));
     FindClose(find);
     return packs;

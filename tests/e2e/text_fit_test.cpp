@@ -21,8 +21,8 @@ namespace {
 // Wine takes the screen's dpi from here as each program starts.
 void SetLogPixels(DWORD dpi) {
     HKEY key = nullptr;
-    if (RegCreateKeyW(HKEY_CURRENT_USER, "Control Panel\\Desktop", &key) == 0) {
-        RegSetValueExW(key, "LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi),
+    if (RegCreateKeyW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", &key) == 0) {
+        RegSetValueExW(key, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi),
                        sizeof dpi);
         RegCloseKey(key);
     }
@@ -35,22 +35,22 @@ std::string ReadFileText(const std::string& path) {
 
 // Copies a folder with everything in it; false when any part could not be copied.
 bool CopyTree(const std::string& from, const std::string& to) {
-    if (!CreateDirectoryW(to.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+    if (!CreateDirectoryW(ToWide(to).c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
         return false;
     WIN32_FIND_DATAW found{};
-    HANDLE find = FindFirstFileW((from + "\\*").c_str(), &found);
+    HANDLE find = FindFirstFileW((ToWide(from + "\\*").c_str()), &found);
     if (find == INVALID_HANDLE_VALUE)
         return false;
     bool copied = true;
     do {
-        const std::string name = found.cFileName;
+        const std::string name = ToUtf8(found.cFileName);
         if (name == "." || name == "..")
             continue;
         const std::string source = from + "\\" + name;
         const std::string target = to + "\\" + name;
         copied = copied && ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
                                 ? CopyTree(source, target)
-                                : CopyFileW(source.c_str(), target.c_str(), FALSE) != 0);
+                                : CopyFileW(ToWide(source).c_str(), ToWide(target).c_str(), FALSE) != 0);
     } while (FindNextFileW(find, &found));
     FindClose(find);
     return copied;
@@ -58,15 +58,14 @@ bool CopyTree(const std::string& from, const std::string& to) {
 
 // The program folder's data and the probe, in a fresh folder of the test's own.
 std::string ProbeFolder(const std::string& dist, const std::string& programs) {
-    char temp[MAX_PATH] = {};
-    GetTempPathW(MAX_PATH, temp);
-    const std::string folder = std::string(temp) + "vorlane-text-fit-" +
+    const std::string temp = TempPath();
+    const std::string folder = temp + "vorlane-text-fit-" +
                                std::to_string(GetCurrentProcessId());
     if (!CopyTree(dist, folder))
         return {};
-    DeleteFileW((folder + "\\vorlane.exe").c_str());
+    DeleteFileW((ToWide(folder + "\\vorlane.exe").c_str()));
     const std::string probe = "vorlane_text_fit_probe.exe";
-    if (!CopyFileW((programs + "\\" + probe).c_str(), (folder + "\\" + probe).c_str(), FALSE))
+    if (!CopyFileW((ToWide(programs + "\\" + probe).c_str()), (ToWide(folder + "\\" + probe).c_str()), FALSE))
         return {};
     return folder;
 }
@@ -83,12 +82,12 @@ TEST_P(TextFit, EveryLabelAndButtonHoldsItsText) {
     const std::string folder = ProbeFolder(DistFolder(), WinePath(programs));
     ASSERT_FALSE(folder.empty());
     const std::string probe = folder + "\\vorlane_text_fit_probe.exe";
-    ASSERT_NE(GetFileAttributesW(probe.c_str()), INVALID_FILE_ATTRIBUTES) << probe;
+    ASSERT_NE(GetFileAttributesW(ToWide(probe).c_str()), INVALID_FILE_ATTRIBUTES) << probe;
 
     SetLogPixels(static_cast<DWORD>(GetParam()));
     const std::string report = folder + "\\report.txt";
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    HANDLE out = CreateFileW(report.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+    HANDLE out = CreateFileW(ToWide(report).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(out, INVALID_HANDLE_VALUE);
     STARTUPINFOW si{};
@@ -98,9 +97,9 @@ TEST_P(TextFit, EveryLabelAndButtonHoldsItsText) {
     si.hStdError = out;
     si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     PROCESS_INFORMATION pi{};
-    std::string line = "\"" + probe + "\"";
-    ASSERT_TRUE(CreateProcessW(probe.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                               folder.c_str(), &si, &pi));
+    std::wstring line = ToWide("\"" + probe + "\"");
+    ASSERT_TRUE(CreateProcessW(ToWide(probe).c_str(), line.data(), nullptr, nullptr, TRUE, 0,
+                               nullptr, ToWide(folder).c_str(), &si, &pi));
     CloseHandle(out);
     const DWORD waited = WaitForSingleObject(pi.hProcess, 90000);
     if (waited != WAIT_OBJECT_0)

@@ -39,65 +39,13 @@ std::string Program(const char* name) {
 }
 
 void SetText(HKEY key, const char* name, const std::string& text) {
-    RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                   static_cast<DWORD>(text.size() + 1));
+    SetRegText(key, name, text);
 }
 
-// A block of the program's memory for list-view messages that carry pointers.
-class RemoteBlock {
+// The program's uninstall list: the registry key name is the third column.
+class RemoteList : public RemoteListView {
 public:
-    RemoteBlock(DWORD pid, SIZE_T size) : size_(size) {
-        process_ =
-            OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
-        if (process_) {
-            base_ = static_cast<char*>(
-                VirtualAllocEx(process_, nullptr, size, MEM_COMMIT, PAGE_READWRITE));
-        }
-    }
-    ~RemoteBlock() {
-        if (base_)
-            VirtualFreeEx(process_, base_, 0, MEM_RELEASE);
-        if (process_)
-            CloseHandle(process_);
-    }
-    RemoteBlock(const RemoteBlock&) = delete;
-    RemoteBlock& operator=(const RemoteBlock&) = delete;
-
-    char* base() const { return base_; }
-    bool Write(SIZE_T offset, const void* data, SIZE_T size) {
-        return base_ && WriteProcessMemory(process_, base_ + offset, data, size, nullptr);
-    }
-    bool Read(SIZE_T offset, void* data, SIZE_T size) {
-        return base_ && ReadProcessMemory(process_, base_ + offset, data, size, nullptr);
-    }
-
-private:
-    HANDLE process_ = nullptr;
-    char* base_ = nullptr;
-    SIZE_T size_;
-};
-
-// The list view of another process, read and driven through a block of its memory.
-class RemoteList {
-public:
-    RemoteList(DWORD pid, HWND list) : list_(list), block_(pid, 4096) {}
-
-    int Count() const { return static_cast<int>(SendMessageW(list_, LVM_GETITEMCOUNT, 0, 0)); }
-
-    std::string Text(int row, int column) {
-        LVITEMW item{};
-        item.iSubItem = column;
-        item.cchTextMax = 1024;
-        item.pszText = block_.base() + 1024;
-        block_.Write(0, &item, sizeof item);
-        const auto length =
-            static_cast<int>(SendMessageW(list_, LVM_GETITEMTEXTW, static_cast<WPARAM>(row),
-                                          reinterpret_cast<LPARAM>(block_.base())));
-        std::string text(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
-        if (length > 0)
-            block_.Read(1024, text.data(), text.size());
-        return text;
-    }
+    using RemoteListView::RemoteListView;
 
     int Find(const std::string& key) {
         for (int row = 0; row < Count(); ++row) {
@@ -106,37 +54,9 @@ public:
         }
         return -1;
     }
-
-    void Select(int row) {
-        LVITEMW item{};
-        item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-        item.state = LVIS_SELECTED | LVIS_FOCUSED;
-        block_.Write(0, &item, sizeof item);
-        SendMessageW(list_, LVM_SETITEMSTATE, static_cast<WPARAM>(row),
-                     reinterpret_cast<LPARAM>(block_.base()));
-    }
-
-    POINT RowCentre(int row) {
-        RECT r{};
-        r.left = LVIR_LABEL;
-        block_.Write(0, &r, sizeof r);
-        SendMessageW(list_, LVM_GETITEMRECT, static_cast<WPARAM>(row),
-                     reinterpret_cast<LPARAM>(block_.base()));
-        block_.Read(0, &r, sizeof r);
-        return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-    }
-
-private:
-    HWND list_;
-    RemoteBlock block_;
 };
 
-// An edit control's text: GetWindowTextW does not ask another process's control for it.
-std::string EditText(HWND edit) {
-    char text[1024] = {};
-    SendMessageW(edit, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
-    return text;
-}
+std::string EditText(HWND edit) { return ControlText(edit); }
 
 bool Visible(HWND window) {
     return IsWindow(window) && IsWindowVisible(window);
@@ -159,15 +79,15 @@ protected:
     void TearDown() override {
         app_.reset();
         for (const char* name : {"VorlaneE2E_Editor", "VorlaneE2E_Player", "VorlaneE2E_Slow"}) {
-            RegDeleteKeyW(HKEY_LOCAL_MACHINE, (kUninstallKey + name).c_str());
+            RegDeleteKeyW(HKEY_LOCAL_MACHINE, (ToWide(kUninstallKey + name).c_str()));
         }
         SetLogPixels(96);
     }
     // Wine takes the screen's dpi from here as each program starts.
     static void SetLogPixels(DWORD dpi) {
         HKEY key = nullptr;
-        if (RegCreateKeyW(HKEY_CURRENT_USER, "Control Panel\\Desktop", &key) == 0) {
-            RegSetValueExW(key, "LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi),
+        if (RegCreateKeyW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", &key) == 0) {
+            RegSetValueExW(key, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi),
                            sizeof dpi);
             RegCloseKey(key);
         }
@@ -176,7 +96,7 @@ protected:
                      const std::string& uninstall, const std::string& publisher,
                      const std::string& help) {
         HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyW(HKEY_LOCAL_MACHINE, (kUninstallKey + name).c_str(), &key), 0);
+        ASSERT_EQ(RegCreateKeyW(HKEY_LOCAL_MACHINE, (ToWide(kUninstallKey + name).c_str()), &key), 0);
         SetText(key, "DisplayName", display);
         SetText(key, "UninstallString", uninstall);
         SetText(key, "Publisher", publisher);
@@ -339,23 +259,22 @@ TEST_F(UninstallManager, CancelWhileTheUninstallerRunsClosesAtOnce) {
 // A program folder without the skin file: the details dialog refuses to open with "Can't
 // load skin file"; the confirmation still opens, plain.
 TEST_F(UninstallManager, WithoutTheSkinFileDetailsRefuseAndConfirmationOpens) {
-    char temp[MAX_PATH] = {};
-    GetTempPathW(MAX_PATH, temp);
+    const std::string temp = TempPath();
     const std::string folder =
-        std::string(temp) + "vorlane-noskin-" + std::to_string(GetCurrentProcessId());
-    CreateDirectoryW(folder.c_str(), nullptr);
+        temp + "vorlane-noskin-" + std::to_string(GetCurrentProcessId());
+    CreateDirectoryW(ToWide(folder).c_str(), nullptr);
     std::vector<std::string> copied;
     WIN32_FIND_DATAW found{};
-    HANDLE find = FindFirstFileW((DistFolder() + "\\*").c_str(), &found);
+    HANDLE find = FindFirstFileW(ToWide(DistFolder() + "\\*").c_str(), &found);
     ASSERT_NE(find, INVALID_HANDLE_VALUE);
     do {
-        const std::string name = found.cFileName;
+        const std::string name = ToUtf8(found.cFileName);
         if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
-            lstrcmpiW(name.c_str(), "unin.skn") == 0) {
+            lstrcmpiW(ToWide(name).c_str(), L"unin.skn") == 0) {
             continue;
         }
         const std::string target = folder + "\\" + name;
-        if (CopyFileW((DistFolder() + "\\" + name).c_str(), target.c_str(), FALSE)) {
+        if (CopyFileW(ToWide(DistFolder() + "\\" + name).c_str(), ToWide(target).c_str(), FALSE)) {
             copied.push_back(target);
         }
     } while (FindNextFileW(find, &found));
@@ -386,8 +305,8 @@ TEST_F(UninstallManager, WithoutTheSkinFileDetailsRefuseAndConfirmationOpens) {
     }
     app_.reset();
     for (const std::string& file : copied)
-        DeleteFileW(file.c_str());
-    RemoveDirectoryW(folder.c_str());
+        DeleteFileW(ToWide(file).c_str());
+    RemoveDirectoryW(ToWide(folder).c_str());
 }
 
 // 64-bit Windows keeps 32-bit programs apart, and per-user installs live below the current
@@ -399,7 +318,7 @@ TEST_F(UninstallManager, MixedListOfBothViewsAndTheUserWithDetailsOfAPerUserProg
     const auto seedIn = [](HKEY root, REGSAM view, const std::string& name,
                            const std::string& display, const std::string& publisher) {
         HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExW(root, (kUninstallKey + name).c_str(), 0, nullptr, 0,
+        ASSERT_EQ(RegCreateKeyExW(root, (ToWide(kUninstallKey + name).c_str()), 0, nullptr, 0,
                                   KEY_ALL_ACCESS | view, nullptr, &key, nullptr),
                   0);
         SetText(key, "DisplayName", display);
@@ -455,8 +374,8 @@ TEST_F(UninstallManager, MixedListOfBothViewsAndTheUserWithDetailsOfAPerUserProg
         EXPECT_TRUE(WaitFor([&] { return !IsWindow(details); }));
     }
     app_.reset();
-    RegDeleteKeyExW(HKEY_LOCAL_MACHINE, (kUninstallKey + old32).c_str(), KEY_WOW64_32KEY, 0);
-    RegDeleteKeyW(HKEY_CURRENT_USER, (kUninstallKey + mine).c_str());
+    RegDeleteKeyExW(HKEY_LOCAL_MACHINE, (ToWide(kUninstallKey + old32).c_str()), KEY_WOW64_32KEY, 0);
+    RegDeleteKeyW(HKEY_CURRENT_USER, (ToWide(kUninstallKey + mine).c_str()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Dpi, UninstallManagerAtDpi, ::testing::Values(96, 144),
