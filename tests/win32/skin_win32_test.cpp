@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/win32/wide.h"
 #include "platform/geometry.h"
 #include "platform/win32/dpi.h"
 #include "platform/win32/files_win32.h"
@@ -29,7 +30,7 @@
 namespace vorlane::skin {
 namespace {
 
-constexpr char kDemoClass[] = "VorlaneSkinDemo";
+constexpr wchar_t kDemoClass[] = L"VorlaneSkinDemo";
 
 // The last command a demo window received: its id, notification code and sender.
 UINT g_lastCommand = 0;
@@ -118,9 +119,9 @@ struct Demo {
     HWND status = nullptr;
 };
 
-HWND Child(HWND parent, const char* cls, const char* text, DWORD style, int x, int y, int w, int h,
-           int dpi, int id = 0) {
-    HWND child = CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | style, Scaled(x, dpi),
+HWND Child(HWND parent, const wchar_t* cls, const char* text, DWORD style, int x, int y, int w,
+           int h, int dpi, int id = 0) {
+    HWND child = CreateWindowExW(0, cls, vorlane::platform::Widen(text).c_str(), WS_CHILD | WS_VISIBLE | style, Scaled(x, dpi),
                                  Scaled(y, dpi), Scaled(w, dpi), Scaled(h, dpi), parent,
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                  GetModuleHandleW(nullptr), nullptr);
@@ -155,28 +156,28 @@ Demo MakeDemo(const char* title, bool withMenu = false) {
     if (withMenu) {
         menu = CreateMenu();
         HMENU profile = CreatePopupMenu();
-        AppendMenuW(profile, MF_STRING, 121, "&Save to profile");
-        AppendMenuW(profile, MF_STRING, 122, "&Load from profile");
+        AppendMenuW(profile, MF_STRING, 121, L"&Save to profile");
+        AppendMenuW(profile, MF_STRING, 122, L"&Load from profile");
         HMENU apply = CreatePopupMenu();
-        AppendMenuW(apply, MF_STRING, 134, "&Just Apply");
-        AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(profile), "&Profile");
-        AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(apply), "&Apply");
+        AppendMenuW(apply, MF_STRING, 134, L"&Just Apply");
+        AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(profile), L"&Profile");
+        AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(apply), L"&Apply");
     }
     AdjustWindowRect(&r, style, menu != nullptr);
-    d.window = CreateWindowExW(0, kDemoClass, title, style, 40, 40, r.right - r.left,
+    d.window = CreateWindowExW(0, kDemoClass, vorlane::platform::Widen(title).c_str(), style, 40, 40, r.right - r.left,
                                r.bottom - r.top, nullptr, menu, GetModuleHandleW(nullptr), nullptr);
     HWND w = d.window;
     d.label = CreateSkinLabel(
         w, 1, "Found :", RECT{Scaled(16, dpi), Scaled(14, dpi), Scaled(216, dpi), Scaled(30, dpi)});
     SendMessageW(d.label, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)),
                  FALSE);
-    d.frame = Child(w, "BUTTON", "Options", BS_GROUPBOX, 16, 40, 220, 96, dpi);
-    d.check = Child(w, "BUTTON", "Ascending \\ Descending", BS_AUTOCHECKBOX | WS_TABSTOP, 30, 64,
+    d.frame = Child(w, L"BUTTON", "Options", BS_GROUPBOX, 16, 40, 220, 96, dpi);
+    d.check = Child(w, L"BUTTON", "Ascending \\ Descending", BS_AUTOCHECKBOX | WS_TABSTOP, 30, 64,
                     196, 20, dpi);
     SendMessageW(d.check, BM_SETCHECK, BST_CHECKED, 0);
-    d.radio = Child(w, "BUTTON", "Details", BS_AUTORADIOBUTTON | WS_TABSTOP, 30, 94, 196, 20, dpi);
-    d.edit = Child(w, "EDIT", "Vorlane 1.0", ES_READONLY | WS_BORDER, 256, 46, 204, 22, dpi);
-    d.plain = Child(w, "STATIC", "A plain static stays plain", 0, 256, 80, 204, 18, dpi);
+    d.radio = Child(w, L"BUTTON", "Details", BS_AUTORADIOBUTTON | WS_TABSTOP, 30, 94, 196, 20, dpi);
+    d.edit = Child(w, L"EDIT", "Vorlane 1.0", ES_READONLY | WS_BORDER, 256, 46, 204, 22, dpi);
+    d.plain = Child(w, L"STATIC", "A plain static stays plain", 0, 256, 80, 204, 18, dpi);
     d.marker = CreateSkinLabel(
         w, 2, "", RECT{Scaled(20, dpi), Scaled(155, dpi), Scaled(29, dpi), Scaled(164, dpi)});
     d.note = CreateSkinLabel(
@@ -184,11 +185,11 @@ Demo MakeDemo(const char* title, bool withMenu = false) {
         "Use Vorlane to uninstall program and Uninstall start up program and clean temporay "
         "file and clean traces",
         RECT{Scaled(36, dpi), Scaled(150, dpi), Scaled(236, dpi), Scaled(196, dpi)});
-    d.uninstall = Child(w, "BUTTON", "&Uninstall", BS_DEFPUSHBUTTON | WS_TABSTOP, 256, 200, 98, 28,
+    d.uninstall = Child(w, L"BUTTON", "&Uninstall", BS_DEFPUSHBUTTON | WS_TABSTOP, 256, 200, 98, 28,
                         dpi, kIdUninstall);
     d.cancel =
-        Child(w, "BUTTON", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 362, 200, 98, 28, dpi, kIdCancel);
-    d.status = CreateWindowExW(0, STATUSCLASSNAMEW, "", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, w,
+        Child(w, L"BUTTON", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 362, 200, 98, 28, dpi, kIdCancel);
+    d.status = CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, w,
                                nullptr, GetModuleHandleW(nullptr), nullptr);
     int parts[] = {Scaled(240, dpi), -1};
     SendMessageW(d.status, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(parts));
@@ -536,7 +537,7 @@ std::thread PickFirstMenuItem(std::atomic<bool>& picked) {
     return std::thread([&picked] {
         for (int tries = 0; tries < 300 && !picked; ++tries) {
             Sleep(10);
-            HWND popup = FindWindowW("#32768", nullptr);
+            HWND popup = FindWindowW(L"#32768", nullptr);
             DWORD pid = 0;
             if (popup)
                 GetWindowThreadProcessId(popup, &pid);
@@ -588,7 +589,7 @@ TEST_F(SkinWindow, ASkinThatDidNotLoadLeavesThePlainLook) {
     const std::string damaged = folder.path() + "\\unin.skn";
     {
         const win32::UniqueFile file(
-            CreateFileW(damaged.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+            CreateFileW(vorlane::platform::Widen(damaged).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
         ASSERT_TRUE(file);
         DWORD written = 0;
         ASSERT_TRUE(WriteFile(file.get(), "\x89PNG\r\n\x1a\n", 8, &written, nullptr));
@@ -632,9 +633,9 @@ std::thread AnswerMessageBox(MessageBoxSeen& seen, std::atomic<bool>& answered) 
                 [](HWND w, LPARAM p) -> BOOL {
                     DWORD pid = 0;
                     GetWindowThreadProcessId(w, &pid);
-                    char cls[16] = {};
-                    GetClassNameW(w, cls, sizeof cls);
-                    if (pid == GetCurrentProcessId() && std::string(cls) == "#32770" &&
+                    wchar_t cls[16] = {};
+                    GetClassNameW(w, cls, 16);
+                    if (pid == GetCurrentProcessId() && std::wstring(cls) == L"#32770" &&
                         IsWindowVisible(w)) {
                         reinterpret_cast<Find*>(p)->box = w;
                         return FALSE;
@@ -644,20 +645,20 @@ std::thread AnswerMessageBox(MessageBoxSeen& seen, std::atomic<bool>& answered) 
                 reinterpret_cast<LPARAM>(&find));
             if (!find.box)
                 continue;
-            char text[256] = {};
-            GetWindowTextW(find.box, text, sizeof text);
-            seen.title = text;
-            GetDlgItemTextW(find.box, 0xFFFF, text, sizeof text);
-            seen.text = text;
+            wchar_t text[256] = {};
+            GetWindowTextW(find.box, text, 256);
+            seen.title = vorlane::platform::Narrow(text);
+            GetDlgItemTextW(find.box, 0xFFFF, text, 256);
+            seen.text = vorlane::platform::Narrow(text);
             for (HWND c = GetWindow(find.box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
-                char cls[16] = {};
-                GetClassNameW(c, cls, sizeof cls);
+                wchar_t cls[16] = {};
+                GetClassNameW(c, cls, 16);
                 if (!IsWindowVisible(c))
                     continue;
-                if (std::string(cls) == "Button")
+                if (std::wstring(cls) == L"Button")
                     ++seen.buttons;
                 if ((GetWindowLongW(c, GWL_STYLE) & SS_TYPEMASK) == SS_ICON &&
-                    std::string(cls) == "Static" && SendMessageW(c, STM_GETICON, 0, 0)) {
+                    std::wstring(cls) == L"Static" && SendMessageW(c, STM_GETICON, 0, 0)) {
                     seen.icon = true;
                 }
             }
@@ -867,12 +868,12 @@ TEST_F(SkinWindow, ALabelDrawsWithTheFontItAnswers) {
     Skin skin;
     skin.Load(platform::kOk,
               "vorlane-skin 1\n[Label]\nText = #000000\nFont = Tahoma\nFontSize = 20\n");
-    SetWindowTextW(d.label, "Hg");
+    SetWindowTextW(d.label, L"Hg");
     SetWindowPos(d.label, nullptr, 0, 0, 200, 60, SWP_NOMOVE | SWP_NOZORDER);
     ApplyElement(skin, "Label", d.label);
     const int dpi = win32::WindowDpi(d.label);
     LOGFONTW font = FontOf(d.label);
-    EXPECT_STREQ(font.lfFaceName, "Tahoma");
+    EXPECT_STREQ(font.lfFaceName, L"Tahoma");
     EXPECT_EQ(font.lfHeight, PointsAt(20, dpi));
     // The window setting its own font again does not take the skin's away.
     SendMessageW(d.label, WM_SETFONT, reinterpret_cast<WPARAM>(set), TRUE);

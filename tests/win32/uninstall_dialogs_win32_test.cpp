@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/wide.h"
 #include "app/services.h"
 #include "language/language.h"
 #include "platform/geometry.h"
@@ -51,15 +52,15 @@ private:
 };
 
 std::string Text(HWND window) {
-    char text[512] = {};
-    GetWindowTextW(window, text, sizeof text);
-    return text;
+    wchar_t text[512] = {};
+    GetWindowTextW(window, text, 512);
+    return vorlane::platform::Narrow(text);
 }
 
 std::string ClassOf(HWND window) {
-    char name[64] = {};
-    GetClassNameW(window, name, sizeof name);
-    return name;
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    return vorlane::platform::Narrow(name);
 }
 
 // The labels and buttons of `window` whose caption is cut: wider or higher than the control
@@ -80,7 +81,7 @@ std::vector<std::string> CutCaptions(HWND window) {
     HDC dc = GetDC(window);
     for (HWND control : controls) {
         const std::string cls = ClassOf(control);
-        const bool button = lstrcmpiW(cls.c_str(), "Button") == 0;
+        const bool button = lstrcmpiW(vorlane::platform::Widen(cls).c_str(), L"Button") == 0;
         if (!button && cls != "VorlaneSkinLabel")
             continue;
         const std::string text = Text(control);
@@ -112,7 +113,7 @@ std::vector<std::string> CutCaptions(HWND window) {
             HFONT made = CreateFontIndirectW(&f);
             HGDIOBJ old = SelectObject(dc, made);
             RECT r{0, 0, 0, 0};
-            DrawTextW(dc, text.c_str(), -1, &r,
+            DrawTextW(dc, vorlane::platform::Widen(text).c_str(), -1, &r,
                       DT_CALCRECT | DT_SINGLELINE | (button ? 0u : UINT{DT_NOPREFIX}));
             SelectObject(dc, old);
             DeleteObject(made);
@@ -147,10 +148,10 @@ void ChangeDpi(HWND window, int from, int to) {
     SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(to, to), reinterpret_cast<LPARAM>(&suggested));
 }
 
-HWND OwnedWindow(HWND owner, const char* cls) {
+HWND OwnedWindow(HWND owner, const wchar_t* cls) {
     struct Search {
         HWND owner;
-        const char* cls;
+        const wchar_t* cls;
         HWND found;
     } search{owner, cls, nullptr};
     EnumThreadWindows(
@@ -158,7 +159,7 @@ HWND OwnedWindow(HWND owner, const char* cls) {
         [](HWND window, LPARAM param) -> BOOL {
             auto* s = reinterpret_cast<Search*>(param);
             if (GetWindow(window, GW_OWNER) == s->owner && IsWindowVisible(window) &&
-                ClassOf(window) == s->cls) {
+                ClassOf(window) == vorlane::platform::Narrow(s->cls)) {
                 s->found = window;
                 return FALSE;
             }
@@ -173,13 +174,13 @@ bool SelectRow(HWND list, const std::string& displayName) {
     HWND view = GetDlgItem(list, kIdList);
     const auto count = static_cast<int>(SendMessageW(view, LVM_GETITEMCOUNT, 0, 0));
     for (int row = 0; row < count; ++row) {
-        char text[256] = {};
+        wchar_t text[256] = {};
         LVITEMW item{};
         item.pszText = text;
-        item.cchTextMax = sizeof text;
+        item.cchTextMax = 256;
         SendMessageW(view, LVM_GETITEMTEXTW, static_cast<WPARAM>(row),
                      reinterpret_cast<LPARAM>(&item));
-        if (displayName == text) {
+        if (displayName == vorlane::platform::Narrow(text)) {
             LVITEMW state{};
             state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
             state.state = LVIS_SELECTED | LVIS_FOCUSED;
@@ -200,7 +201,7 @@ struct Script {
     Opened opened = Opened::Confirmation;
     Closing closing = Closing::CloseMessage;
     HWND list = nullptr;
-    const char* dialogClass = nullptr;
+    const wchar_t* dialogClass = nullptr;
     DWORD start = 0;
     HWND dialog = nullptr;
     bool uninstallClicked = false;
@@ -273,18 +274,20 @@ protected:
         const std::string sleeper =
             "\"" + WinePath(std::string(programs) + "/vorlane_sleeper.exe") + "\" 2000";
         HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyW(HKEY_LOCAL_MACHINE, (kUninstallKey + name_).c_str(), &key), 0);
+        ASSERT_EQ(RegCreateKeyW(HKEY_LOCAL_MACHINE, (vorlane::platform::Widen(kUninstallKey + name_).c_str()), &key), 0);
         for (auto [value, text] :
              {std::pair{"DisplayName", display_}, std::pair{"UninstallString", sleeper}}) {
-            RegSetValueExW(key, value, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                           static_cast<DWORD>(text.size() + 1));
+            const std::wstring wide = vorlane::platform::Widen(text);
+            RegSetValueExW(key, vorlane::platform::Widen(value).c_str(), 0, REG_SZ,
+                           reinterpret_cast<const BYTE*>(wide.c_str()),
+                           static_cast<DWORD>((wide.size() + 1) * sizeof(wchar_t)));
         }
         RegCloseKey(key);
     }
     void TearDown() override {
         if (HWND list = reinterpret_cast<HWND>(UninstallListWindow()))
             DestroyWindow(list);
-        RegDeleteKeyW(HKEY_LOCAL_MACHINE, (kUninstallKey + name_).c_str());
+        RegDeleteKeyW(HKEY_LOCAL_MACHINE, (vorlane::platform::Widen(kUninstallKey + name_).c_str()));
     }
 
     HWND Open() {
