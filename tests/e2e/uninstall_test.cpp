@@ -135,6 +135,30 @@ protected:
     HWND list_ = nullptr;
 };
 
+// Programs registered under names outside any ANSI code page are listed as they are
+// registered, and drawn with real glyphs (the screenshot shows it).
+TEST_F(UninstallManager, ListsCyrillicAndChineseNamesAsRegistered) {
+    const std::pair<const char*, const char*> kPrograms[] = {
+        {"VorlaneE2E_Cyrillic", "Редактор Ёлка 3"},
+        {"VorlaneE2E_Chinese", "图片浏览器 2026"},
+    };
+    for (const auto& [key, display] : kPrograms)
+        Seed(key, display, Program("sleeper") + " 100", "Vorlane E2E", "");
+    OpenFromMenu();
+    if (!HasFatalFailure()) {
+        RemoteList rows(app_->pid(), GetDlgItem(list_, uninstall::kIdList));
+        for (const auto& [key, display] : kPrograms) {
+            SCOPED_TRACE(key);
+            const int row = rows.Find(key);
+            ASSERT_GE(row, 0);
+            EXPECT_EQ(rows.Text(row, 0), display);
+        }
+        Shot(list_, "unicode-names");
+    }
+    for (const auto& [key, display] : kPrograms)
+        DeleteRegKey(HKEY_LOCAL_MACHINE, kUninstallKey + key);
+}
+
 // The whole path, at each screen DPI, with pictures of every window.
 class UninstallManagerAtDpi : public UninstallManager, public ::testing::WithParamInterface<int> {
 protected:
