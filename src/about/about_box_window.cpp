@@ -14,6 +14,7 @@
 #include "platform/geometry.h"
 #include "platform/win32/dpi.h"
 #include "platform/win32/handles.h"
+#include "platform/win32/wide.h"
 #include "platform/win32/window_support.h"
 #include "skin/skin_window.h"
 
@@ -101,11 +102,11 @@ public:
     void ShowText(AboutText which, const std::string& text) override {
         HWND target = which == AboutText::Caption ? window_ : ControlFor(which);
         if (target)
-            SetWindowTextA(target, text.c_str());
+            SetWindowTextW(target, platform::Widen(text).c_str());
     }
     void ShowMessage(const std::string& text) override {
-        const std::string title(design::kMessageTitle);
-        MessageBoxA(window_, text.c_str(), title.c_str(), MB_OK);
+        MessageBoxW(window_, platform::Widen(text).c_str(),
+                    platform::Widen(design::kMessageTitle).c_str(), MB_OK);
     }
     void Close() override {
         if (modal_) {
@@ -165,7 +166,7 @@ LRESULT CALLBACK DialogKeys(int code, WPARAM wParam, LPARAM lParam) {
         const AboutWindow* box = Loaded().current.get();
         if (box && box->alive() && !box->modal() && msg->message >= WM_KEYFIRST &&
             msg->message <= WM_KEYLAST && IsWithin(msg->hwnd, box->hwnd()) &&
-            IsDialogMessageA(box->hwnd(), msg)) {
+            IsDialogMessageW(box->hwnd(), msg)) {
             msg->message = WM_NULL;
         }
     }
@@ -176,15 +177,15 @@ bool RegisterAboutClass() {
     static bool registered = false;
     if (registered)
         return true;
-    WNDCLASSEXA wc{};
+    WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = win32::BoundWindowProc<AboutWindow>;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.hIcon = LoadIconA(wc.hInstance, MAKEINTRESOURCEA(1));
-    wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hIcon = LoadIconW(wc.hInstance, MAKEINTRESOURCEW(1));
+    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_3DFACE + 1));
     wc.lpszClassName = kAboutWindowClass;
-    registered = RegisterClassExA(&wc) != 0;
+    registered = RegisterClassExW(&wc) != 0;
     return registered;
 }
 
@@ -226,15 +227,15 @@ bool AboutWindow::Load(HWND owner) {
     const int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
     const int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
     const std::string& caption = controller_.Text(AboutText::Caption);
-    if (!CreateWindowExA(0, kAboutWindowClass, caption.c_str(), style, x, y, width, height, owner,
-                         nullptr, GetModuleHandleA(nullptr), this)) {
+    if (!CreateWindowExW(0, kAboutWindowClass, platform::Widen(caption).c_str(), style, x, y, width, height, owner,
+                         nullptr, GetModuleHandleW(nullptr), this)) {
         window_ = nullptr;
         return false;
     }
     CreateControls();
     if (!KeyboardHook()) {
         KeyboardHook() =
-            SetWindowsHookExA(WH_GETMESSAGE, DialogKeys, nullptr, GetCurrentThreadId());
+            SetWindowsHookExW(WH_GETMESSAGE, DialogKeys, nullptr, GetCurrentThreadId());
     }
 
     platform::Files& files = services_.files;
@@ -252,14 +253,14 @@ bool AboutWindow::Load(HWND owner) {
 }
 
 void AboutWindow::CreateControls() {
-    HINSTANCE instance = GetModuleHandleA(nullptr);
+    HINSTANCE instance = GetModuleHandleW(nullptr);
     // Made at no size: LayOut places them.
-    auto make = [&](const char* windowClass, const std::string* text, DWORD style, int id) {
-        return CreateWindowExA(
-            0, windowClass, text ? text->c_str() : nullptr, WS_CHILD | WS_VISIBLE | style, 0, 0, 0,
+    auto make = [&](const wchar_t* windowClass, const std::string* text, DWORD style, int id) {
+        return CreateWindowExW(
+            0, windowClass, text ? platform::Widen(*text).c_str() : nullptr, WS_CHILD | WS_VISIBLE | style, 0, 0, 0,
             0, window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
     };
-    picture_ = make("STATIC", nullptr, SS_ICON | SS_CENTERIMAGE | SS_REALSIZECONTROL, kIdAboutIcon);
+    picture_ = make(L"STATIC", nullptr, SS_ICON | SS_CENTERIMAGE | SS_REALSIZECONTROL, kIdAboutIcon);
     const RECT none{0, 0, 0, 0};
     auto label = [&](AboutText which, int id) {
         return skin::CreateSkinLabel(window_, id, controller_.Text(which), none);
@@ -269,9 +270,9 @@ void AboutWindow::CreateControls() {
     description_ = label(AboutText::Description, kIdAboutDescription);
     contact_ = label(AboutText::Contact, kIdAboutContact);
     disclaimer_ = label(AboutText::Disclaimer, kIdAboutDisclaimer);
-    ok_ = make("BUTTON", &controller_.Text(AboutText::OkButton), WS_TABSTOP | BS_DEFPUSHBUTTON,
+    ok_ = make(L"BUTTON", &controller_.Text(AboutText::OkButton), WS_TABSTOP | BS_DEFPUSHBUTTON,
                kIdAboutOk);
-    sysInfo_ = make("BUTTON", &controller_.Text(AboutText::SysInfoButton),
+    sysInfo_ = make(L"BUTTON", &controller_.Text(AboutText::SysInfoButton),
                     WS_TABSTOP | BS_PUSHBUTTON, kIdAboutSysInfo);
     LayOut();
 }
@@ -295,16 +296,16 @@ void AboutWindow::LayOut() {
         SetWindowPos(p.control, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                      SWP_NOZORDER | SWP_NOACTIVATE);
         if (p.control != picture_ && font)
-            SendMessageA(p.control, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
+            SendMessageW(p.control, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
     }
     if (font)
         font_ = std::move(font);
 
     const int iconSize = platform::ScaleToDpi(kIconPixels, dpi_);
-    win32::UniqueIcon icon(static_cast<HICON>(LoadImageA(
-        GetModuleHandleA(nullptr), MAKEINTRESOURCEA(1), IMAGE_ICON, iconSize, iconSize, 0)));
+    win32::UniqueIcon icon(static_cast<HICON>(LoadImageW(
+        GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1), IMAGE_ICON, iconSize, iconSize, 0)));
     if (picture_ && icon) {
-        SendMessageA(picture_, STM_SETICON, reinterpret_cast<WPARAM>(icon.get()), 0);
+        SendMessageW(picture_, STM_SETICON, reinterpret_cast<WPARAM>(icon.get()), 0);
         icon_ = std::move(icon);
     }
 }
@@ -343,7 +344,7 @@ void AboutWindow::RunModal(HWND owner) {
     modal_ = true;
     closed_ = false;
     // A box that the caption pass created hidden, or that was open modeless, has no owner yet.
-    SetWindowLongPtrA(window_, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
+    SetWindowLongPtrW(window_, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
     if (owner)
         EnableWindow(owner, FALSE);
     ShowWindow(window_, SW_SHOWNORMAL);
@@ -351,7 +352,7 @@ void AboutWindow::RunModal(HWND owner) {
     SetFocus(ok_);
     MSG msg;
     while (!closed_ && window_ != nullptr) {
-        const BOOL got = GetMessageA(&msg, nullptr, 0, 0);
+        const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
         if (got <= 0) {
             if (got == 0)
                 PostQuitMessage(static_cast<int>(msg.wParam));
@@ -361,10 +362,10 @@ void AboutWindow::RunModal(HWND owner) {
         // so that the owner takes no command while the box is open.
         if (owner && IsInput(msg.message) && IsWithin(msg.hwnd, owner))
             continue;
-        if (window_ && IsDialogMessageA(window_, &msg))
+        if (window_ && IsDialogMessageW(window_, &msg))
             continue;
         TranslateMessage(&msg);
-        DispatchMessageA(&msg);
+        DispatchMessageW(&msg);
     }
     // The owner first, so that it becomes the active window as the box goes.
     if (owner) {
@@ -398,7 +399,7 @@ LRESULT AboutWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
                 UnhookWindowsHookEx(KeyboardHook());
                 KeyboardHook() = nullptr;
             }
-            return DefWindowProcA(window, message, wParam, lParam);
+            return DefWindowProcW(window, message, wParam, lParam);
         }
         case WM_COMMAND:
             if (HIWORD(wParam) != BN_CLICKED)
@@ -430,7 +431,7 @@ LRESULT AboutWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         default:
             break;
     }
-    return DefWindowProcA(window_, message, wParam, lParam);
+    return DefWindowProcW(window_, message, wParam, lParam);
 }
 
 // The loaded box, loading it (hidden) when there is none; nullptr when it cannot be loaded.

@@ -11,7 +11,7 @@ namespace vorlane::about {
 
 class AboutBoxController;
 
-inline constexpr char kAboutWindowClass[] = "VorlaneAbout";
+inline constexpr wchar_t kAboutWindowClass[] = L"VorlaneAbout";
 
 // Control ids, for the view and for drivers that work the box from outside.
 enum AboutControlId : int {

@@ -82,10 +82,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
         return 1;
     MSG message{};
     BOOL got;
-    while ((got = GetMessageA(&message, nullptr, 0, 0)) > 0) {
+    while ((got = GetMessageW(&message, nullptr, 0, 0)) > 0) {
         TranslateMessage(&message);
-        DispatchMessageA(&message);
+        DispatchMessageW(&message);
     }
-    // WM_QUIT carries the exit code; a failing GetMessageA is no clean end.
+    // WM_QUIT carries the exit code; a failing GetMessageW is no clean end.
     return got == 0 ? static_cast<int>(message.wParam) : 1;
 }

@@ -22,6 +22,7 @@
 #include "platform/geometry.h"
 #include "platform/win32/dpi.h"
 #include "platform/win32/handles.h"
+#include "platform/win32/wide.h"
 #include "platform/win32/window_support.h"
 #include "skin/skin_window.h"
 
@@ -32,7 +33,7 @@ namespace {
 using platform::Rect;
 using win32::PlaceAt;
 
-constexpr char kWindowTitle[] = "Vorlane";
+constexpr wchar_t kWindowTitle[] = L"Vorlane";
 constexpr char kSaveFilter[] = "Text Files (*.txt)|*.txt|All Files (*.*)|*.*";
 constexpr COLORREF kBackground = RGB(0xE0, 0xE0, 0xE0);
 constexpr UINT_PTR kBannerTimer = 1;
@@ -51,7 +52,7 @@ std::size_t IndexOf(CleanerKind kind) {
     return kind == CleanerKind::kBrowser ? 0 : 1;
 }
 
-const char* ClassOf(CleanerKind kind) {
+const wchar_t* ClassOf(CleanerKind kind) {
     return kind == CleanerKind::kBrowser ? kBrowserCleanerClass : kWindowsCleanerClass;
 }
 
@@ -62,12 +63,11 @@ SIZE NeededSize(HWND control, std::string_view text, UINT format, int width = 0)
     const win32::WindowDc dc = win32::WindowDc::Client(control);
     if (!dc)
         return size;
-    auto font = reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0));
+    auto font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
     const win32::Selected chosen(
         dc.get(), font ? static_cast<HGDIOBJ>(font) : GetStockObject(DEFAULT_GUI_FONT));
     RECT need{0, 0, std::max(width, 1), 0};
-    DrawTextA(dc.get(), text.data(), static_cast<int>(text.size()), &need,
-              format | DT_CALCRECT | DT_EXPANDTABS);
+    win32::DrawUtf8(dc.get(), text, &need, format | DT_CALCRECT | DT_EXPANDTABS);
     size.cx = need.right - need.left;
     size.cy = need.bottom - need.top;
     return size;
@@ -109,7 +109,7 @@ public:
     // CleanerView
     void ShowChecked(int box, bool checked) override {
         if (box >= 0 && box < 4 && boxes_[static_cast<std::size_t>(box)])
-            SendMessageA(boxes_[static_cast<std::size_t>(box)], BM_SETCHECK,
+            SendMessageW(boxes_[static_cast<std::size_t>(box)], BM_SETCHECK,
                          checked ? BST_CHECKED : BST_UNCHECKED, 0);
     }
     void ShowBusy(bool busy) override;
@@ -119,7 +119,8 @@ public:
     void PumpMessages() override;
     std::optional<std::string> AskSavePath() override;
     void ShowLogSaved() override {
-        MessageBoxA(window_, texts_.logSaved.c_str(), kWindowTitle, MB_OK | MB_ICONINFORMATION);
+        MessageBoxW(window_, platform::Widen(texts_.logSaved).c_str(),
+                    kWindowTitle, MB_OK | MB_ICONINFORMATION);
     }
     void SetBannerTimer(bool on) override {
         if (!window_)
@@ -132,15 +133,14 @@ public:
     }
     void Close() override {
         if (window_)
-            PostMessageA(window_, WM_CLOSE, 0, 0);
+            PostMessageW(window_, WM_CLOSE, 0, 0);
     }
 
 private:
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
     void OnCommand(int id);
-    void OnGetDispInfo(NMLVDISPINFOA& info) const;
-    void OnGetDispInfoW(NMLVDISPINFOW& info) const;
+    void OnGetDispInfo(NMLVDISPINFOW& info) const;
     LRESULT OnCustomDraw(NMLVCUSTOMDRAW& draw) const;
     void CreateControls();
     void MakeFont();
@@ -191,16 +191,16 @@ bool RegisterCleanerClass(CleanerKind kind) {
     bool& done = registered[IndexOf(kind)];
     if (done)
         return true;
-    WNDCLASSEXA wc{};
+    WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = win32::BoundWindowProc<CleanerWnd>;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.hIcon = LoadIconA(wc.hInstance, MAKEINTRESOURCEA(1));
-    wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hIcon = LoadIconW(wc.hInstance, MAKEINTRESOURCEW(1));
+    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     // The class keeps its brush for as long as the program runs.
     wc.hbrBackground = CreateSolidBrush(kBackground);
     wc.lpszClassName = ClassOf(kind);
-    done = RegisterClassExA(&wc) != 0;
+    done = RegisterClassExW(&wc) != 0;
     return done;
 }
 
@@ -221,8 +221,8 @@ bool CleanerWnd::Open() {
     const int height = outer.bottom - outer.top;
     const int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
     const int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
-    if (!CreateWindowExA(WS_EX_APPWINDOW, ClassOf(kind_), kWindowTitle, style, x, y, width, height,
-                         nullptr, nullptr, GetModuleHandleA(nullptr), this)) {
+    if (!CreateWindowExW(WS_EX_APPWINDOW, ClassOf(kind_), kWindowTitle, style, x, y, width, height,
+                         nullptr, nullptr, GetModuleHandleW(nullptr), this)) {
         window_ = nullptr;
         return false;
     }
@@ -244,40 +244,40 @@ void CleanerWnd::MakeFont() {
     controls.insert(controls.end(), boxes_.begin(), boxes_.end());
     for (HWND control : controls) {
         if (control)
-            SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
+            SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
     }
     font_ = std::move(font);  // the old font goes only now that no control uses it
 }
 
 void CleanerWnd::CreateControls() {
-    HINSTANCE instance = GetModuleHandleA(nullptr);
+    HINSTANCE instance = GetModuleHandleW(nullptr);
     const auto id = [](int value) { return reinterpret_cast<HMENU>(static_cast<INT_PTR>(value)); };
     heading_ = skin::CreateSkinLabel(window_, kIdCleanerHeading, texts_.heading,
                                      PlaceAt(design_.heading, dpi_));
     for (std::size_t i = 0; i < boxes_.size(); ++i) {
         boxes_[i] =
-            CreateWindowExA(0, "BUTTON", texts_.boxes[i].c_str(),
+            CreateWindowExW(0, L"BUTTON", platform::Widen(texts_.boxes[i]).c_str(),
                             WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 0, 0, 0,
                             window_, id(kIdCheck1 + static_cast<int>(i)), instance, nullptr);
     }
     // One column without a header; the rows' texts are asked for as they are drawn.
-    list_ = CreateWindowExA(WS_EX_CLIENTEDGE, WC_LISTVIEWA, "",
+    list_ = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
                             WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA |
                                 LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOCOLUMNHEADER,
                             0, 0, 0, 0, window_, id(kIdCleanerLog), instance, nullptr);
     if (list_) {
-        SendMessageA(list_, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT,
+        SendMessageW(list_, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT,
                      LVS_EX_FULLROWSELECT);
-        SendMessageA(list_, LVM_SETBKCOLOR, 0, kBackground);
-        SendMessageA(list_, LVM_SETTEXTBKCOLOR, 0, kBackground);
-        LVCOLUMNA column{};
+        SendMessageW(list_, LVM_SETBKCOLOR, 0, kBackground);
+        SendMessageW(list_, LVM_SETTEXTBKCOLOR, 0, kBackground);
+        LVCOLUMNW column{};
         column.mask = LVCF_WIDTH;
         column.cx = 100;
-        SendMessageA(list_, LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&column));
+        SendMessageW(list_, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
     }
     const DWORD button = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
     const auto makeButton = [&](const std::string& caption, int controlId) {
-        return CreateWindowExA(0, "BUTTON", caption.c_str(), button, 0, 0, 0, 0, window_,
+        return CreateWindowExW(0, L"BUTTON", platform::Widen(caption).c_str(), button, 0, 0, 0, 0, window_,
                                id(controlId), instance, nullptr);
     };
     selectAll_ = makeButton(texts_.selectAll, kIdSelectAll);
@@ -291,7 +291,7 @@ void CleanerWnd::CreateControls() {
             markers_[i] = skin::CreateSkinLabel(window_, kIdMarker1 + static_cast<int>(i), "",
                                                 PlaceAt(design_.markers[i], dpi_));
     }
-    progress_ = CreateWindowExA(0, "STATIC", "",
+    progress_ = CreateWindowExW(0, L"STATIC", L"",
                                 WS_CHILD | SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_ENDELLIPSIS, 0, 0,
                                 0, 0, window_, id(kIdProgress), instance, nullptr);
     cancel_ = makeButton(texts_.cancel, kIdCancel);
@@ -426,8 +426,8 @@ void CleanerWnd::FitColumn() {
     RECT client{};
     GetClientRect(list_, &client);
     const int width = std::max<int>(client.right - client.left, columnNeed_);
-    if (SendMessageA(list_, LVM_GETCOLUMNWIDTH, 0, 0) != width)
-        SendMessageA(list_, LVM_SETCOLUMNWIDTH, 0, width);
+    if (SendMessageW(list_, LVM_GETCOLUMNWIDTH, 0, 0) != width)
+        SendMessageW(list_, LVM_SETCOLUMNWIDTH, 0, width);
 }
 
 void CleanerWnd::ShowLog(const CleanLog& log) {
@@ -457,13 +457,13 @@ void CleanerWnd::ShowLogNow(const CleanLog& log) {
         columnNeed_ = 0;
         restart = true;
         // Takes the selection along, whichever row has it.
-        SendMessageA(list_, LVM_DELETEALLITEMS, 0, 0);
+        SendMessageW(list_, LVM_DELETEALLITEMS, 0, 0);
     }
     if (rows.size() > shownRows_) {
         // Only a row longer than any before is measured; the measurement is the list's font.
         const win32::WindowDc dc = win32::WindowDc::Client(list_);
         if (dc) {
-            auto font = reinterpret_cast<HFONT>(SendMessageA(list_, WM_GETFONT, 0, 0));
+            auto font = reinterpret_cast<HFONT>(SendMessageW(list_, WM_GETFONT, 0, 0));
             const win32::Selected chosen(
                 dc.get(), font ? static_cast<HGDIOBJ>(font) : GetStockObject(DEFAULT_GUI_FONT));
             for (std::size_t i = shownRows_; i < rows.size(); ++i) {
@@ -471,8 +471,8 @@ void CleanerWnd::ShowLogNow(const CleanLog& log) {
                     continue;
                 longestRow_ = rows[i].size();
                 SIZE extent{};
-                GetTextExtentPoint32A(dc.get(), rows[i].c_str(), static_cast<int>(rows[i].size()),
-                                      &extent);
+                const std::wstring row = platform::Widen(rows[i]);
+                GetTextExtentPoint32W(dc.get(), row.c_str(), static_cast<int>(row.size()), &extent);
                 // The list's own room around a row's text.
                 columnNeed_ =
                     std::max<int>(columnNeed_, extent.cx + platform::ScaleToDpi(16, dpi_));
@@ -482,7 +482,7 @@ void CleanerWnd::ShowLogNow(const CleanLog& log) {
     const bool grew = rows.size() != shownRows_ || restart;
     shownRows_ = rows.size();
     if (grew) {
-        SendMessageA(list_, LVM_SETITEMCOUNT, shownRows_,
+        SendMessageW(list_, LVM_SETITEMCOUNT, shownRows_,
                      restart ? 0 : LVSICF_NOSCROLL | LVSICF_NOINVALIDATEALL);
         if (restart)
             InvalidateRect(list_, nullptr, TRUE);
@@ -493,31 +493,27 @@ void CleanerWnd::ShowLogNow(const CleanLog& log) {
         // Only the row selected before loses its selection: asking the list to clear every
         // row walks all of them, each turn, and a long log would slow the purge more and more.
         if (shownSelected_ && *shownSelected_ < shownRows_) {
-            LVITEMA none{};
+            LVITEMW none{};
             none.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-            SendMessageA(list_, LVM_SETITEMSTATE, *shownSelected_, reinterpret_cast<LPARAM>(&none));
+            SendMessageW(list_, LVM_SETITEMSTATE, *shownSelected_, reinterpret_cast<LPARAM>(&none));
         }
         if (selected && *selected < shownRows_) {
-            LVITEMA state{};
+            LVITEMW state{};
             state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
             state.state = LVIS_SELECTED | LVIS_FOCUSED;
-            SendMessageA(list_, LVM_SETITEMSTATE, *selected, reinterpret_cast<LPARAM>(&state));
-            SendMessageA(list_, LVM_ENSUREVISIBLE, *selected, FALSE);
+            SendMessageW(list_, LVM_SETITEMSTATE, *selected, reinterpret_cast<LPARAM>(&state));
+            SendMessageW(list_, LVM_ENSUREVISIBLE, *selected, FALSE);
         }
         shownSelected_ = selected;
     }
 }
 
-void CleanerWnd::OnGetDispInfo(NMLVDISPINFOA& info) const {
+void CleanerWnd::OnGetDispInfo(NMLVDISPINFOW& info) const {
     CopyLogRow(controller_.Log().Rows(), shownRows_, info);
 }
 
 LRESULT CleanerWnd::OnCustomDraw(NMLVCUSTOMDRAW& draw) const {
     return DrawSelectedRow(list_, draw);
-}
-
-void CleanerWnd::OnGetDispInfoW(NMLVDISPINFOW& info) const {
-    CopyLogRow(controller_.Log().Rows(), shownRows_, info);
 }
 
 void CleanerWnd::ShowProgress(std::string_view heading, std::uint64_t removed) {
@@ -533,7 +529,7 @@ void CleanerWnd::ShowProgress(std::string_view heading, std::uint64_t removed) {
     if (text == progressText_)
         return;
     progressText_ = std::move(text);
-    SetWindowTextA(progress_, progressText_.c_str());
+    SetWindowTextW(progress_, platform::Widen(progressText_).c_str());
     ShowWindow(progress_, SW_SHOWNA);
 }
 
@@ -571,7 +567,7 @@ void CleanerWnd::ShowBusy(bool busy) {
     // An empty line is hidden: the skin paints a label's background, a band of nothing.
     progressText_.clear();
     if (progress_) {
-        SetWindowTextA(progress_, "");
+        SetWindowTextW(progress_, L"");
         ShowWindow(progress_, SW_HIDE);
     }
     // The pointer changes at once where it is over the window, not at the mouse's next move.
@@ -588,20 +584,20 @@ bool CleanerWnd::SetCursorFor(HWND over) {
     if (!busy_)
         return false;
     const bool answers = over != nullptr && over == cancel_;
-    SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(answers ? IDC_ARROW : IDC_WAIT)));
+    SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(answers ? IDC_ARROW : IDC_WAIT)));
     return true;
 }
 
 void CleanerWnd::PumpMessages() {
     MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
         if (message.message == WM_QUIT) {
             // The main loop ends the program once the run has returned to it.
             PostQuitMessage(static_cast<int>(message.wParam));
             return;
         }
         TranslateMessage(&message);
-        DispatchMessageA(&message);
+        DispatchMessageW(&message);
     }
 }
 
@@ -633,7 +629,7 @@ void CleanerWnd::OnDpiChanged(int dpi, const RECT& suggested) {
 void CleanerWnd::OnCommand(int id) {
     if (id >= kIdCheck1 && id <= kIdCheck4) {
         HWND box = boxes_[static_cast<std::size_t>(id - kIdCheck1)];
-        controller_.OnCheck(id - kIdCheck1, SendMessageA(box, BM_GETCHECK, 0, 0) == BST_CHECKED);
+        controller_.OnCheck(id - kIdCheck1, SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED);
         return;
     }
     switch (id) {
@@ -687,16 +683,12 @@ LRESULT CleanerWnd::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
             break;
         case WM_NOTIFY: {
             auto* header = reinterpret_cast<NMHDR*>(lParam);
-            if (header->hwndFrom == list_ && header->code == LVN_GETDISPINFOA) {
-                OnGetDispInfo(*reinterpret_cast<NMLVDISPINFOA*>(lParam));
+            if (header->hwndFrom == list_ && header->code == LVN_GETDISPINFOW) {
+                OnGetDispInfo(*reinterpret_cast<NMLVDISPINFOW*>(lParam));
                 return 0;
             }
             if (header->hwndFrom == list_ && header->code == NM_CUSTOMDRAW)
                 return OnCustomDraw(*reinterpret_cast<NMLVCUSTOMDRAW*>(lParam));
-            if (header->hwndFrom == list_ && header->code == LVN_GETDISPINFOW) {
-                OnGetDispInfoW(*reinterpret_cast<NMLVDISPINFOW*>(lParam));
-                return 0;
-            }
             break;
         }
         case WM_COMMAND:
@@ -709,7 +701,7 @@ LRESULT CleanerWnd::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_CTLCOLORBTN: {
             HDC dc = reinterpret_cast<HDC>(wParam);
             SetBkColor(dc, kBackground);
-            return static_cast<LRESULT>(GetClassLongPtrA(window_, GCLP_HBRBACKGROUND));
+            return static_cast<LRESULT>(GetClassLongPtrW(window_, GCLP_HBRBACKGROUND));
         }
         case WM_SETFOCUS:
             if (boxes_[0])
@@ -730,7 +722,7 @@ LRESULT CleanerWnd::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
             }
             return 0;
         case WM_NCDESTROY: {
-            const LRESULT result = DefWindowProcA(window_, message, wParam, lParam);
+            const LRESULT result = DefWindowProcW(window_, message, wParam, lParam);
             orphaned_ = true;
             window_ = nullptr;
             heading_ = list_ = selectAll_ = clean_ = analyze_ = saveLog_ = progress_ = cancel_ =
@@ -743,7 +735,7 @@ LRESULT CleanerWnd::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
         default:
             break;
     }
-    return DefWindowProcA(window_, message, wParam, lParam);
+    return DefWindowProcW(window_, message, wParam, lParam);
 }
 
 }  // namespace

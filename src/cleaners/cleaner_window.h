@@ -15,8 +15,8 @@
 
 namespace vorlane::cleaners {
 
-inline constexpr char kBrowserCleanerClass[] = "VorlaneBrowserCleaner";
-inline constexpr char kWindowsCleanerClass[] = "VorlaneWindowsCleaner";
+inline constexpr wchar_t kBrowserCleanerClass[] = L"VorlaneBrowserCleaner";
+inline constexpr wchar_t kWindowsCleanerClass[] = L"VorlaneWindowsCleaner";
 
 // Control ids, for the view and for drivers that work the window from outside.
 enum CleanerControlId : int {

@@ -2,21 +2,24 @@
 
 #include <algorithm>
 
+#include "platform/win32/wide.h"
+
 namespace vorlane::cleaners {
 
-void CopyLogRow(const std::vector<std::string>& rows, std::size_t shown, NMLVDISPINFOA& info) {
+void CopyLogRow(const std::vector<std::string>& rows, std::size_t shown, NMLVDISPINFOW& info) {
     if (!(info.item.mask & LVIF_TEXT) || info.item.pszText == nullptr || info.item.cchTextMax <= 0)
         return;
+    info.item.pszText[0] = L'\0';
     const auto index = static_cast<std::size_t>(info.item.iItem);
-    if (info.item.iItem < 0 || index >= rows.size() || index >= shown) {
-        info.item.pszText[0] = '\0';
+    if (info.item.iItem < 0 || index >= rows.size() || index >= shown)
         return;
-    }
-    const std::string& row = rows[index];
-    const std::size_t room = static_cast<std::size_t>(info.item.cchTextMax) - 1;
-    const std::size_t length = std::min(row.size(), room);
+    const std::wstring row = platform::Widen(rows[index]);
+    std::size_t length = std::min(row.size(), static_cast<std::size_t>(info.item.cchTextMax) - 1);
+    // A cut never leaves half of a surrogate pair at the end.
+    if (length > 0 && length < row.size() && row[length - 1] >= 0xD800 && row[length - 1] < 0xDC00)
+        --length;
     row.copy(info.item.pszText, length);
-    info.item.pszText[length] = '\0';
+    info.item.pszText[length] = L'\0';
 }
 
 // The selected row (the newest, during a run) in the selection colours even while the list
@@ -26,7 +29,7 @@ LRESULT DrawSelectedRow(HWND list, NMLVCUSTOMDRAW& draw) {
         case CDDS_PREPAINT:
             return CDRF_NOTIFYITEMDRAW;
         case CDDS_ITEMPREPAINT:
-            if (SendMessageA(list, LVM_GETITEMSTATE, draw.nmcd.dwItemSpec, LVIS_SELECTED) &
+            if (SendMessageW(list, LVM_GETITEMSTATE, draw.nmcd.dwItemSpec, LVIS_SELECTED) &
                 LVIS_SELECTED) {
                 draw.nmcd.uItemState &= ~static_cast<UINT>(CDIS_SELECTED | CDIS_FOCUS);
                 draw.clrText = GetSysColor(COLOR_HIGHLIGHTTEXT);
@@ -38,22 +41,5 @@ LRESULT DrawSelectedRow(HWND list, NMLVCUSTOMDRAW& draw) {
     }
 }
 
-// A list that speaks wide characters to its parent (the system decides) gets the row
-// converted from the ANSI code page.
-void CopyLogRow(const std::vector<std::string>& rows, std::size_t shown, NMLVDISPINFOW& info) {
-    if (!(info.item.mask & LVIF_TEXT) || info.item.pszText == nullptr || info.item.cchTextMax <= 0)
-        return;
-    info.item.pszText[0] = L'\0';
-    const auto index = static_cast<std::size_t>(info.item.iItem);
-    if (info.item.iItem < 0 || index >= rows.size() || index >= shown || rows[index].empty())
-        return;
-    const std::string& row = rows[index];
-    const int room = info.item.cchTextMax - 1;
-    const int length = MultiByteToWideChar(
-        CP_ACP, 0, row.data(),
-        static_cast<int>(std::min<std::size_t>(row.size(), static_cast<std::size_t>(room))),
-        info.item.pszText, room);
-    info.item.pszText[std::max(0, length)] = L'\0';
-}
 
 }  // namespace vorlane::cleaners

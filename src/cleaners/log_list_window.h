@@ -12,10 +12,8 @@
 
 namespace vorlane::cleaners {
 
-// Row `info.item.iItem`, cut to the room the list gives; an empty text past the rows shown.
-void CopyLogRow(const std::vector<std::string>& rows, std::size_t shown, NMLVDISPINFOA& info);
-// The same for a list that speaks wide characters to its parent (the system decides): the row
-// converted from the ANSI code page.
+// Row `info.item.iItem` (UTF-8) in the list's UTF-16, cut to the room the list gives; an empty
+// text past the rows shown.
 void CopyLogRow(const std::vector<std::string>& rows, std::size_t shown, NMLVDISPINFOW& info);
 
 // The selected row (the newest, during a run) in the selection colours even while the list

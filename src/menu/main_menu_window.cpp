@@ -27,6 +27,8 @@
 #include "platform/win32/dpi.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/instance_win32.h"
+#include "platform/win32/wide.h"
+#include "platform/win32/window_support.h"
 #include "skin/skin_window.h"
 #include "startup/startup_manager_window.h"
 #include "uninstall/uninstall_list_window.h"
@@ -35,8 +37,9 @@ namespace vorlane::menu {
 
 namespace {
 
-constexpr char kPlayerClass[] = "VorlaneMenuPlayer";
-static_assert(std::string_view(kPlayerClass) == kPlayerClassName, "the search must find it");
+constexpr wchar_t kPlayerClass[] = L"VorlaneMenuPlayer";
+static_assert(std::wstring_view(kPlayerClass).size() == kPlayerClassName.size(),
+              "the search must find it");
 constexpr char kMenuFileName[] = "\\vorlane.swf";
 constexpr char kHelpFileName[] = "\\Help.chm";
 constexpr UINT_PTR kAnimationTimer = 1;
@@ -148,7 +151,7 @@ public:
     }
     void Drag() override {
         ReleaseCapture();
-        SendMessageA(window_, WM_NCLBUTTONDOWN, HTCAPTION, 0);
+        SendMessageW(window_, WM_NCLBUTTONDOWN, HTCAPTION, 0);
     }
     void OpenUninstallManager() override { cmduninstall_Click(services_, window_); }
     void OpenBrowserCleaner() override { cmdcleantraces_Click(services_, window_); }
@@ -241,7 +244,7 @@ LRESULT CALLBACK MainMenuWndProc(HWND window, UINT message, WPARAM wParam, LPARA
     } catch (...) {
         // Out of memory in a handler: let the system's default handling stand.
     }
-    return DefWindowProcA(window, message, wParam, lParam);
+    return DefWindowProcW(window, message, wParam, lParam);
 }
 
 LRESULT CALLBACK PlayerWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -250,28 +253,28 @@ LRESULT CALLBACK PlayerWndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
             return g_menu->SurfaceProc(window, message, wParam, lParam);
     } catch (...) {
     }
-    return DefWindowProcA(window, message, wParam, lParam);
+    return DefWindowProcW(window, message, wParam, lParam);
 }
 
 bool RegisterClasses(HINSTANCE instance) {
-    WNDCLASSEXA menu{};
+    WNDCLASSEXW menu{};
     menu.cbSize = sizeof menu;
     menu.lpfnWndProc = MainMenuWndProc;
     menu.hInstance = instance;
-    menu.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    menu.hIcon = LoadIconA(nullptr, IDI_APPLICATION);
+    menu.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    menu.hIcon = LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
     menu.hbrBackground = nullptr;  // the surface covers every pixel
     menu.lpszClassName = kMainMenuClassName;
-    if (RegisterClassExA(&menu) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+    if (RegisterClassExW(&menu) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
         return false;
 
-    WNDCLASSEXA player{};
+    WNDCLASSEXW player{};
     player.cbSize = sizeof player;
     player.lpfnWndProc = PlayerWndProc;
     player.hInstance = instance;
-    player.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    player.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     player.lpszClassName = kPlayerClass;
-    return RegisterClassExA(&player) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+    return RegisterClassExW(&player) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
 // The menu file beside the program, read through the files port; the built-in layout when it
@@ -285,14 +288,14 @@ MenuFileResult MainMenu::ReadMenuFile() const {
             : static_cast<std::int32_t>(services_.files.ReadFile(folder + kMenuFileName, bytes));
     MenuFileResult file = LoadMenuFile(status, bytes, services_.codec);
     if (file.builtIn)
-        OutputDebugStringA(("Vorlane: built-in menu shown: " + file.error + "\n").c_str());
+        OutputDebugStringW(platform::Widen("Vorlane: built-in menu shown: " + file.error + "\n").c_str());
     for (const std::string& warning : file.warnings)
-        OutputDebugStringA(("Vorlane: menu file: " + warning + "\n").c_str());
+        OutputDebugStringW(platform::Widen("Vorlane: menu file: " + warning + "\n").c_str());
     return file;
 }
 
 bool MainMenu::Load(int showCommand) {
-    HINSTANCE instance = GetModuleHandleA(nullptr);
+    HINSTANCE instance = GetModuleHandleW(nullptr);
     if (!RegisterClasses(instance))
         return false;
     if (!Instance())
@@ -302,12 +305,12 @@ bool MainMenu::Load(int showCommand) {
     dpi_ = win32::WindowDpi(nullptr);
     const int width = ScaleToDpi(kMenuWidth, dpi_);
     const int height = ScaleToDpi(kMenuHeight, dpi_);
-    window_ = CreateWindowExA(WS_EX_APPWINDOW, kMainMenuClassName, kMainMenuTitle,
+    window_ = CreateWindowExW(WS_EX_APPWINDOW, kMainMenuClassName, kMainMenuTitle,
                               WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN, 0, 0, width,
                               height, nullptr, nullptr, instance, nullptr);
     if (window_ == nullptr)
         return false;
-    surface_ = CreateWindowExA(0, kPlayerClass, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, width,
+    surface_ = CreateWindowExW(0, kPlayerClass, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, width,
                                height, window_, nullptr, instance, nullptr);
 
     // The file's texts in the language of the pack chosen before the menu opened.
@@ -317,7 +320,7 @@ bool MainMenu::Load(int showCommand) {
     controller_.emplace(shown ? std::move(*shown) : language_->design(), *this, *this);
 
     RECT work{};
-    if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0))
+    if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0))
         work = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     SetWindowPos(window_, nullptr, work.left + (work.right - work.left - width) / 2,
                  work.top + (work.bottom - work.top - height) / 2, width, height,
@@ -389,10 +392,10 @@ void MainMenu::ApplyDpi(int dpi) {
 HFONT MainMenu::Font(int height, bool bold) {
     auto& font = fonts_[{height, bold}];
     if (!font) {
-        font = win32::UniqueFont(CreateFontA(
+        font = win32::UniqueFont(CreateFontW(
             -height, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_SWISS,
-            controller_->layout().fonts.face.c_str()));
+            platform::Widen(controller_->layout().fonts.face).c_str()));
     }
     return font.get();
 }
@@ -400,7 +403,8 @@ HFONT MainMenu::Font(int height, bool bold) {
 int MainMenu::MeasureText(HDC dc, std::string_view text, int height, bool bold) {
     win32::Selected font(dc, Font(height, bold));
     SIZE size{};
-    GetTextExtentPoint32A(dc, text.data(), static_cast<int>(text.size()), &size);
+    const std::wstring wide = platform::Widen(text);
+    GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
     return size.cx;
 }
 
@@ -413,12 +417,12 @@ void MainMenu::UpdateVisibility() {
 }
 
 LRESULT MainMenu::MenuProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    static const UINT lastCommandMessage = RegisterWindowMessageA(kLastCommandMessage);
+    static const UINT lastCommandMessage = RegisterWindowMessageW(kLastCommandMessage);
     if (message != 0 && message == lastCommandMessage) {
         return controller_ ? static_cast<LRESULT>(controller_->lastCommand()) : 0;
     }
     if (!controller_)
-        return DefWindowProcA(window, message, wParam, lParam);
+        return DefWindowProcW(window, message, wParam, lParam);
     switch (message) {
         case WM_SETFOCUS:
             if (surface_ != nullptr)
@@ -459,19 +463,19 @@ LRESULT MainMenu::MenuProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
             return 0;
         case WM_DESTROY:
             controller_->SetShown(false);
-            RemovePropA(window, kFirstPaintProperty);
+            RemovePropW(window, kFirstPaintProperty);
             RemovePropW(window, kRestingProperty);
             PostQuitMessage(0);
             return 0;
         default:
             break;
     }
-    return DefWindowProcA(window, message, wParam, lParam);
+    return DefWindowProcW(window, message, wParam, lParam);
 }
 
 LRESULT MainMenu::SurfaceProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!controller_)
-        return DefWindowProcA(window, message, wParam, lParam);
+        return DefWindowProcW(window, message, wParam, lParam);
     MenuController& menu = *controller_;
     const int x = static_cast<short>(LOWORD(lParam));
     const int y = static_cast<short>(HIWORD(lParam));
@@ -506,7 +510,7 @@ LRESULT MainMenu::SurfaceProc(HWND window, UINT message, WPARAM wParam, LPARAM l
             return 0;
         case WM_SETCURSOR:
             if (LOWORD(lParam) == HTCLIENT && menu.hovered() != MenuController::kNone) {
-                SetCursor(LoadCursorA(nullptr, IDC_HAND));
+                SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_HAND)));
                 return TRUE;
             }
             break;
@@ -562,7 +566,7 @@ LRESULT MainMenu::SurfaceProc(HWND window, UINT message, WPARAM wParam, LPARAM l
         default:
             break;
     }
-    return DefWindowProcA(window, message, wParam, lParam);
+    return DefWindowProcW(window, message, wParam, lParam);
 }
 
 // The surface's own context menu, as a player offers one. The hook keeps it from opening.
@@ -570,8 +574,8 @@ void MainMenu::ShowPlayerMenu(int x, int y) {
     HMENU popup = CreatePopupMenu();
     if (popup == nullptr)
         return;
-    AppendMenuA(popup, MF_STRING | (controller_->playing() ? MF_CHECKED : 0), kPlayerPlay, "&Play");
-    AppendMenuA(popup, MF_STRING, kPlayerRewind, "&Rewind");
+    AppendMenuW(popup, MF_STRING | (controller_->playing() ? MF_CHECKED : 0), kPlayerPlay, L"&Play");
+    AppendMenuW(popup, MF_STRING, kPlayerRewind, L"&Rewind");
     POINT at{x, y};
     ClientToScreen(surface_, &at);
     const UINT chosen = static_cast<UINT>(TrackPopupMenu(
@@ -600,7 +604,7 @@ void MainMenu::Paint() {
     }
     if (!painted_) {
         GdiFlush();
-        painted_ = SetPropA(window_, kFirstPaintProperty, reinterpret_cast<HANDLE>(1)) != FALSE;
+        painted_ = SetPropW(window_, kFirstPaintProperty, reinterpret_cast<HANDLE>(1)) != FALSE;
     }
     if (!timerRunning_ && !restMarked_) {
         GdiFlush();
@@ -655,18 +659,18 @@ void MainMenu::DrawScene() {
         win32::Selected font(dc, Font(titleHeight_, true));
         SetTextColor(dc, ToColorRef(c.text));
         RECT title = ToRect(46 * s, 6 * s, 220 * s, 30 * s);
-        DrawTextA(dc, layout.title.c_str(), static_cast<int>(layout.title.size()), &title,
+        win32::DrawUtf8(dc, layout.title, &title,
                   kLine | DT_LEFT | DT_TOP);
     }
     {
         win32::Selected font(dc, Font(PointsToPixels(layout.fonts.hintSize, dpi_), false));
         SetTextColor(dc, ToColorRef(c.subtext));
         RECT tagline = ToRect(47 * s, 27 * s, 220 * s, 40 * s);
-        DrawTextA(dc, layout.tagline.c_str(), static_cast<int>(layout.tagline.size()), &tagline,
+        win32::DrawUtf8(dc, layout.tagline, &tagline,
                   kLine | DT_LEFT | DT_TOP);
         SetTextColor(dc, ToColorRef(Mix(c.backgroundBottom, c.subtext, 0.75)));
         RECT footer = ToRect(0, 185 * s, w, h);
-        DrawTextA(dc, layout.footer.c_str(), static_cast<int>(layout.footer.size()), &footer,
+        win32::DrawUtf8(dc, layout.footer, &footer,
                   kLine | DT_CENTER | DT_TOP);
     }
     for (int i = 0; i < static_cast<int>(layout.buttons.size()); ++i)
@@ -687,7 +691,7 @@ void MainMenu::DrawButtonText(HDC dc, int index, double s) {
         win32::Selected font(dc, Font(PointsToPixels(menu.layout().fonts.captionSize, dpi_), true));
         SetTextColor(dc, ToColorRef(Mix(c.subtext, c.text, menu.HoverLevel(index))));
         RECT box = ToRect(r.left, r.top, r.right, r.bottom);
-        DrawTextA(dc, "?", 1, &box, kLine | DT_CENTER);
+        DrawTextW(dc, L"?", 1, &box, kLine | DT_CENTER);
         return;
     }
     const CardText& fitted = cardText_[static_cast<std::size_t>(index)];
@@ -697,13 +701,13 @@ void MainMenu::DrawButtonText(HDC dc, int index, double s) {
         win32::Selected font(dc, Font(fitted.caption.height, true));
         SetTextColor(dc, ToColorRef(c.text));
         RECT caption = ToRect(left, r.top + 35 * s, right, r.top + 49 * s);
-        DrawTextA(dc, b.caption.c_str(), static_cast<int>(b.caption.size()), &caption,
+        win32::DrawUtf8(dc, b.caption, &caption,
                   kLine | DT_LEFT);
     }
     win32::Selected font(dc, Font(fitted.hint.height, false));
     SetTextColor(dc, ToColorRef(c.subtext));
     RECT hint = ToRect(left, r.top + 48 * s, right, r.top + 60 * s);
-    DrawTextA(dc, b.hint.c_str(), static_cast<int>(b.hint.size()), &hint, kLine | DT_LEFT);
+    win32::DrawUtf8(dc, b.hint, &hint, kLine | DT_LEFT);
 }
 
 }  // namespace

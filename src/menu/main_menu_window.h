@@ -8,15 +8,15 @@
 
 namespace vorlane::menu {
 
-inline constexpr char kMainMenuClassName[] = "VorlaneMainMenu";
-inline constexpr char kMainMenuTitle[] = "Vorlane";
+inline constexpr wchar_t kMainMenuClassName[] = L"VorlaneMainMenu";
+inline constexpr wchar_t kMainMenuTitle[] = L"Vorlane";
 inline constexpr char kInstanceMutexName[] = "QuorvathVorlane";
 // Sent to the menu window, this registered message returns the dispatch row of the last
 // command that ran (MenuCommand), 0 before the first. For the end-to-end tests.
-inline constexpr char kLastCommandMessage[] = "Vorlane.LastCommand";
+inline constexpr wchar_t kLastCommandMessage[] = L"Vorlane.LastCommand";
 // Set on the menu window (to 1) once its first complete picture has reached the screen. For the
 // start-up benchmark, which waits for it.
-inline constexpr char kFirstPaintProperty[] = "Vorlane.FirstPaint";
+inline constexpr wchar_t kFirstPaintProperty[] = L"Vorlane.FirstPaint";
 // Set on the menu window while its light rests, once the resting picture has reached the screen;
 // its value counts the rests since the start (1, 2, ...), and it is gone while the light plays.
 // For the end-to-end tests, which wait for a new rest instead of sleeping.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "menu/player_hook.h"
+#include "platform/win32/wide.h"
 
 namespace vorlane::menu {
 
@@ -26,11 +27,12 @@ public:
         return ToId(GetWindow(ToHwnd(window), GW_HWNDNEXT));
     }
     std::string ClassName(WindowId window) noexcept override {
-        char name[kClassNameBufferSize];
+        wchar_t name[kClassNameBufferSize];
         const int length =
-            GetClassNameA(ToHwnd(window), name, static_cast<int>(kClassNameBufferSize));
+            GetClassNameW(ToHwnd(window), name, static_cast<int>(kClassNameBufferSize));
         try {
-            return std::string(name, static_cast<std::size_t>(std::max(length, 0)));
+            return platform::Narrow(
+                std::wstring_view(name, static_cast<std::size_t>(std::max(length, 0))));
         } catch (...) {
             return std::string();
         }
@@ -46,8 +48,8 @@ LONG_PTR PrevWndProc = 0;
 LRESULT CALLBACK MenuWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     const UINT passed = FilterPlayerMessage(message, wParam);
     if (PrevWndProc == 0)
-        return DefWindowProcA(window, passed, wParam, lParam);
-    return CallWindowProcA(reinterpret_cast<WNDPROC>(PrevWndProc), window, passed, wParam, lParam);
+        return DefWindowProcW(window, passed, wParam, lParam);
+    return CallWindowProcW(reinterpret_cast<WNDPROC>(PrevWndProc), window, passed, wParam, lParam);
 }
 
 void SetHook(HWND window, bool install) {
@@ -57,13 +59,13 @@ void SetHook(HWND window, bool install) {
     if (install) {
         // Installed twice, MenuWindowProc would become its own previous procedure and every
         // message would recurse until the stack ran out.
-        if (GetWindowLongPtrA(window, GWLP_WNDPROC) == ours)
+        if (GetWindowLongPtrW(window, GWLP_WNDPROC) == ours)
             return;
-        const LONG_PTR previous = SetWindowLongPtrA(window, GWLP_WNDPROC, ours);
+        const LONG_PTR previous = SetWindowLongPtrW(window, GWLP_WNDPROC, ours);
         if (previous != 0)
             PrevWndProc = previous;
     } else if (PrevWndProc != 0) {
-        SetWindowLongPtrA(window, GWLP_WNDPROC, PrevWndProc);
+        SetWindowLongPtrW(window, GWLP_WNDPROC, PrevWndProc);
     }
 }
 

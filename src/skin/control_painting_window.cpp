@@ -3,6 +3,7 @@
 // take the element's font and colours. The parent of skinned controls is hooked too: it answers
 // its children's colour questions and paints its own background from the window element.
 #include <algorithm>
+#include <iterator>
 #include <new>
 #include <utility>
 #include <vector>
@@ -212,8 +213,8 @@ void PaintFrame(HWND window, HDC dc, const ControlState& state) {
     HBRUSH behind = AskParent(window, dc);
     const COLORREF ink = GetTextColor(dc);
     const win32::Selected font(dc, state.font.get());
-    TEXTMETRICA metrics{};
-    GetTextMetricsA(dc, &metrics);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
     const int pen = std::max(1, ScaleToDpi(1, state.dpi));
     const RECT box{rc.left, rc.top + metrics.tmHeight / 2, rc.right, rc.bottom};
     const Color border = e.borderColor.value_or(Sys(COLOR_3DSHADOW));
@@ -270,11 +271,11 @@ std::vector<std::string> SplitTabs(const std::string& text) {
 // True when the bar shows something only its own painting knows (simple mode, owner-drawn
 // parts); it then paints itself.
 bool StatusBarPaintsItself(HWND window) noexcept {
-    if (SendMessageA(window, SB_ISSIMPLE, 0, 0))
+    if (SendMessageW(window, SB_ISSIMPLE, 0, 0))
         return true;
-    const auto count = static_cast<int>(SendMessageA(window, SB_GETPARTS, 0, 0));
+    const auto count = static_cast<int>(SendMessageW(window, SB_GETPARTS, 0, 0));
     for (int i = 0; i < count && i < 256; ++i) {
-        const LRESULT info = SendMessageA(window, SB_GETTEXTLENGTHA, static_cast<WPARAM>(i), 0);
+        const LRESULT info = SendMessageW(window, SB_GETTEXTLENGTHW, static_cast<WPARAM>(i), 0);
         if (HIWORD(info) & SBT_OWNERDRAW)
             return true;
     }
@@ -282,18 +283,18 @@ bool StatusBarPaintsItself(HWND window) noexcept {
 }
 
 void PaintStatusBar(HWND window, HDC target, const ControlState& state) {
-    const int count = static_cast<int>(SendMessageA(window, SB_GETPARTS, 0, 0));
+    const int count = static_cast<int>(SendMessageW(window, SB_GETPARTS, 0, 0));
     std::vector<int> rights(static_cast<std::size_t>(std::clamp(count, 0, 256)));
     if (!rights.empty()) {
-        SendMessageA(window, SB_GETPARTS, rights.size(), reinterpret_cast<LPARAM>(rights.data()));
+        SendMessageW(window, SB_GETPARTS, rights.size(), reinterpret_cast<LPARAM>(rights.data()));
     }
     std::vector<std::string> texts;
     for (std::size_t i = 0; i < rights.size(); ++i) {
-        const LRESULT info = SendMessageA(window, SB_GETTEXTLENGTHA, i, 0);
-        std::string text(static_cast<std::size_t>(LOWORD(info)) + 1, '\0');
-        SendMessageA(window, SB_GETTEXTA, i, reinterpret_cast<LPARAM>(text.data()));
-        text.resize(std::min<std::size_t>(LOWORD(info), text.find('\0')));
-        texts.push_back(std::move(text));
+        const LRESULT info = SendMessageW(window, SB_GETTEXTLENGTHW, i, 0);
+        std::wstring text(static_cast<std::size_t>(LOWORD(info)) + 1, L'\0');
+        SendMessageW(window, SB_GETTEXTW, i, reinterpret_cast<LPARAM>(text.data()));
+        text.resize(std::min<std::size_t>(LOWORD(info), text.find(L'\0')));
+        texts.push_back(platform::Narrow(text));
     }
 
     const SkinElement& e = state.element;
@@ -327,7 +328,7 @@ void PaintStatusBar(HWND window, HDC target, const ControlState& state) {
         }
         left = right;
     }
-    if (GetWindowLongA(window, GWL_STYLE) & SBARS_SIZEGRIP) {
+    if (GetWindowLongW(window, GWL_STYLE) & SBARS_SIZEGRIP) {
         // Six dots in a corner triangle.
         const int dot = std::max(2, ScaleToDpi(2, state.dpi));
         const int step = dot * 2;
@@ -366,7 +367,7 @@ void Rescale(HWND control, ControlState& state, int dpi) noexcept {
     // The old fonts go only at the end of the scope, once the control no longer uses them.
     const win32::UniqueFont oldFont = std::exchange(state.font, std::move(font));
     const win32::UniqueFont oldBold = std::exchange(state.boldFont, std::move(bold));
-    SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(state.font.get()), TRUE);
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(state.font.get()), TRUE);
 }
 
 // EnumChildWindows' callback: `dpi` is the new DPI.
@@ -501,7 +502,7 @@ HBRUSH AskParent(HWND child, HDC dc, UINT message) noexcept {
     HWND parent = GetParent(child);
     auto brush =
         parent
-            ? reinterpret_cast<HBRUSH>(SendMessageA(parent, message, reinterpret_cast<WPARAM>(dc),
+            ? reinterpret_cast<HBRUSH>(SendMessageW(parent, message, reinterpret_cast<WPARAM>(dc),
                                                     reinterpret_cast<LPARAM>(child)))
             : nullptr;
     return brush ? brush : GetSysColorBrush(COLOR_3DFACE);
@@ -521,7 +522,7 @@ void ApplyControl(HWND control, ControlKind kind, const SkinElement& element) {
         fresh = std::make_unique<ControlState>();
         state = fresh.get();
         state->kind = kind;
-        const auto style = static_cast<DWORD>(GetWindowLongA(control, GWL_STYLE));
+        const auto style = static_cast<DWORD>(GetWindowLongW(control, GWL_STYLE));
         state->isDefault = (style & 0x0F) == BS_DEFPUSHBUTTON;
         state->notify = (style & BS_NOTIFY) != 0;
     }
@@ -540,21 +541,22 @@ void ApplyControl(HWND control, ControlKind kind, const SkinElement& element) {
     EnsureParentHook(GetParent(control));
 
     if (kind == ControlKind::CommandButton) {
-        const LONG style = GetWindowLongA(control, GWL_STYLE);
-        SetWindowLongA(control, GWL_STYLE, (style & ~0x0FL) | BS_OWNERDRAW);
+        const LONG style = GetWindowLongW(control, GWL_STYLE);
+        SetWindowLongW(control, GWL_STYLE, (style & ~0x0FL) | BS_OWNERDRAW);
     }
     // Through the subclass, which puts the element's font in.
-    SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(state->font.get()), FALSE);
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(state->font.get()), FALSE);
     InvalidateRect(control, nullptr, TRUE);
 }
 
 ControlKinds KindsOf(HWND window) {
     if (const ControlState* state = ControlOf(window))
         return ControlKinds{state->kind};
-    char name[64] = {};
-    const int length = GetClassNameA(window, name, sizeof name);
-    return ClassifyControl(std::string_view(name, static_cast<std::size_t>(std::max(0, length))),
-                           static_cast<std::uint32_t>(GetWindowLongA(window, GWL_STYLE)));
+    wchar_t name[64] = {};
+    const int length = GetClassNameW(window, name, static_cast<int>(std::size(name)));
+    return ClassifyControl(
+        platform::Narrow(std::wstring_view(name, static_cast<std::size_t>(std::max(0, length)))),
+                           static_cast<std::uint32_t>(GetWindowLongW(window, GWL_STYLE)));
 }
 
 void SetWindowColors(HWND window, const SkinElement& element) noexcept {

@@ -58,11 +58,11 @@ struct PlainBold {
 
 // A bold copy of `font` (the system font when null).
 win32::UniqueFont BoldCopy(HFONT font) noexcept {
-    LOGFONTA logical{};
-    GetObjectA(font ? static_cast<HGDIOBJ>(font) : GetStockObject(SYSTEM_FONT), sizeof logical,
+    LOGFONTW logical{};
+    GetObjectW(font ? static_cast<HGDIOBJ>(font) : GetStockObject(SYSTEM_FONT), sizeof logical,
                &logical);
     logical.lfWeight = FW_BOLD;
-    return win32::UniqueFont(CreateFontIndirectA(&logical));
+    return win32::UniqueFont(CreateFontIndirectW(&logical));
 }
 
 LRESULT CALLBACK PlainBoldProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
@@ -124,7 +124,7 @@ void SetButtonBold(HWND button, bool bold) noexcept {
         plain = new (std::nothrow) PlainBold;
         if (!plain)
             return;
-        plain->normal = reinterpret_cast<HFONT>(SendMessageA(button, WM_GETFONT, 0, 0));
+        plain->normal = reinterpret_cast<HFONT>(SendMessageW(button, WM_GETFONT, 0, 0));
         plain->bold = BoldCopy(plain->normal);
         if (!plain->bold || !Attach(button, PlainBoldProc, kPlainBoldId, plain)) {
             delete plain;
@@ -134,7 +134,7 @@ void SetButtonBold(HWND button, bool bold) noexcept {
     if (plain->isBold == bold)
         return;
     plain->isBold = bold;
-    SendMessageA(button, WM_SETFONT,
+    SendMessageW(button, WM_SETFONT,
                  reinterpret_cast<WPARAM>(bold ? plain->bold.get() : plain->normal), TRUE);
 }
 

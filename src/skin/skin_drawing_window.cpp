@@ -2,41 +2,44 @@
 // window (a subclass and a window property per role).
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <string>
 
 #include "platform/geometry.h"
+#include "platform/win32/wide.h"
 #include "skin/skin_window_internal.h"
 
 namespace vorlane::skin::detail {
 
 // ---- state on windows ------------------------------------------------------------------------
 
-const char* PropertyOf(UINT_PTR id) noexcept {
+const wchar_t* PropertyOf(UINT_PTR id) noexcept {
     switch (id) {
         case kChromeId:
-            return "VorlaneSkinChrome";
+            return L"VorlaneSkinChrome";
         case kParentId:
-            return "VorlaneSkinParent";
+            return L"VorlaneSkinParent";
         case kControlId:
-            return "VorlaneSkinControl";
+            return L"VorlaneSkinControl";
         case kHoverId:
-            return "VorlaneSkinHover";
+            return L"VorlaneSkinHover";
         default:
-            return "VorlaneSkinBold";
+            return L"VorlaneSkinBold";
     }
 }
 
 bool Attach(HWND window, SUBCLASSPROC proc, UINT_PTR id, void* state) noexcept {
-    if (!SetPropA(window, PropertyOf(id), state))
+    if (!SetPropW(window, PropertyOf(id), state))
         return false;
     if (SetWindowSubclass(window, proc, id, reinterpret_cast<DWORD_PTR>(state)))
         return true;
-    RemovePropA(window, PropertyOf(id));
+    RemovePropW(window, PropertyOf(id));
     return false;
 }
 
 void Detach(HWND window, SUBCLASSPROC proc, UINT_PTR id) noexcept {
     RemoveWindowSubclass(window, proc, id);
-    RemovePropA(window, PropertyOf(id));
+    RemovePropW(window, PropertyOf(id));
 }
 
 // ---- drawing ---------------------------------------------------------------------------------
@@ -81,7 +84,7 @@ win32::UniquePen MakePen(Color c, int width) noexcept {
 
 win32::UniqueFont MakeFont(const std::optional<std::string>& face, int points, bool bold,
                            int dpi) noexcept {
-    LOGFONTA font{};
+    LOGFONTW font{};
     // Points are 1/72 inch; a negative height asks for the character height, as point sizes do.
     font.lfHeight = -platform::ScaleRounded(points, dpi > 0 ? dpi : kBaseDpi, 72);
     font.lfWeight = bold ? FW_BOLD : FW_NORMAL;
@@ -91,9 +94,13 @@ win32::UniqueFont MakeFont(const std::optional<std::string>& face, int points, b
     font.lfQuality = CLEARTYPE_QUALITY;
     font.lfPitchAndFamily = DEFAULT_PITCH | FF_DONTCARE;
     const std::string_view name = face ? std::string_view(*face) : std::string_view(kFallbackFace);
-    const std::size_t length = std::min(name.size(), sizeof font.lfFaceName - 1);
-    std::memcpy(font.lfFaceName, name.data(), length);
-    return win32::UniqueFont(CreateFontIndirectA(&font));
+    try {
+        const std::wstring wide = platform::Widen(name);
+        wide.copy(font.lfFaceName, std::min<std::size_t>(wide.size(), LF_FACESIZE - 1));
+    } catch (...) {
+        return win32::UniqueFont();
+    }
+    return win32::UniqueFont(CreateFontIndirectW(&font));
 }
 
 win32::UniqueFont MakeFont(const SkinFont& font, int dpi, bool bold) noexcept {
@@ -102,20 +109,25 @@ win32::UniqueFont MakeFont(const SkinFont& font, int dpi, bool bold) noexcept {
 }
 
 bool HasClass(HWND window, std::string_view name) noexcept {
-    char actual[64] = {};
-    const int length = GetClassNameA(window, actual, sizeof actual);
-    if (length <= 0 || static_cast<std::size_t>(length) != name.size())
+    wchar_t actual[64] = {};
+    const int length = GetClassNameW(window, actual, static_cast<int>(std::size(actual)));
+    if (length <= 0)
         return false;
-    return CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, actual, length, name.data(), length) ==
-           CSTR_EQUAL;
+    try {
+        const std::wstring wanted = platform::Widen(name);
+        return CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, actual, length, wanted.c_str(),
+                              static_cast<int>(wanted.size())) == CSTR_EQUAL;
+    } catch (...) {
+        return false;
+    }
 }
 
 int DrawTextIn(HDC dc, std::string_view text, RECT& r, UINT flags) noexcept {
-    return DrawTextA(dc, text.data(), static_cast<int>(text.size()), &r, flags);
+    return win32::DrawUtf8(dc, text, &r, flags);
 }
 
 bool HidesAccelerators(HWND window) noexcept {
-    return (SendMessageA(window, WM_QUERYUISTATE, 0, 0) & UISF_HIDEACCEL) != 0;
+    return (SendMessageW(window, WM_QUERYUISTATE, 0, 0) & UISF_HIDEACCEL) != 0;
 }
 
 OffscreenPaint::OffscreenPaint(HDC target, const RECT& area) noexcept

@@ -28,9 +28,9 @@ void CollectControls(HWND parent, std::vector<HWND>& controls) {
 void ReportLoad(const Skin& skin) {
     const std::string where = "Vorlane skin " + skin.path() + ": ";
     if (!skin.error().empty())
-        OutputDebugStringA((where + skin.error() + "\n").c_str());
+        OutputDebugStringW(platform::Widen(where + skin.error() + "\n").c_str());
     for (const std::string& warning : skin.warnings())
-        OutputDebugStringA((where + warning + "\n").c_str());
+        OutputDebugStringW(platform::Widen(where + warning + "\n").c_str());
 }
 
 SkinFormProvider& Provider() noexcept {
@@ -47,7 +47,7 @@ void ApplyElement(const Skin& skin, std::string_view element, HWND window) noexc
         const SkinElement* e = skin.Find(element);
         if (!e)
             return;
-        if (!(GetWindowLongA(window, GWL_STYLE) & WS_CHILD)) {
+        if (!(GetWindowLongW(window, GWL_STYLE) & WS_CHILD)) {
             detail::ApplyChrome(window, *e, skin.events());
             return;
         }
@@ -133,7 +133,7 @@ bool SkinWindowAtLoad(HWND window, Skin& skin, SkinnedWindow which, platform::Fi
 }
 
 void ShowCantLoadSkinMessage(HWND owner) noexcept {
-    MessageBoxA(owner, kCantLoadSkinMessage.data(), "Vorlane", MB_OK);
+    MessageBoxW(owner, platform::Widen(kCantLoadSkinMessage).c_str(), L"Vorlane", MB_OK);
 }
 
 }  // namespace vorlane::skin

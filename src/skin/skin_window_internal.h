@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "platform/win32/handles.h"
+#include "platform/win32/wide.h"
 #include "platform/win32/window_support.h"
 #include "skin/skin.h"
 
@@ -35,11 +36,11 @@ inline constexpr UINT_PTR kPlainBoldId = 0x564C5335;
 // Each role keeps its state where it can be found again, in a window property of its own: the
 // subclass data itself cannot be looked up everywhere (the 64-bit import library has no
 // GetWindowSubclass).
-const char* PropertyOf(UINT_PTR id) noexcept;
+const wchar_t* PropertyOf(UINT_PTR id) noexcept;
 
 template <typename T>
 T* StateOf(HWND window, UINT_PTR id) noexcept {
-    return window ? static_cast<T*>(GetPropA(window, PropertyOf(id))) : nullptr;
+    return window ? static_cast<T*>(GetPropW(window, PropertyOf(id))) : nullptr;
 }
 
 // Subclasses `window` with `proc`, `state` as its data; false (nothing attached) on failure.

@@ -23,7 +23,7 @@ HFONT DefaultFont() noexcept {
 }
 
 LabelData* DataOf(HWND window) noexcept {
-    return reinterpret_cast<LabelData*>(GetWindowLongPtrA(window, 0));
+    return reinterpret_cast<LabelData*>(GetWindowLongPtrW(window, 0));
 }
 
 // The font the label draws with: the one WM_GETFONT answers.
@@ -67,7 +67,7 @@ void PaintLabel(HWND window, HDC target) {
         SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
     const win32::Selected selectFont(dc, FontOf(window));
     SetBkMode(dc, TRANSPARENT);
-    const auto style = static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE));
+    const auto style = static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE));
     UINT flags = DT_NOPREFIX | DT_EXPANDTABS;
     switch (style & 0x3) {
         case kLabelCenter:
@@ -80,8 +80,8 @@ void PaintLabel(HWND window, HDC target) {
             flags |= DT_LEFT;
             break;
     }
-    TEXTMETRICA metrics{};
-    GetTextMetricsA(dc, &metrics);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
     // A label one line high keeps its text on that line: wrapped, the rest would be cut off
     // below the label instead of at its end.
     if (style & kLabelVCenter) {
@@ -101,11 +101,11 @@ LRESULT CALLBACK LabelProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
                 if (!data)
                     return FALSE;  // the window is not created
                 data->font = DefaultFont();
-                SetWindowLongPtrA(window, 0, reinterpret_cast<LONG_PTR>(data));
+                SetWindowLongPtrW(window, 0, reinterpret_cast<LONG_PTR>(data));
                 break;
             case WM_NCDESTROY:
                 delete data;
-                SetWindowLongPtrA(window, 0, 0);
+                SetWindowLongPtrW(window, 0, 0);
                 break;
             case WM_SETFONT:
                 // No font is the default font, as for the system's own controls.
@@ -117,7 +117,7 @@ LRESULT CALLBACK LabelProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
             case WM_GETFONT:
                 return reinterpret_cast<LRESULT>(FontOf(window));
             case WM_SETTEXT: {
-                const LRESULT result = DefWindowProcA(window, message, wParam, lParam);
+                const LRESULT result = DefWindowProcW(window, message, wParam, lParam);
                 InvalidateRect(window, nullptr, FALSE);
                 return result;
             }
@@ -144,27 +144,35 @@ LRESULT CALLBACK LabelProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     } catch (...) {
         // Out of memory while painting: the label stays as it was.
     }
-    return DefWindowProcA(window, message, wParam, lParam);
+    return DefWindowProcW(window, message, wParam, lParam);
 }
 
 }  // namespace
 
+namespace {
+
+constexpr wchar_t kLabelClass[] = L"VorlaneSkinLabel";
+static_assert(std::wstring_view(kLabelClass).size() == kSkinLabelClass.size(),
+              "one name for the class");
+
+}  // namespace
+
 bool RegisterSkinLabelClass() noexcept {
-    HINSTANCE instance = GetModuleHandleA(nullptr);
-    WNDCLASSEXA existing{};
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSEXW existing{};
     existing.cbSize = sizeof existing;
-    if (GetClassInfoExA(instance, kSkinLabelClassName, &existing))
+    if (GetClassInfoExW(instance, kLabelClass, &existing))
         return true;
-    WNDCLASSEXA wc{};
+    WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
     // Global to the process, so that a window of any module can make one.
     wc.style = CS_HREDRAW | CS_VREDRAW | CS_GLOBALCLASS;
     wc.lpfnWndProc = LabelProc;
     wc.cbWndExtra = sizeof(LabelData*);
     wc.hInstance = instance;
-    wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
-    wc.lpszClassName = kSkinLabelClassName;
-    return RegisterClassExA(&wc) != 0;
+    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    wc.lpszClassName = kLabelClass;
+    return RegisterClassExW(&wc) != 0;
 }
 
 HWND CreateSkinLabel(HWND parent, int id, std::string_view text, const RECT& place,
@@ -172,11 +180,11 @@ HWND CreateSkinLabel(HWND parent, int id, std::string_view text, const RECT& pla
     if (!RegisterSkinLabelClass())
         return nullptr;
     try {
-        const std::string caption(text);
-        return CreateWindowExA(
-            0, kSkinLabelClassName, caption.c_str(), WS_CHILD | WS_VISIBLE | align, place.left,
+        const std::wstring caption = platform::Widen(text);
+        return CreateWindowExW(
+            0, kLabelClass, caption.c_str(), WS_CHILD | WS_VISIBLE | align, place.left,
             place.top, place.right - place.left, place.bottom - place.top, parent,
-            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr), nullptr);
+            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
     } catch (...) {
         return nullptr;  // no memory for the caption
     }

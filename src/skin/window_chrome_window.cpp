@@ -4,6 +4,8 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <iterator>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -59,23 +61,23 @@ ChromeState* ChromeOf(HWND window) noexcept {
 }
 
 HICON WindowIcon(HWND window) noexcept {
-    auto icon = reinterpret_cast<HICON>(SendMessageA(window, WM_GETICON, ICON_SMALL, 0));
+    auto icon = reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, ICON_SMALL, 0));
     if (!icon)
-        icon = reinterpret_cast<HICON>(SendMessageA(window, WM_GETICON, ICON_SMALL2, 0));
+        icon = reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, ICON_SMALL2, 0));
     if (!icon)
-        icon = reinterpret_cast<HICON>(GetClassLongPtrA(window, GCLP_HICONSM));
+        icon = reinterpret_cast<HICON>(GetClassLongPtrW(window, GCLP_HICONSM));
     if (!icon)
-        icon = reinterpret_cast<HICON>(SendMessageA(window, WM_GETICON, ICON_BIG, 0));
+        icon = reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, ICON_BIG, 0));
     if (!icon)
-        icon = reinterpret_cast<HICON>(GetClassLongPtrA(window, GCLP_HICON));
+        icon = reinterpret_cast<HICON>(GetClassLongPtrW(window, GCLP_HICON));
     return icon;
 }
 
 int MenuBarHeight(HFONT font, int dpi) noexcept {
-    TEXTMETRICA metrics{};
+    TEXTMETRICW metrics{};
     if (const win32::WindowDc screen = win32::WindowDc::Client(nullptr)) {
         const win32::Selected select(screen.get(), font);
-        GetTextMetricsA(screen.get(), &metrics);
+        GetTextMetricsW(screen.get(), &metrics);
     }
     return metrics.tmHeight + ScaleToDpi(10, dpi);
 }
@@ -98,7 +100,7 @@ void SetChromeDpi(ChromeState& state, int dpi) noexcept {
 ChromeLayout LayoutOf(HWND window, const ChromeState& state) {
     RECT r;
     GetWindowRect(window, &r);
-    const auto style = static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE));
+    const auto style = static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE));
     ChromeOptions options;
     options.dpi = state.dpi;
     options.closeBox = (style & WS_SYSMENU) != 0;
@@ -131,19 +133,19 @@ std::vector<MenuBarItem> MenuBarItems(HWND window, const ChromeState& state,
     int x = layout.menuBar.left + ScaleToDpi(4, state.dpi);
     const int count = GetMenuItemCount(menu);
     for (int i = 0; i < count && i < 64; ++i) {
-        char text[128] = {};
-        MENUITEMINFOA info{};
+        wchar_t text[128] = {};
+        MENUITEMINFOW info{};
         info.cbSize = sizeof info;
         info.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_STRING;
         info.dwTypeData = text;
-        info.cch = sizeof text - 1;
-        if (!GetMenuItemInfoA(menu, static_cast<UINT>(i), TRUE, &info))
+        info.cch = static_cast<UINT>(std::size(text) - 1);
+        if (!GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info))
             continue;
         if (info.fType & MFT_SEPARATOR)
             continue;
         MenuBarItem item;
         item.index = i;
-        item.text = text;
+        item.text = platform::Narrow(text);
         item.enabled = !(info.fState & MFS_DISABLED);
         RECT measure{0, 0, 0, 0};
         DrawTextIn(dc, item.text, measure, DT_SINGLELINE | DT_CALCRECT);
@@ -174,28 +176,29 @@ int MenuItemAt(HWND window, const ChromeState& state, const ChromeLayout& layout
     return -1;
 }
 
-char LowerAnsi(char c) noexcept {
-    CharLowerBuffA(&c, 1);
+wchar_t Lower(wchar_t c) noexcept {
+    CharLowerBuffW(&c, 1);
     return c;
 }
 
 // The menu bar item whose "&" mnemonic is this key, or -1.
-int MenuItemForKey(HWND window, char key) noexcept {
+int MenuItemForKey(HWND window, wchar_t key) noexcept {
     HMENU menu = GetMenu(window);
     if (!menu)
         return -1;
     const int count = GetMenuItemCount(menu);
     for (int i = 0; i < count; ++i) {
-        char text[128] = {};
-        if (GetMenuStringA(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION) <= 0) {
+        wchar_t text[128] = {};
+        if (GetMenuStringW(menu, static_cast<UINT>(i), text, static_cast<int>(std::size(text)),
+                           MF_BYPOSITION) <= 0) {
             continue;
         }
-        const std::string_view s(text);
-        for (std::size_t at = s.find('&'); at != std::string_view::npos && at + 1 < s.size();
-             at = s.find('&', at + 2)) {
-            if (s[at + 1] == '&')
+        const std::wstring_view s(text);
+        for (std::size_t at = s.find(L'&'); at != std::wstring_view::npos && at + 1 < s.size();
+             at = s.find(L'&', at + 2)) {
+            if (s[at + 1] == L'&')
                 continue;
-            if (LowerAnsi(s[at + 1]) == LowerAnsi(key))
+            if (Lower(s[at + 1]) == Lower(key))
                 return i;
             break;
         }
@@ -409,7 +412,7 @@ void OpenMenu(HWND window, ChromeState& state, int index) {
     if (!popup) {
         const UINT id = GetMenuItemID(menu, index);
         if (id != static_cast<UINT>(-1))
-            PostMessageA(window, WM_COMMAND, id, 0);
+            PostMessageW(window, WM_COMMAND, id, 0);
         return;
     }
     state.openMenu = index;
@@ -478,9 +481,9 @@ void Release(HWND window, ChromeState& state, LPARAM lParam) {
         return;
     const ChromeButton& button = layout.buttons[static_cast<std::size_t>(pressed)];
     if (button.part == ChromePart::Close) {
-        PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+        PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
     } else if (button.part == ChromePart::Minimize) {
-        PostMessageA(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+        PostMessageW(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
     } else if (const auto events = state.events.lock()) {
         events->Raise(button.name);
     }
@@ -591,7 +594,7 @@ LRESULT CALLBACK ChromeProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
                     }
                     case ChromePart::Caption:
                         if (message == WM_NCLBUTTONDBLCLK &&
-                            !(GetWindowLongA(window, GWL_STYLE) & WS_MAXIMIZEBOX)) {
+                            !(GetWindowLongW(window, GWL_STYLE) & WS_MAXIMIZEBOX)) {
                             return 0;  // nothing to maximize
                         }
                         break;
@@ -618,7 +621,7 @@ LRESULT CALLBACK ChromeProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
                 // own menu bar tracking would draw where the band is.
                 if ((wParam & 0xFFF0) == SC_KEYMENU && GetMenu(window) && lParam != ' ') {
                     if (lParam != 0) {
-                        const int item = MenuItemForKey(window, static_cast<char>(lParam));
+                        const int item = MenuItemForKey(window, static_cast<wchar_t>(lParam));
                         if (item >= 0) {
                             OpenMenu(window, *state, item);
                         } else {
@@ -678,10 +681,10 @@ void ApplyChrome(HWND window, const SkinElement& element,
         fresh.release();
         // Our band and border replace the caption and frame; the system menu and the
         // minimize box stay, as our band draws their buttons.
-        const LONG style = GetWindowLongA(window, GWL_STYLE);
-        SetWindowLongA(window, GWL_STYLE, style & ~static_cast<LONG>(WS_CAPTION | WS_THICKFRAME));
-        const LONG exStyle = GetWindowLongA(window, GWL_EXSTYLE);
-        SetWindowLongA(window, GWL_EXSTYLE,
+        const LONG style = GetWindowLongW(window, GWL_STYLE);
+        SetWindowLongW(window, GWL_STYLE, style & ~static_cast<LONG>(WS_CAPTION | WS_THICKFRAME));
+        const LONG exStyle = GetWindowLongW(window, GWL_EXSTYLE);
+        SetWindowLongW(window, GWL_EXSTYLE,
                        exStyle & ~static_cast<LONG>(WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE |
                                                     WS_EX_CLIENTEDGE | WS_EX_STATICEDGE));
     }

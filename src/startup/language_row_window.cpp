@@ -3,18 +3,21 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <optional>
+#include <string>
 
+#include "platform/win32/wide.h"
 #include "platform/win32/window_support.h"
 
 namespace vorlane::startup {
 
 void LanguageRow::Create(HWND parent, int labelId, int comboId, std::string_view caption) {
-    HINSTANCE instance = GetModuleHandleA(nullptr);
+    HINSTANCE instance = GetModuleHandleW(nullptr);
     const auto id = [](int value) { return reinterpret_cast<HMENU>(static_cast<INT_PTR>(value)); };
     caption_ = caption;
-    label_ = CreateWindowExA(0, "STATIC", caption_.c_str(), WS_CHILD | WS_VISIBLE | SS_NOPREFIX, 0,
+    label_ = CreateWindowExW(0, L"STATIC", platform::Widen(caption_).c_str(), WS_CHILD | WS_VISIBLE | SS_NOPREFIX, 0,
                              0, 0, 0, parent, id(labelId), instance, nullptr);
-    combo_ = CreateWindowExA(0, WC_COMBOBOXEXA, "",
+    combo_ = CreateWindowExW(0, WC_COMBOBOXEXW, L"",
                              WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0,
                              0, 0, 0, parent, id(comboId), instance, nullptr);
 }
@@ -22,13 +25,16 @@ void LanguageRow::Create(HWND parent, int labelId, int comboId, std::string_view
 void LanguageRow::SetCaption(std::string_view caption) {
     caption_ = caption;
     if (label_)
-        SetWindowTextA(label_, caption_.c_str());
+        SetWindowTextW(label_, platform::Widen(caption_).c_str());
 }
 
 bool LanguageRow::AddFlag(const std::string& path, std::string& failure) {
     // Pictures of other sizes are stretched to the first one's.
-    auto bitmap = static_cast<HBITMAP>(LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, flagSize_.cx,
-                                                  flagSize_.cy, LR_LOADFROMFILE));
+    const std::optional<std::wstring> widePath = platform::Utf8ToWide(path);
+    auto bitmap = widePath ? static_cast<HBITMAP>(LoadImageW(nullptr, widePath->c_str(),
+                                                             IMAGE_BITMAP, flagSize_.cx,
+                                                             flagSize_.cy, LR_LOADFROMFILE))
+                           : nullptr;
     if (!bitmap) {
         failure = "the file is no picture that can be shown.";
         return false;
@@ -36,7 +42,7 @@ bool LanguageRow::AddFlag(const std::string& path, std::string& failure) {
     win32::UniqueBitmap owned(bitmap);
     if (!flags_) {
         BITMAP info{};
-        GetObjectA(bitmap, sizeof info, &info);
+        GetObjectW(bitmap, sizeof info, &info);
         flagSize_ = {info.bmWidth, info.bmHeight};
         flags_.reset(ImageList_Create(info.bmWidth, info.bmHeight, ILC_COLOR24, 4, 4));
         if (!flags_) {
@@ -53,29 +59,29 @@ bool LanguageRow::AddFlag(const std::string& path, std::string& failure) {
 
 void LanguageRow::AttachFlags() {
     if (combo_ && flags_)
-        SendMessageA(combo_, CBEM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(flags_.get()));
+        SendMessageW(combo_, CBEM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(flags_.get()));
 }
 
 void LanguageRow::AddLanguage(std::string_view name, std::size_t image) {
     if (!combo_)
         return;
-    std::string text(name);
-    COMBOBOXEXITEMA item{};
+    std::wstring text = platform::Widen(name);
+    COMBOBOXEXITEMW item{};
     item.mask = CBEIF_TEXT | CBEIF_IMAGE | CBEIF_SELECTEDIMAGE;
     item.iItem = -1;
     item.pszText = text.data();
     item.iImage = static_cast<int>(image) - 1;
     item.iSelectedImage = item.iImage;
-    SendMessageA(combo_, CBEM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
+    SendMessageW(combo_, CBEM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
 }
 
 void LanguageRow::Select(std::size_t index) {
     if (combo_)
-        SendMessageA(combo_, CB_SETCURSEL, index, 0);
+        SendMessageW(combo_, CB_SETCURSEL, index, 0);
 }
 
 int LanguageRow::Selected() const {
-    return combo_ ? static_cast<int>(SendMessageA(combo_, CB_GETCURSEL, 0, 0)) : -1;
+    return combo_ ? static_cast<int>(SendMessageW(combo_, CB_GETCURSEL, 0, 0)) : -1;
 }
 
 LONG LanguageRow::Place(RECT label, RECT combo, const uninstall::CaptionMeasure& measure, int gap,

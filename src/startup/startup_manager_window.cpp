@@ -21,6 +21,7 @@
 #include "platform/win32/dpi.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/lock_win32.h"
+#include "platform/win32/wide.h"
 #include "platform/win32/window_support.h"
 #include "skin/skin_window.h"
 #include "startup/language_list.h"
@@ -36,7 +37,7 @@ using platform::Rect;
 using uninstall::CaptionMeasure;
 using win32::PlaceAt;
 
-constexpr char kWindowTitle[] = "Vorlane";
+constexpr wchar_t kWindowTitle[] = L"Vorlane";
 constexpr UINT_PTR kNoteTimer = 1;
 
 // Places in twips (left, top, width, height), as the window was designed; the size is the
@@ -118,14 +119,13 @@ public:
             ShowWindow(note_, shown ? SW_SHOW : SW_HIDE);
     }
     void ShowMessage(std::string_view text) override {
-        const std::string message(text);
-        MessageBoxA(window_, message.c_str(), kWindowTitle, MB_OK | MB_ICONEXCLAMATION);
+        MessageBoxW(window_, platform::Widen(text).c_str(), kWindowTitle, MB_OK | MB_ICONEXCLAMATION);
     }
     void Close() override {
         if (loading_) {
             closeAfterLoad_ = true;  // the load returns first; Open then takes the window down
         } else if (window_) {
-            PostMessageA(window_, WM_CLOSE, 0, 0);
+            PostMessageW(window_, WM_CLOSE, 0, 0);
         }
     }
     void ShowMainMenu() override {
@@ -139,8 +139,7 @@ public:
         return win32::AskFileName(window_, filter, win32::FileDialog{});
     }
     bool AskYesNo(std::string_view question) override {
-        const std::string text(question);
-        return MessageBoxA(window_, text.c_str(), kWindowTitle, MB_YESNO | MB_ICONQUESTION) ==
+        return MessageBoxW(window_, platform::Widen(question).c_str(), kWindowTitle, MB_YESNO | MB_ICONQUESTION) ==
                IDYES;
     }
     void ShowLanguageName(std::string_view name) override;
@@ -210,15 +209,15 @@ bool RegisterManagerClass() {
     static bool registered = false;
     if (registered)
         return true;
-    WNDCLASSEXA wc{};
+    WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = win32::BoundWindowProc<ManagerWindow>;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.hIcon = LoadIconA(wc.hInstance, MAKEINTRESOURCEA(1));
-    wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hIcon = LoadIconW(wc.hInstance, MAKEINTRESOURCEW(1));
+    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_3DFACE + 1));
     wc.lpszClassName = kManagerWindowClass;
-    registered = RegisterClassExA(&wc) != 0;
+    registered = RegisterClassExW(&wc) != 0;
     return registered;
 }
 
@@ -234,14 +233,14 @@ HMENU ManagerWindow::MakeMenuBar() {
         return nullptr;
     }
     // Saving and loading profiles come with the profile files; the items are in place already.
-    AppendMenuA(profile, MF_STRING, kIdSaveProfile, "&Save to profile");
-    AppendMenuA(profile, MF_STRING, kIdLoadProfile, "&Load from profile");
-    AppendMenuA(apply, MF_STRING, kIdApplyAndRestart, "Apply and &Restart Windows");
-    AppendMenuA(apply, MF_STRING, kIdApplyAndLogOff, "Apply and &LogOff");
-    AppendMenuA(apply, MF_STRING, kIdApplyAndExit, "Apply and& Exit Program");
-    AppendMenuA(apply, MF_STRING, kIdJustApply, "&Just Apply");
-    AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(profile), "&Profile");
-    AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(apply), "&Apply");
+    AppendMenuW(profile, MF_STRING, kIdSaveProfile, L"&Save to profile");
+    AppendMenuW(profile, MF_STRING, kIdLoadProfile, L"&Load from profile");
+    AppendMenuW(apply, MF_STRING, kIdApplyAndRestart, L"Apply and &Restart Windows");
+    AppendMenuW(apply, MF_STRING, kIdApplyAndLogOff, L"Apply and &LogOff");
+    AppendMenuW(apply, MF_STRING, kIdApplyAndExit, L"Apply and& Exit Program");
+    AppendMenuW(apply, MF_STRING, kIdJustApply, L"&Just Apply");
+    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(profile), L"&Profile");
+    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(apply), L"&Apply");
     return bar;
 }
 
@@ -262,8 +261,8 @@ bool ManagerWindow::Open() {
     const int height = outer.bottom - outer.top;
     const int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
     const int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
-    if (!CreateWindowExA(WS_EX_APPWINDOW, kManagerWindowClass, kWindowTitle, style, x, y, width,
-                         height, nullptr, bar, GetModuleHandleA(nullptr), this)) {
+    if (!CreateWindowExW(WS_EX_APPWINDOW, kManagerWindowClass, kWindowTitle, style, x, y, width,
+                         height, nullptr, bar, GetModuleHandleW(nullptr), this)) {
         if (bar)
             DestroyMenu(bar);
         window_ = nullptr;
@@ -297,35 +296,35 @@ void ManagerWindow::MakeFont() {
     for (HWND control :
          {list_, toggle_, remove_, reset_, note_, languageRow_.combo(), languageRow_.label()}) {
         if (control)
-            SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
+            SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
     }
     font_ = std::move(font);  // the old font goes only now that no control uses it
 }
 
 void ManagerWindow::CreateControls() {
-    HINSTANCE instance = GetModuleHandleA(nullptr);
+    HINSTANCE instance = GetModuleHandleW(nullptr);
     const auto id = [](int value) { return reinterpret_cast<HMENU>(static_cast<INT_PTR>(value)); };
     // Rows carry no icons and are never sorted: no image list, no sort style.
-    list_ = CreateWindowExA(WS_EX_CLIENTEDGE, WC_LISTVIEWA, "",
+    list_ = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
                             WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL |
                                 LVS_SHOWSELALWAYS,
                             0, 0, 0, 0, window_, id(kIdManagerList), instance, nullptr);
-    SendMessageA(list_, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
+    SendMessageW(list_, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
     for (std::size_t i = 0; i < StartupItem::kFieldCount; ++i) {
-        std::string caption(kColumnCaptions[i]);
-        LVCOLUMNA column{};
+        std::wstring caption = platform::Widen(kColumnCaptions[i]);
+        LVCOLUMNW column{};
         column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
         column.pszText = caption.data();
         column.cx = platform::ScaleToDpi(kColumnWidths[i], dpi_);
         column.iSubItem = static_cast<int>(i);
-        SendMessageA(list_, LVM_INSERTCOLUMNA, i, reinterpret_cast<LPARAM>(&column));
+        SendMessageW(list_, LVM_INSERTCOLUMNW, i, reinterpret_cast<LPARAM>(&column));
     }
     const DWORD button = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
-    toggle_ = CreateWindowExA(0, "BUTTON", std::string(kToggleCaption).c_str(), button, 0, 0, 0, 0,
+    toggle_ = CreateWindowExW(0, L"BUTTON", platform::Widen(kToggleCaption).c_str(), button, 0, 0, 0, 0,
                               window_, id(kIdToggle), instance, nullptr);
-    remove_ = CreateWindowExA(0, "BUTTON", std::string(kRemoveCaption).c_str(), button, 0, 0, 0, 0,
+    remove_ = CreateWindowExW(0, L"BUTTON", platform::Widen(kRemoveCaption).c_str(), button, 0, 0, 0, 0,
                               window_, id(kIdRemove), instance, nullptr);
-    reset_ = CreateWindowExA(0, "BUTTON", std::string(kResetCaption).c_str(), button, 0, 0, 0, 0,
+    reset_ = CreateWindowExW(0, L"BUTTON", platform::Widen(kResetCaption).c_str(), button, 0, 0, 0, 0,
                              window_, id(kIdResetAll), instance, nullptr);
     note_ = skin::CreateSkinLabel(window_, kIdNote, kNoteText, PlaceAt(kNotePlace, dpi_));
     languageRow_.Create(window_, kIdLanguageLabel, kIdLanguageCombo, kLanguageLabelCaption);
@@ -363,16 +362,16 @@ void ManagerWindow::Layout() {
         const std::string text = win32::WindowText(note_);
         HDC dc = GetDC(note_);
         if (dc) {
-            auto font = reinterpret_cast<HFONT>(SendMessageA(note_, WM_GETFONT, 0, 0));
+            auto font = reinterpret_cast<HFONT>(SendMessageW(note_, WM_GETFONT, 0, 0));
             const HGDIOBJ old = SelectObject(dc, font ? static_cast<HGDIOBJ>(font)
                                                       : GetStockObject(DEFAULT_GUI_FONT));
             RECT line{0, 0, 0, 0};
-            DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &line,
+            win32::DrawUtf8(dc, text, &line,
                       DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
             const LONG oneLine = line.right - line.left + 2 * platform::ScaleToDpi(1, dpi_);
             place.right = std::max(place.right, place.left + std::min(oneLine, widest));
             RECT need{0, 0, place.right - place.left, 0};
-            DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &need,
+            win32::DrawUtf8(dc, text, &need,
                       DT_WORDBREAK | DT_NOPREFIX | DT_CALCRECT | DT_EXPANDTABS);
             SelectObject(dc, old);
             ReleaseDC(note_, dc);
@@ -418,28 +417,28 @@ void ManagerWindow::SetMenuText(UINT item, bool byPosition, std::string_view tex
     HMENU bar = GetMenu(window_);
     if (!bar)
         return;
-    std::string caption(text);
-    MENUITEMINFOA info{};
+    std::wstring caption = platform::Widen(text);
+    MENUITEMINFOW info{};
     info.cbSize = sizeof info;
     info.fMask = MIIM_STRING;
     info.dwTypeData = caption.data();
     if (byPosition) {
-        SetMenuItemInfoA(bar, item, TRUE, &info);
+        SetMenuItemInfoW(bar, item, TRUE, &info);
     } else {
-        SetMenuItemInfoA(bar, item, FALSE, &info);  // found in the popups too
+        SetMenuItemInfoW(bar, item, FALSE, &info);  // found in the popups too
     }
     DrawMenuBar(window_);
 }
 
 void ManagerWindow::SetCaption(CaptionTarget target, std::string_view text) {
-    const std::string caption(text);
+    const std::wstring caption = platform::Widen(text);
     switch (target) {
         case CaptionTarget::Note:
             if (note_)
-                SetWindowTextA(note_, caption.c_str());
+                SetWindowTextW(note_, caption.c_str());
             break;
         case CaptionTarget::WindowCaption:
-            SetWindowTextA(window_, caption.c_str());
+            SetWindowTextW(window_, caption.c_str());
             break;
         case CaptionTarget::ProfileMenu:
             SetMenuText(0, true, text);
@@ -467,11 +466,11 @@ void ManagerWindow::SetCaption(CaptionTarget target, std::string_view text) {
             break;
         case CaptionTarget::RemoveButton:
             if (remove_)
-                SetWindowTextA(remove_, caption.c_str());
+                SetWindowTextW(remove_, caption.c_str());
             break;
         case CaptionTarget::ResetButton:
             if (reset_)
-                SetWindowTextA(reset_, caption.c_str());
+                SetWindowTextW(reset_, caption.c_str());
             break;
         case CaptionTarget::LanguageLabel:
             languageRow_.SetCaption(text);
@@ -485,11 +484,11 @@ void ManagerWindow::SetCaption(CaptionTarget target, std::string_view text) {
 void ManagerWindow::SetColumnHeader(std::size_t column, std::string_view text) {
     if (!list_ || column < 1)
         return;
-    std::string caption(text);
-    LVCOLUMNA header{};
+    std::wstring caption = platform::Widen(text);
+    LVCOLUMNW header{};
     header.mask = LVCF_TEXT;
     header.pszText = caption.data();
-    SendMessageA(list_, LVM_SETCOLUMNA, column - 1, reinterpret_cast<LPARAM>(&header));
+    SendMessageW(list_, LVM_SETCOLUMNW, column - 1, reinterpret_cast<LPARAM>(&header));
 }
 
 void ManagerWindow::OnDpiChanged(int dpi, const RECT& suggested) {
@@ -498,8 +497,8 @@ void ManagerWindow::OnDpiChanged(int dpi, const RECT& suggested) {
     MakeFont();
     // The columns keep the widths the user gave them, at the new scale.
     for (int i = 0; i < static_cast<int>(StartupItem::kFieldCount); ++i) {
-        const auto width = static_cast<int>(SendMessageA(list_, LVM_GETCOLUMNWIDTH, i, 0));
-        SendMessageA(list_, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(i),
+        const auto width = static_cast<int>(SendMessageW(list_, LVM_GETCOLUMNWIDTH, i, 0));
+        SendMessageW(list_, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(i),
                      platform::ScaleRounded(width, dpi_, old));
     }
     SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
@@ -515,36 +514,38 @@ void ManagerWindow::OnDpiChanged(int dpi, const RECT& suggested) {
 
 void ManagerWindow::ShowRows(const StartupList& list, std::size_t selected) {
     filling_ = true;
-    SendMessageA(list_, WM_SETREDRAW, FALSE, 0);
-    SendMessageA(list_, LVM_DELETEALLITEMS, 0, 0);
-    SendMessageA(list_, LVM_SETITEMCOUNT, list.Count(), 0);
+    SendMessageW(list_, WM_SETREDRAW, FALSE, 0);
+    SendMessageW(list_, LVM_DELETEALLITEMS, 0, 0);
+    SendMessageW(list_, LVM_SETITEMCOUNT, list.Count(), 0);
     for (std::size_t i = 0; i < list.Count(); ++i) {
         const StartupItem& entry = list.Row(i).item;
-        LVITEMA item{};
+        std::wstring name = platform::Widen(entry.TaskName);
+        LVITEMW item{};
         item.mask = LVIF_TEXT;
         item.iItem = static_cast<int>(i);
-        item.pszText = const_cast<char*>(entry.TaskName.c_str());
+        item.pszText = name.data();
         const auto index = static_cast<int>(
-            SendMessageA(list_, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
+            SendMessageW(list_, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
         if (index < 0)
             continue;
         for (std::size_t field = 1; field < StartupItem::kFieldCount; ++field) {
-            LVITEMA sub{};
+            std::wstring text = platform::Widen(entry.Field(field));
+            LVITEMW sub{};
             sub.iSubItem = static_cast<int>(field);
-            sub.pszText = const_cast<char*>(entry.Field(field).c_str());
-            SendMessageA(list_, LVM_SETITEMTEXTA, static_cast<WPARAM>(index),
+            sub.pszText = text.data();
+            SendMessageW(list_, LVM_SETITEMTEXTW, static_cast<WPARAM>(index),
                          reinterpret_cast<LPARAM>(&sub));
         }
     }
     FitStatusColumn(list);
     if (selected != kNoRow && selected < list.Count()) {
-        LVITEMA state{};
+        LVITEMW state{};
         state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
         state.state = LVIS_SELECTED | LVIS_FOCUSED;
-        SendMessageA(list_, LVM_SETITEMSTATE, selected, reinterpret_cast<LPARAM>(&state));
-        SendMessageA(list_, LVM_ENSUREVISIBLE, selected, FALSE);
+        SendMessageW(list_, LVM_SETITEMSTATE, selected, reinterpret_cast<LPARAM>(&state));
+        SendMessageW(list_, LVM_ENSUREVISIBLE, selected, FALSE);
     }
-    SendMessageA(list_, WM_SETREDRAW, TRUE, 0);
+    SendMessageW(list_, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(list_, nullptr, TRUE);
     filling_ = false;
 }
@@ -554,28 +555,28 @@ void ManagerWindow::ShowRows(const StartupList& list, std::size_t selected) {
 void ManagerWindow::FitStatusColumn(const StartupList& list) {
     int widest = 0;
     for (std::size_t i = 0; i < list.Count(); ++i) {
-        const std::string& status = list.Row(i).item.Field(1);
-        widest = std::max(widest, static_cast<int>(SendMessageA(
-                                      list_, LVM_GETSTRINGWIDTHA, 0,
+        const std::wstring status = platform::Widen(list.Row(i).item.Field(1));
+        widest = std::max(widest, static_cast<int>(SendMessageW(
+                                      list_, LVM_GETSTRINGWIDTHW, 0,
                                       reinterpret_cast<LPARAM>(status.c_str()))));
     }
     const int needed = widest + platform::ScaleToDpi(14, dpi_);  // the cell's own margins
-    if (needed > static_cast<int>(SendMessageA(list_, LVM_GETCOLUMNWIDTH, 1, 0)))
-        SendMessageA(list_, LVM_SETCOLUMNWIDTH, 1, needed);
+    if (needed > static_cast<int>(SendMessageW(list_, LVM_GETCOLUMNWIDTH, 1, 0)))
+        SendMessageW(list_, LVM_SETCOLUMNWIDTH, 1, needed);
 }
 
 void ManagerWindow::ShowRowStatus(std::size_t row, std::string_view status) {
-    std::string text(status);
-    LVITEMA sub{};
+    std::wstring text = platform::Widen(status);
+    LVITEMW sub{};
     sub.iSubItem = 1;
     sub.pszText = text.data();
-    SendMessageA(list_, LVM_SETITEMTEXTA, row, reinterpret_cast<LPARAM>(&sub));
+    SendMessageW(list_, LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&sub));
 }
 
 void ManagerWindow::SetToggleCaption(std::string_view caption) {
     if (!toggle_)
         return;
-    SetWindowTextA(toggle_, std::string(caption).c_str());
+    SetWindowTextW(toggle_, platform::Widen(caption).c_str());
     Layout();
 }
 
@@ -680,7 +681,7 @@ LRESULT ManagerWindow::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
             }
             return 0;
         case WM_NCDESTROY: {
-            const LRESULT result = DefWindowProcA(window_, message, wParam, lParam);
+            const LRESULT result = DefWindowProcW(window_, message, wParam, lParam);
             orphaned_ = true;
             window_ = nullptr;
             list_ = toggle_ = remove_ = reset_ = note_ = nullptr;
@@ -691,7 +692,7 @@ LRESULT ManagerWindow::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
         default:
             break;
     }
-    return DefWindowProcA(window_, message, wParam, lParam);
+    return DefWindowProcW(window_, message, wParam, lParam);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 
 namespace vorlane::startup {
 
-inline constexpr char kManagerWindowClass[] = "VorlaneStartupManager";
+inline constexpr wchar_t kManagerWindowClass[] = L"VorlaneStartupManager";
 
 // Control and menu item ids, for the view and for drivers that work the window from outside.
 enum ManagerControlId : int {

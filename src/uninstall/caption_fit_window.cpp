@@ -27,10 +27,11 @@ win32::UniqueFont SkinElementFont(std::string_view element, int dpi, bool bold) 
     const std::string face = e->font.face.value_or("Tahoma");
     const int points = e->font.size.value_or(8);
     const int weight = bold || e->font.bold.value_or(false) ? FW_BOLD : FW_NORMAL;
-    return win32::UniqueFont(CreateFontA(-platform::ScaleRounded(points, dpi, 72), 0, 0, 0, weight,
+    return win32::UniqueFont(CreateFontW(-platform::ScaleRounded(points, dpi, 72), 0, 0, 0, weight,
                                          FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                                          CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
-                                         DEFAULT_PITCH | FF_DONTCARE, face.c_str()));
+                                         DEFAULT_PITCH | FF_DONTCARE,
+                                         platform::Widen(face).c_str()));
 }
 
 SIZE Widest(std::initializer_list<HFONT> fonts, std::string_view text, bool keyPrefix) noexcept {

@@ -67,7 +67,7 @@ public:
 
 private:
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
-    HWND Child(const char* cls, std::string_view text, DWORD style, int id);
+    HWND Child(const wchar_t* cls, std::string_view text, DWORD style, int id);
     void MakeFonts();
     // The controls at their designed places for dpi_, grown to their captions; the dialog's
     // client size that holds them.
@@ -92,23 +92,23 @@ bool RegisterConfirmClass() {
     static bool registered = false;
     if (registered)
         return true;
-    WNDCLASSEXA wc{};
+    WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = win32::BoundWindowProc<ConfirmWindow>;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     // The class keeps its brush for as long as the program runs.
     wc.hbrBackground = CreateSolidBrush(kBackground);
     wc.lpszClassName = kConfirmWindowClass;
-    registered = RegisterClassExA(&wc) != 0;
+    registered = RegisterClassExW(&wc) != 0;
     return registered;
 }
 
-HWND ConfirmWindow::Child(const char* cls, std::string_view text, DWORD style, int id) {
-    return CreateWindowExA(cls[0] == 'E' ? WS_EX_CLIENTEDGE : 0, cls, std::string(text).c_str(),
+HWND ConfirmWindow::Child(const wchar_t* cls, std::string_view text, DWORD style, int id) {
+    return CreateWindowExW(cls[0] == L'E' ? WS_EX_CLIENTEDGE : 0, cls, platform::Widen(text).c_str(),
                            WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, window_,
                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                           GetModuleHandleA(nullptr), nullptr);
+                           GetModuleHandleW(nullptr), nullptr);
 }
 
 void ConfirmWindow::MakeFonts() {
@@ -116,7 +116,7 @@ void ConfirmWindow::MakeFonts() {
     bold_.reset(win32::CreateDialogFont(dpi_, true));
     for (HWND control : {question_, name_, uninstall_, cancel_}) {
         if (control != nullptr)
-            SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
+            SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
     }
     font_ = std::move(font);  // the old font goes only now that no control uses it
 }
@@ -157,16 +157,15 @@ void ConfirmWindow::Run(const std::string& displayName) {
         return;
     skin::RegisterSkinLabelClass();
     uiTexts_ = ConfirmTextsFrom(services_.language);  // read as the dialog opens
-    const std::string title(kListWindowTitle);
-    window_ = win32::CreateOwnedDialog(owner_, kConfirmWindowClass, title.c_str(), kDialogWidth,
+    window_ = win32::CreateOwnedDialog(owner_, kConfirmWindowClass, kListWindowTitle, kDialogWidth,
                                        kDialogHeight, this, dpi_);
     if (!window_)
         return;
 
     question_ = skin::CreateSkinLabel(window_, kIdQuestion, uiTexts_.question, RECT{0, 0, 0, 0});
-    name_ = Child("EDIT", displayName, ES_READONLY | ES_AUTOHSCROLL | WS_TABSTOP, kIdDisplayName);
-    uninstall_ = Child("BUTTON", uiTexts_.uninstall, BS_PUSHBUTTON | WS_TABSTOP, kIdConfirm);
-    cancel_ = Child("BUTTON", uiTexts_.cancel, BS_PUSHBUTTON | WS_TABSTOP, kIdCancel);
+    name_ = Child(L"EDIT", displayName, ES_READONLY | ES_AUTOHSCROLL | WS_TABSTOP, kIdDisplayName);
+    uninstall_ = Child(L"BUTTON", uiTexts_.uninstall, BS_PUSHBUTTON | WS_TABSTOP, kIdConfirm);
+    cancel_ = Child(L"BUTTON", uiTexts_.cancel, BS_PUSHBUTTON | WS_TABSTOP, kIdCancel);
     MakeFonts();
     Layout();
 
@@ -193,7 +192,7 @@ LRESULT ConfirmWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             // Gone, perhaps with its owner: the loop ends, and nothing uses the handle again.
             HWND gone = window_;
             window_ = nullptr;
-            return DefWindowProcA(gone, message, wParam, lParam);
+            return DefWindowProcW(gone, message, wParam, lParam);
         }
         case WM_COMMAND:
             if (HIWORD(wParam) != BN_CLICKED)
@@ -231,7 +230,7 @@ LRESULT ConfirmWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         default:
             break;
     }
-    return DefWindowProcA(window_, message, wParam, lParam);
+    return DefWindowProcW(window_, message, wParam, lParam);
 }
 
 }  // namespace

@@ -77,14 +77,14 @@ public:
     }
     void SetTexts(const std::array<std::string, kDetailRows>& texts) override {
         for (std::size_t i = 0; i < kDetailRows; ++i) {
-            SetWindowTextA(texts_[i], texts[i].c_str());
+            SetWindowTextW(texts_[i], platform::Widen(texts[i]).c_str());
         }
     }
     void SetLocation(std::string_view label) override {
-        SetWindowTextA(texts_[kLocationRow], std::string(label).c_str());
+        SetWindowTextW(texts_[kLocationRow], platform::Widen(label).c_str());
     }
     void ShowInformation(std::string_view text, std::string_view title) override {
-        MessageBoxA(window_, std::string(text).c_str(), std::string(title).c_str(),
+        MessageBoxW(window_, platform::Widen(text).c_str(), platform::Widen(title).c_str(),
                     MB_OK | MB_ICONINFORMATION);
     }
     void Close() override { closed_ = true; }
@@ -123,23 +123,23 @@ bool RegisterDetailsClass() {
     static bool registered = false;
     if (registered)
         return true;
-    WNDCLASSEXA wc{};
+    WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = win32::BoundWindowProc<DetailsWindow>;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     // The class keeps its brush for as long as the program runs.
     wc.hbrBackground = CreateSolidBrush(kBackground);
     wc.lpszClassName = kDetailsWindowClass;
-    registered = RegisterClassExA(&wc) != 0;
+    registered = RegisterClassExW(&wc) != 0;
     return registered;
 }
 
 HWND DetailsWindow::Button(std::string_view text, int id) {
-    return CreateWindowExA(0, "BUTTON", std::string(text).c_str(),
+    return CreateWindowExW(0, L"BUTTON", platform::Widen(text).c_str(),
                            WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 0, 0, window_,
                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                           GetModuleHandleA(nullptr), nullptr);
+                           GetModuleHandleW(nullptr), nullptr);
 }
 
 void DetailsWindow::MakeFonts() {
@@ -147,7 +147,7 @@ void DetailsWindow::MakeFonts() {
     bold_.reset(win32::CreateDialogFont(dpi_, true));
     auto set = [&font](HWND control) {
         if (control != nullptr)
-            SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
+            SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
     };
     for (std::size_t i = 0; i < kShownRows; ++i) {
         set(captions_[i]);
@@ -215,8 +215,7 @@ void DetailsWindow::Run() {
     locationCaption_ = services_.language.SetCaptionfromINI(language::keys::kDetailsLocationLabel);
     controller_.SetMessages(ProgramDetailsController::Messages{
         uiTexts_.messageTitle, uiTexts_.helpLinkNotFound, uiTexts_.urlInfoAboutNotFound});
-    const std::string title(kListWindowTitle);
-    window_ = win32::CreateOwnedDialog(owner_, kDetailsWindowClass, title.c_str(), kDialogWidth,
+    window_ = win32::CreateOwnedDialog(owner_, kDetailsWindowClass, kListWindowTitle, kDialogWidth,
                                        kDialogHeight, this, dpi_);
     if (!window_)
         return;
@@ -224,11 +223,11 @@ void DetailsWindow::Run() {
     for (std::size_t i = 0; i < kShownRows; ++i) {
         captions_[i] = skin::CreateSkinLabel(window_, kIdDetailCaption + static_cast<int>(i),
                                              Caption(i), RECT{0, 0, 0, 0});
-        texts_[i] = CreateWindowExA(
-            WS_EX_CLIENTEDGE, "EDIT", "",
+        texts_[i] = CreateWindowExW(
+            WS_EX_CLIENTEDGE, L"EDIT", L"",
             WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_READONLY | ES_AUTOHSCROLL, 0, 0, 0, 0, window_,
             reinterpret_cast<HMENU>(static_cast<INT_PTR>(kIdDetailText + static_cast<int>(i))),
-            GetModuleHandleA(nullptr), nullptr);
+            GetModuleHandleW(nullptr), nullptr);
     }
     helpLink_ = Button(uiTexts_.openHelpLink, kIdOpenHelpLink);
     urlInfo_ = Button(uiTexts_.openUrlInfo, kIdOpenUrlInfo);
@@ -264,7 +263,7 @@ LRESULT DetailsWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             // Gone, perhaps with its owner: the loop ends, and nothing uses the handle again.
             HWND gone = window_;
             window_ = nullptr;
-            return DefWindowProcA(gone, message, wParam, lParam);
+            return DefWindowProcW(gone, message, wParam, lParam);
         }
         case WM_COMMAND:
             if (HIWORD(wParam) != BN_CLICKED)
@@ -310,7 +309,7 @@ LRESULT DetailsWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         default:
             break;
     }
-    return DefWindowProcA(window_, message, wParam, lParam);
+    return DefWindowProcW(window_, message, wParam, lParam);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -63,8 +64,11 @@ std::function<void()>& AboutBoxOpener() {
 
 // Sorting in the user's locale, as the list control itself would.
 int CompareInLocale(std::string_view a, std::string_view b) {
-    const int r = CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.data(),
-                                 static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()));
+    const std::wstring wideA = platform::Widen(a);
+    const std::wstring wideB = platform::Widen(b);
+    const int r = CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, wideA.c_str(),
+                                 static_cast<int>(wideA.size()), wideB.c_str(),
+                                 static_cast<int>(wideB.size()));
     return r == 0 ? CompareIgnoringAsciiCase(a, b) : r - CSTR_EQUAL;
 }
 
@@ -164,16 +168,16 @@ bool RegisterListClass() {
     static bool registered = false;
     if (registered)
         return true;
-    WNDCLASSEXA wc{};
+    WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = win32::BoundWindowProc<ListWindow>;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.hIcon = LoadIconA(wc.hInstance, MAKEINTRESOURCEA(1));
-    wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hIcon = LoadIconW(wc.hInstance, MAKEINTRESOURCEW(1));
+    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     // The class keeps its brush for as long as the program runs.
     wc.hbrBackground = CreateSolidBrush(kBackground);
     wc.lpszClassName = kListWindowClass;
-    registered = RegisterClassExA(&wc) != 0;
+    registered = RegisterClassExW(&wc) != 0;
     return registered;
 }
 
@@ -192,11 +196,11 @@ bool ListWindow::Create() {
     const int height = outer.bottom - outer.top;
     const int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
     const int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
-    const std::string title(kListWindowTitle);
+    const std::wstring title = platform::Widen(kListWindowTitle);
     // Creation counts as a handler: a window that fails half way is freed by the caller.
     const win32::HandlerDepth creating(depth_);
-    window_ = CreateWindowExA(WS_EX_APPWINDOW, kListWindowClass, title.c_str(), style, x, y, width,
-                              height, nullptr, nullptr, GetModuleHandleA(nullptr), this);
+    window_ = CreateWindowExW(WS_EX_APPWINDOW, kListWindowClass, title.c_str(), style, x, y, width,
+                              height, nullptr, nullptr, GetModuleHandleW(nullptr), this);
     return window_ != nullptr && !orphaned_;
 }
 
@@ -204,13 +208,13 @@ void ListWindow::MakeFonts() {
     win32::UniqueFont font(win32::CreateDialogFont(dpi_));
     for (HWND control : {list_, uninstall_, details_, found_, status_, clock_}) {
         if (control != nullptr)
-            SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
+            SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
     }
     font_ = std::move(font);  // the old font goes only now that no control uses it
 }
 
 void ListWindow::MakeImageLists() {
-    HINSTANCE instance = GetModuleHandleA(nullptr);
+    HINSTANCE instance = GetModuleHandleW(nullptr);
     // Picture 1 of both image lists: the program's own icon.
     const int small = platform::ScaleToDpi(kSmallPicture, dpi_);
     const int large = platform::ScaleToDpi(kLargePicture, dpi_);
@@ -223,12 +227,12 @@ void ListWindow::MakeImageLists() {
         if (!images)
             continue;
         const win32::UniqueIcon icon(static_cast<HICON>(
-            LoadImageA(instance, MAKEINTRESOURCEA(1), IMAGE_ICON, size, size, 0)));
+            LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, size, size, 0)));
         if (icon)
             ImageList_AddIcon(images, icon.get());
     }
-    SendMessageA(list_, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(smallImages.get()));
-    SendMessageA(list_, LVM_SETIMAGELIST, LVSIL_NORMAL,
+    SendMessageW(list_, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(smallImages.get()));
+    SendMessageW(list_, LVM_SETIMAGELIST, LVSIL_NORMAL,
                  reinterpret_cast<LPARAM>(largeImages.get()));
     // The old lists go only now that the control no longer uses them.
     smallImages_ = std::move(smallImages);
@@ -236,45 +240,45 @@ void ListWindow::MakeImageLists() {
 }
 
 void ListWindow::CreateControls() {
-    HINSTANCE instance = GetModuleHandleA(nullptr);
+    HINSTANCE instance = GetModuleHandleW(nullptr);
     // The list view leaves its image lists alone when it goes: they are the window's.
     list_ =
-        CreateWindowExA(WS_EX_CLIENTEDGE, WC_LISTVIEWA, "",
+        CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
                         WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL |
                             LVS_SHOWSELALWAYS | LVS_SHAREIMAGELISTS,
                         0, 0, 0, 0, window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kIdList)),
                         instance, nullptr);
-    SendMessageA(list_, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
+    SendMessageW(list_, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
     MakeImageLists();
 
     texts_ = ListTextsFrom(services_.language);
     for (std::size_t i = 0; i < UninstallEntry::kColumnCount; ++i) {
-        std::string caption(texts_.columns[i]);
-        LVCOLUMNA column{};
+        std::wstring caption = platform::Widen(texts_.columns[i]);
+        LVCOLUMNW column{};
         column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
         column.pszText = caption.data();
         column.cx = platform::ScaleToDpi(kColumnWidths[i], dpi_);
         column.iSubItem = static_cast<int>(i);
-        SendMessageA(list_, LVM_INSERTCOLUMNA, i, reinterpret_cast<LPARAM>(&column));
+        SendMessageW(list_, LVM_INSERTCOLUMNW, i, reinterpret_cast<LPARAM>(&column));
     }
 
-    tooltip_ = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP,
+    tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_,
                                nullptr, instance, nullptr);
     if (tooltip_) {
-        std::string tip(texts_.tooltip);
-        TTTOOLINFOA tool{};
-        tool.cbSize = TTTOOLINFOA_V1_SIZE;
+        std::wstring tip = platform::Widen(texts_.tooltip);
+        TTTOOLINFOW tool{};
+        tool.cbSize = TTTOOLINFOW_V1_SIZE;
         tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
         tool.hwnd = window_;
         tool.uId = reinterpret_cast<UINT_PTR>(list_);
         tool.lpszText = tip.data();
-        SendMessageA(tooltip_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
-        SendMessageA(tooltip_, TTM_SETMAXTIPWIDTH, 0, platform::ScaleToDpi(400, dpi_));
+        SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+        SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, platform::ScaleToDpi(400, dpi_));
     }
 
     auto button = [&](std::string_view text, int id) {
-        return CreateWindowExA(0, "BUTTON", std::string(text).c_str(),
+        return CreateWindowExW(0, L"BUTTON", platform::Widen(text).c_str(),
                                WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 0, 0,
                                window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance,
                                nullptr);
@@ -339,37 +343,37 @@ void ListWindow::Layout() {
 void ListWindow::ApplyTexts() {
     texts_ = ListTextsFrom(services_.language);
     for (std::size_t i = 0; i < UninstallEntry::kColumnCount; ++i) {
-        std::string caption(texts_.columns[i]);
-        LVCOLUMNA column{};
+        std::wstring caption = platform::Widen(texts_.columns[i]);
+        LVCOLUMNW column{};
         column.mask = LVCF_TEXT;
         column.pszText = caption.data();
-        SendMessageA(list_, LVM_SETCOLUMNA, i, reinterpret_cast<LPARAM>(&column));
+        SendMessageW(list_, LVM_SETCOLUMNW, i, reinterpret_cast<LPARAM>(&column));
     }
     if (tooltip_) {
-        std::string tip(texts_.tooltip);
-        TTTOOLINFOA tool{};
-        tool.cbSize = TTTOOLINFOA_V1_SIZE;
+        std::wstring tip = platform::Widen(texts_.tooltip);
+        TTTOOLINFOW tool{};
+        tool.cbSize = TTTOOLINFOW_V1_SIZE;
         tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
         tool.hwnd = window_;
         tool.uId = reinterpret_cast<UINT_PTR>(list_);
         tool.lpszText = tip.data();
-        SendMessageA(tooltip_, TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&tool));
+        SendMessageW(tooltip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
     }
-    SetWindowTextA(uninstall_, texts_.uninstall.c_str());
-    SetWindowTextA(details_, texts_.details.c_str());
-    SetWindowTextA(found_, texts_.found.c_str());
+    SetWindowTextW(uninstall_, platform::Widen(texts_.uninstall).c_str());
+    SetWindowTextW(details_, platform::Widen(texts_.details).c_str());
+    SetWindowTextW(found_, platform::Widen(texts_.found).c_str());
     if (controller_) {
         Catalogue& catalogue = controller_->catalogue();
         catalogue.SetCountWords(texts_.installedPrograms);
         if (!catalogue.StatusText().empty())
-            SetWindowTextA(status_, catalogue.StatusText().c_str());
+            SetWindowTextW(status_, platform::Widen(catalogue.StatusText()).c_str());
     }
     Layout();
     RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void ListWindow::SetLabelText(HWND label, std::string_view text) {
-    SetWindowTextA(label, std::string(text).c_str());
+    SetWindowTextW(label, platform::Widen(text).c_str());
     RECT r{};
     GetClientRect(label, &r);
     const CaptionMeasure measure(font_.get(), nullptr, dpi_);
@@ -385,12 +389,12 @@ void ListWindow::OnDpiChanged(int dpi, const RECT& suggested) {
     MakeImageLists();
     // The columns keep the widths the user gave them, at the new scale.
     for (int i = 0; i < static_cast<int>(UninstallEntry::kColumnCount); ++i) {
-        const auto width = static_cast<int>(SendMessageA(list_, LVM_GETCOLUMNWIDTH, i, 0));
-        SendMessageA(list_, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(i),
+        const auto width = static_cast<int>(SendMessageW(list_, LVM_GETCOLUMNWIDTH, i, 0));
+        SendMessageW(list_, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(i),
                      platform::ScaleRounded(width, dpi_, old));
     }
     if (tooltip_)
-        SendMessageA(tooltip_, TTM_SETMAXTIPWIDTH, 0, platform::ScaleToDpi(400, dpi_));
+        SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, platform::ScaleToDpi(400, dpi_));
     MeasureClock();
     SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                  suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -422,57 +426,59 @@ void ListWindow::Load() {
 
 void ListWindow::ShowRows(const std::vector<const UninstallRow*>& rows, int selected) {
     filling_ = true;
-    SendMessageA(list_, WM_SETREDRAW, FALSE, 0);
-    SendMessageA(list_, LVM_DELETEALLITEMS, 0, 0);
-    SendMessageA(list_, LVM_SETITEMCOUNT, rows.size(), 0);
+    SendMessageW(list_, WM_SETREDRAW, FALSE, 0);
+    SendMessageW(list_, LVM_DELETEALLITEMS, 0, 0);
+    SendMessageW(list_, LVM_SETITEMCOUNT, rows.size(), 0);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const UninstallRow& row = *rows[i];
-        LVITEMA item{};
+        LVITEMW item{};
         item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
         item.iItem = static_cast<int>(i);
-        item.pszText = const_cast<char*>(row.text.c_str());
+        std::wstring text = platform::Widen(row.text);
+        item.pszText = text.data();
         item.iImage = row.picture - 1;
         item.lParam = static_cast<LPARAM>(i);
         const auto index = static_cast<int>(
-            SendMessageA(list_, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
+            SendMessageW(list_, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
         if (index < 0)
             continue;
         for (std::size_t s = 0; s < row.subItems.size(); ++s) {
-            LVITEMA sub{};
+            std::wstring subText = platform::Widen(row.subItems[s]);
+            LVITEMW sub{};
             sub.iSubItem = static_cast<int>(s + 1);
-            sub.pszText = const_cast<char*>(row.subItems[s].c_str());
-            SendMessageA(list_, LVM_SETITEMTEXTA, static_cast<WPARAM>(index),
+            sub.pszText = subText.data();
+            SendMessageW(list_, LVM_SETITEMTEXTW, static_cast<WPARAM>(index),
                          reinterpret_cast<LPARAM>(&sub));
         }
     }
     if (selected >= 0) {
-        LVITEMA state{};
+        LVITEMW state{};
         state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
         state.state = LVIS_SELECTED | LVIS_FOCUSED;
-        SendMessageA(list_, LVM_SETITEMSTATE, static_cast<WPARAM>(selected),
+        SendMessageW(list_, LVM_SETITEMSTATE, static_cast<WPARAM>(selected),
                      reinterpret_cast<LPARAM>(&state));
-        SendMessageA(list_, LVM_ENSUREVISIBLE, static_cast<WPARAM>(selected), FALSE);
+        SendMessageW(list_, LVM_ENSUREVISIBLE, static_cast<WPARAM>(selected), FALSE);
     }
-    SendMessageA(list_, WM_SETREDRAW, TRUE, 0);
+    SendMessageW(list_, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(list_, nullptr, TRUE);
     filling_ = false;
 }
 
 void ListWindow::SetSortMark(int column, bool ascending) {
-    HWND header = reinterpret_cast<HWND>(SendMessageA(list_, LVM_GETHEADER, 0, 0));
+    HWND header = reinterpret_cast<HWND>(SendMessageW(list_, LVM_GETHEADER, 0, 0));
     if (!header)
         return;
     for (int i = 0; i < static_cast<int>(UninstallEntry::kColumnCount); ++i) {
-        HDITEMA item{};
+        HDITEMW item{};
         item.mask = HDI_FORMAT;
-        if (!SendMessageA(header, HDM_GETITEMA, static_cast<WPARAM>(i),
+        if (!SendMessageW(header, HDM_GETITEMW, static_cast<WPARAM>(i),
                           reinterpret_cast<LPARAM>(&item))) {
             continue;
         }
         item.fmt &= ~(HDF_SORTUP | HDF_SORTDOWN);
         if (i == column)
             item.fmt |= ascending ? HDF_SORTUP : HDF_SORTDOWN;
-        SendMessageA(header, HDM_SETITEMA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+        SendMessageW(header, HDM_SETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
     }
 }
 
@@ -485,10 +491,10 @@ struct OwnedDialogs {
 
 BOOL CALLBACK CollectOwnedDialog(HWND window, LPARAM param) {
     auto* search = reinterpret_cast<OwnedDialogs*>(param);
-    char cls[64] = {};
-    GetClassNameA(window, cls, sizeof cls);
-    if (lstrcmpA(cls, kConfirmWindowClass) != 0 && lstrcmpA(cls, kDetailsWindowClass) != 0 &&
-        lstrcmpA(cls, "#32770") != 0) {
+    wchar_t cls[64] = {};
+    GetClassNameW(window, cls, static_cast<int>(std::size(cls)));
+    if (lstrcmpW(cls, kConfirmWindowClass) != 0 && lstrcmpW(cls, kDetailsWindowClass) != 0 &&
+        lstrcmpW(cls, L"#32770") != 0) {
         return TRUE;
     }
     int depth = 0;
@@ -511,13 +517,13 @@ void ListWindow::CloseDialogs() {
                      [](const auto& a, const auto& b) { return a.first > b.first; });
     for (const auto& [depth, dialog] : search.found) {
         if (IsWindow(dialog))
-            SendMessageA(dialog, WM_CLOSE, 0, 0);
+            SendMessageW(dialog, WM_CLOSE, 0, 0);
     }
 }
 
 bool ListWindow::PumpMessages() {
     MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_QUIT) {
             // Left for the main loop, which ends the program.
             PostQuitMessage(static_cast<int>(msg.wParam));
@@ -525,13 +531,13 @@ bool ListWindow::PumpMessages() {
         }
         // The confirmation dialog keeps its keys (Tab, Enter, Esc) while it waits.
         HWND active = GetActiveWindow();
-        char cls[64] = {};
-        if (active && GetClassNameA(active, cls, sizeof cls) &&
-            lstrcmpA(cls, kConfirmWindowClass) == 0 && IsDialogMessageA(active, &msg)) {
+        wchar_t cls[64] = {};
+        if (active && GetClassNameW(active, cls, static_cast<int>(std::size(cls))) &&
+            lstrcmpW(cls, kConfirmWindowClass) == 0 && IsDialogMessageW(active, &msg)) {
             continue;
         }
         TranslateMessage(&msg);
-        DispatchMessageA(&msg);
+        DispatchMessageW(&msg);
     }
     return true;
 }
@@ -546,7 +552,7 @@ LRESULT ListWindow::OnNotify(const NMHDR& header) {
                 break;
             if ((change.uNewState ^ change.uOldState) & LVIS_SELECTED) {
                 const auto selected = static_cast<int>(
-                    SendMessageA(list_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+                    SendMessageW(list_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
                 controller_->OnSelect(selected);
             }
             break;
@@ -574,7 +580,7 @@ LRESULT ListWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         try {
             result = Dispatch(message, wParam, lParam);
         } catch (...) {
-            result = DefWindowProcA(window_, message, wParam, lParam);
+            result = DefWindowProcW(window_, message, wParam, lParam);
         }
         // A close asked for while a dialog or a wait ran inside one of this window's handlers
         // unloads the window once the outermost of them has returned.
@@ -589,7 +595,7 @@ LRESULT ListWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 LRESULT ListWindow::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_NCDESTROY: {
-            const LRESULT result = DefWindowProcA(window_, message, wParam, lParam);
+            const LRESULT result = DefWindowProcW(window_, message, wParam, lParam);
             // Unloaded: the next opening loads it anew, while this object waits for the
             // handlers still on the stack to return.
             orphaned_ = true;
@@ -635,7 +641,7 @@ LRESULT ListWindow::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_CTLCOLORSTATIC: {
             HDC dc = reinterpret_cast<HDC>(wParam);
             SetBkColor(dc, kBackground);
-            return static_cast<LRESULT>(GetClassLongPtrA(window_, GCLP_HBRBACKGROUND));
+            return static_cast<LRESULT>(GetClassLongPtrW(window_, GCLP_HBRBACKGROUND));
         }
         case WM_CLOSE:
             closed_ = true;
@@ -659,7 +665,7 @@ LRESULT ListWindow::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
         default:
             break;
     }
-    return DefWindowProcA(window_, message, wParam, lParam);
+    return DefWindowProcW(window_, message, wParam, lParam);
 }
 
 // The loaded window, creating it hidden and loading it when there is none.

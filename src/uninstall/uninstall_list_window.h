@@ -11,9 +11,9 @@
 
 namespace vorlane::uninstall {
 
-inline constexpr char kListWindowClass[] = "VorlaneUninstallList";
-inline constexpr char kConfirmWindowClass[] = "VorlaneConfirmUninstall";
-inline constexpr char kDetailsWindowClass[] = "VorlaneProgramDetails";
+inline constexpr wchar_t kListWindowClass[] = L"VorlaneUninstallList";
+inline constexpr wchar_t kConfirmWindowClass[] = L"VorlaneConfirmUninstall";
+inline constexpr wchar_t kDetailsWindowClass[] = L"VorlaneProgramDetails";
 
 // Control ids, for the views and for drivers that work the windows from outside.
 enum ControlId : int {

@@ -28,8 +28,8 @@ namespace {
 using about::kAboutWindowClass;
 
 constexpr char kMenuClass[] = "VorlaneMainMenu";
-constexpr char kStandInTitle[] = "System Information";
-constexpr char kSettingsKey[] = "Software\\VB and VBA Program Settings\\Vodivuduvuvov\\Language";
+constexpr wchar_t kStandInTitle[] = L"System Information";
+constexpr wchar_t kSettingsKey[] = L"Software\\VB and VBA Program Settings\\Vodivuduvuvov\\Language";
 
 std::string ReadFileText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -42,34 +42,33 @@ std::string StandIn() {
 }
 
 unsigned LastCommand(HWND menu) {
-    static const UINT query = RegisterWindowMessageA("Vorlane.LastCommand");
-    return static_cast<unsigned>(SendMessageA(menu, query, 0, 0));
+    static const UINT query = RegisterWindowMessageW(L"Vorlane.LastCommand");
+    return static_cast<unsigned>(SendMessageW(menu, query, 0, 0));
 }
 
 void SetString(std::string_view key, const char* name, const std::string& text) {
     HKEY handle = nullptr;
-    ASSERT_EQ(RegCreateKeyA(HKEY_LOCAL_MACHINE, std::string(key).c_str(), &handle), 0);
-    RegSetValueExA(handle, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                   static_cast<DWORD>(text.size() + 1));
+    ASSERT_EQ(RegCreateKeyW(HKEY_LOCAL_MACHINE, ToWide(key).c_str(), &handle), 0);
+    SetRegText(handle, name, text);
     RegCloseKey(handle);
 }
 
 void RemoveSysInfoKeys() {
-    RegDeleteKeyA(HKEY_LOCAL_MACHINE, std::string(about::design::kSysInfoKey).c_str());
-    RegDeleteKeyA(HKEY_LOCAL_MACHINE, std::string(about::design::kSysInfoLocationKey).c_str());
+    RegDeleteKeyW(HKEY_LOCAL_MACHINE, ToWide(about::design::kSysInfoKey).c_str());
+    RegDeleteKeyW(HKEY_LOCAL_MACHINE, ToWide(about::design::kSysInfoLocationKey).c_str());
 }
 
 void Press(HWND box, int id) {
-    PostMessageA(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+    PostMessageW(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(box, id)));
 }
 
 // True when the stand-in's window came up; it is closed again.
 bool StandInShowed() {
     HWND window = nullptr;
-    if (!WaitFor([&] { return (window = FindWindowA(nullptr, kStandInTitle)) != nullptr; }))
+    if (!WaitFor([&] { return (window = FindWindowW(nullptr, kStandInTitle)) != nullptr; }))
         return false;
-    PostMessageA(window, WM_CLOSE, 0, 0);
+    PostMessageW(window, WM_CLOSE, 0, 0);
     WaitFor([&] { return !IsWindow(window); });
     return true;
 }
@@ -79,36 +78,33 @@ protected:
     void SetUp() override {
         RemoveSysInfoKeys();
         // The message is chosen by the stored pack: none stored for these tests.
-        char stored[MAX_PATH] = {};
+        wchar_t stored[MAX_PATH] = {};
         DWORD size = sizeof stored;
-        if (RegGetValueA(HKEY_CURRENT_USER, kSettingsKey, "Name", RRF_RT_REG_SZ, nullptr, stored,
+        if (RegGetValueW(HKEY_CURRENT_USER, kSettingsKey, L"Name", RRF_RT_REG_SZ, nullptr, stored,
                          &size) == ERROR_SUCCESS) {
-            storedPack_ = stored;
-            RegDeleteKeyValueA(HKEY_CURRENT_USER, kSettingsKey, "Name");
+            storedPack_ = ToUtf8(stored);
+            RegDeleteKeyValueW(HKEY_CURRENT_USER, kSettingsKey, L"Name");
         }
-        char temp[MAX_PATH] = {};
-        GetTempPathA(MAX_PATH, temp);
-        scratch_ = std::string(temp) + "vorlane-about-" + std::to_string(GetCurrentProcessId());
-        CreateDirectoryA(scratch_.c_str(), nullptr);
+        const std::string temp = TempPath();
+        scratch_ = temp + "vorlane-about-" + std::to_string(GetCurrentProcessId());
+        CreateDirectoryW(ToWide(scratch_).c_str(), nullptr);
     }
     void TearDown() override {
         app_.reset();
-        WaitFor([] { return FindWindowA(nullptr, kStandInTitle) == nullptr; }, 3s);
+        WaitFor([] { return FindWindowW(nullptr, kStandInTitle) == nullptr; }, 3s);
         RemoveSysInfoKeys();
         if (storedPack_) {
             HKEY key = nullptr;
-            if (RegCreateKeyA(HKEY_CURRENT_USER, kSettingsKey, &key) == 0) {
-                RegSetValueExA(key, "Name", 0, REG_SZ,
-                               reinterpret_cast<const BYTE*>(storedPack_->c_str()),
-                               static_cast<DWORD>(storedPack_->size() + 1));
+            if (RegCreateKeyW(HKEY_CURRENT_USER, kSettingsKey, &key) == 0) {
+                SetRegText(key, "Name", *storedPack_);
                 RegCloseKey(key);
             }
         }
         for (const std::string& file : made_)
-            WaitFor([&] { return DeleteFileA(file.c_str()) || GetLastError() == 2; }, 3s);
+            WaitFor([&] { return DeleteFileW(ToWide(file).c_str()) || GetLastError() == 2; }, 3s);
         for (auto it = folders_.rbegin(); it != folders_.rend(); ++it)
-            RemoveDirectoryA(it->c_str());
-        RemoveDirectoryA(scratch_.c_str());
+            RemoveDirectoryW(ToWide(*it).c_str());
+        RemoveDirectoryW(ToWide(scratch_).c_str());
     }
 
     void Start(const std::string& folder = DistFolder()) {
@@ -181,7 +177,7 @@ TEST_F(AboutBox, FromTheMenuModalWithItsTextsAndSystemInfoInEachRegistrySituatio
     GetWindowRect(box, &outer);
     EXPECT_NEAR((outer.left + outer.right) / 2, GetSystemMetrics(SM_CXSCREEN) / 2, 2);
     EXPECT_NEAR((outer.top + outer.bottom) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 2);
-    EXPECT_EQ(GetWindowLongA(box, GWL_STYLE) & WS_MAXIMIZEBOX, 0);
+    EXPECT_EQ(GetWindowLongW(box, GWL_STYLE) & WS_MAXIMIZEBOX, 0);
 
     // Modal: owned by the menu, which is disabled and takes no command, not even a posted click.
     EXPECT_EQ(GetWindow(box, GW_OWNER), menu_);
@@ -207,9 +203,9 @@ TEST_F(AboutBox, FromTheMenuModalWithItsTextsAndSystemInfoInEachRegistrySituatio
         SCOPED_TRACE("only the folder key, with MSINFO32.EXE in it");
         RemoveSysInfoKeys();
         const std::string folder = scratch_ + "\\MSInfo";
-        CreateDirectoryA(folder.c_str(), nullptr);
+        CreateDirectoryW(ToWide(folder).c_str(), nullptr);
         folders_.push_back(folder);
-        ASSERT_TRUE(CopyFileA(StandIn().c_str(), Made(folder + "\\MSINFO32.EXE").c_str(), FALSE));
+        ASSERT_TRUE(CopyFileW(ToWide(StandIn()).c_str(), ToWide(Made(folder + "\\MSINFO32.EXE")).c_str(), FALSE));
         SetString(about::design::kSysInfoLocationKey, "MSINFO", folder);
         Press(box, about::kIdAboutSysInfo);
         EXPECT_TRUE(StandInShowed());
@@ -223,7 +219,7 @@ TEST_F(AboutBox, FromTheMenuModalWithItsTextsAndSystemInfoInEachRegistrySituatio
         EXPECT_EQ(WindowText(GetDlgItem(message, 0xFFFF)),
                   "System Information is not available on this computer.");
         EXPECT_EQ(GetWindow(message, GW_OWNER), box);
-        PostMessageA(message, WM_COMMAND, IDOK, 0);
+        PostMessageW(message, WM_COMMAND, IDOK, 0);
         EXPECT_TRUE(WaitFor([&] { return !IsWindow(message); }));
     }
 
@@ -237,7 +233,7 @@ TEST_F(AboutBox, FromTheMenuModalWithItsTextsAndSystemInfoInEachRegistrySituatio
     HWND again = app_->WaitForWindow(kAboutWindowClass, "About ");
     ASSERT_NE(again, nullptr) << "the box did not open a second time";
     EXPECT_FALSE(IsWindowEnabled(menu_));
-    PostMessageA(again, WM_CLOSE, 0, 0);
+    PostMessageW(again, WM_CLOSE, 0, 0);
     EXPECT_TRUE(WaitFor([&] { return !IsWindow(again); })) << "the close box did not close it";
     EXPECT_TRUE(WaitFor([&] { return IsWindowEnabled(menu_) != FALSE; }));
     ClickMenu("ID_Fs_unistallPro");
@@ -273,40 +269,41 @@ TEST_F(AboutBox, FromTheListWindowsSkinButtonModeless) {
     ASSERT_NE(about, nullptr);
     const LPARAM at = MAKELPARAM(outer.left + about->place.left + about->place.width / 2,
                                  outer.top + about->place.top + about->place.height / 2);
-    PostMessageA(list, WM_NCLBUTTONDOWN, HTOBJECT, at);
-    PostMessageA(list, WM_NCLBUTTONUP, HTOBJECT, at);
+    PostMessageW(list, WM_NCLBUTTONDOWN, HTOBJECT, at);
+    PostMessageW(list, WM_NCLBUTTONUP, HTOBJECT, at);
 
     HWND box = app_->WaitForWindow(kAboutWindowClass, "About ");
     ASSERT_NE(box, nullptr) << "the skin button opened nothing";
     EXPECT_EQ(GetWindow(box, GW_OWNER), nullptr);
     EXPECT_TRUE(IsWindowEnabled(list));
     // Without an owner, the box outlives the list window, and the menu comes back meanwhile.
-    PostMessageA(list, WM_CLOSE, 0, 0);
+    PostMessageW(list, WM_CLOSE, 0, 0);
     EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(list); })) << "the list stayed";
     EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(menu_) != FALSE; }));
     EXPECT_TRUE(IsWindowVisible(box));
     // Esc closes the box, through the program's own main loop.
     SetForegroundWindow(box);
-    PostMessageA(GetDlgItem(box, about::kIdAboutOk), WM_KEYDOWN, VK_ESCAPE, 1);
+    PostMessageW(GetDlgItem(box, about::kIdAboutOk), WM_KEYDOWN, VK_ESCAPE, 1);
     EXPECT_TRUE(WaitFor([&] { return !IsWindow(box); })) << "Esc did not close the box";
 }
 
 // Without the skin file the box does not open: "Can't load skin file" instead.
 TEST_F(AboutBox, WithoutTheSkinFileTheMessageAndNoBox) {
     const std::string folder = scratch_ + "\\noskin";
-    CreateDirectoryA(folder.c_str(), nullptr);
+    CreateDirectoryW(ToWide(folder).c_str(), nullptr);
     folders_.push_back(folder);
-    WIN32_FIND_DATAA found{};
-    HANDLE find = FindFirstFileA((DistFolder() + "\\*").c_str(), &found);
+    WIN32_FIND_DATAW found{};
+    HANDLE find = FindFirstFileW(ToWide(DistFolder() + "\\*").c_str(), &found);
     ASSERT_NE(find, INVALID_HANDLE_VALUE);
     do {
-        const std::string name = found.cFileName;
+        const std::string name = ToUtf8(found.cFileName);
         if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
-            lstrcmpiA(name.c_str(), "unin.skn") == 0) {
+            lstrcmpiW(ToWide(name).c_str(), L"unin.skn") == 0) {
             continue;
         }
-        CopyFileA((DistFolder() + "\\" + name).c_str(), Made(folder + "\\" + name).c_str(), FALSE);
-    } while (FindNextFileA(find, &found));
+        CopyFileW(ToWide(DistFolder() + "\\" + name).c_str(), ToWide(Made(folder + "\\" + name)).c_str(),
+                  FALSE);
+    } while (FindNextFileW(find, &found));
     FindClose(find);
 
     Start(folder);
@@ -316,7 +313,7 @@ TEST_F(AboutBox, WithoutTheSkinFileTheMessageAndNoBox) {
     HWND message = app_->WaitForWindow("#32770", "Vorlane");
     ASSERT_NE(message, nullptr) << "no message about the skin file";
     EXPECT_EQ(WindowText(GetDlgItem(message, 0xFFFF)), "Can't load skin file");
-    PostMessageA(message, WM_COMMAND, IDOK, 0);
+    PostMessageW(message, WM_COMMAND, IDOK, 0);
     EXPECT_TRUE(WaitFor([&] { return !IsWindow(message); }));
     EXPECT_EQ(FindTopWindow(app_->pid(), kAboutWindowClass), nullptr);
     EXPECT_TRUE(WaitFor([&] { return IsWindowEnabled(menu_) != FALSE; }));

@@ -47,7 +47,7 @@ std::string ReadFileText(const std::string& path) {
 }
 
 bool Exists(const std::string& path) {
-    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    return GetFileAttributesW(ToWide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 void WriteBody(const std::string& path) {
@@ -56,24 +56,13 @@ void WriteBody(const std::string& path) {
 
 void SetValue(const char* key, const char* name, const std::string& text) {
     HKEY handle = nullptr;
-    ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, key, &handle), ERROR_SUCCESS) << key;
-    RegSetValueExA(handle, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                   static_cast<DWORD>(text.size() + 1));
+    ASSERT_EQ(CreateRegKey(HKEY_CURRENT_USER, key, &handle), ERROR_SUCCESS) << key;
+    SetRegText(handle, name, text);
     RegCloseKey(handle);
 }
 
 std::optional<std::string> Value(const char* key, const char* name) {
-    HKEY handle = nullptr;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, key, 0, KEY_QUERY_VALUE, &handle) != ERROR_SUCCESS)
-        return std::nullopt;
-    char data[1024] = {};
-    DWORD size = sizeof data - 1;
-    const LONG status =
-        RegQueryValueExA(handle, name, nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size);
-    RegCloseKey(handle);
-    if (status != ERROR_SUCCESS)
-        return std::nullopt;
-    return std::string(data);
+    return GetRegText(HKEY_CURRENT_USER, key, name);
 }
 
 std::string ShellFolder(const char* name) {
@@ -81,8 +70,7 @@ std::string ShellFolder(const char* name) {
 }
 
 std::string TempFolder() {
-    char path[MAX_PATH] = {};
-    GetTempPathA(MAX_PATH, path);
+    const std::string path = TempPath();
     std::string folder(path);
     while (!folder.empty() && folder.back() == '\\')
         folder.pop_back();
@@ -92,89 +80,44 @@ std::string TempFolder() {
 // Everything inside the folder goes (the folder stays, made when missing), so a seeded tree is
 // all it holds.
 void EmptyFolder(const std::string& folder) {
-    CreateDirectoryA(folder.c_str(), nullptr);
-    WIN32_FIND_DATAA found{};
-    HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &found);
+    CreateDirectoryW(ToWide(folder).c_str(), nullptr);
+    WIN32_FIND_DATAW found{};
+    HANDLE find = FindFirstFileW((ToWide(folder + "\\*").c_str()), &found);
     if (find == INVALID_HANDLE_VALUE)
         return;
     do {
-        const std::string name = found.cFileName;
+        const std::string name = ToUtf8(found.cFileName);
         if (name == "." || name == "..")
             continue;
         const std::string path = folder + "\\" + name;
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
             EmptyFolder(path);
-            RemoveDirectoryA(path.c_str());
+            RemoveDirectoryW(ToWide(path).c_str());
         } else {
-            SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-            DeleteFileA(path.c_str());
+            SetFileAttributesW(ToWide(path).c_str(), FILE_ATTRIBUTE_NORMAL);
+            DeleteFileW(ToWide(path).c_str());
         }
-    } while (FindNextFileA(find, &found));
+    } while (FindNextFileW(find, &found));
     FindClose(find);
 }
 
 // Wine takes the screen's dpi from here as each program starts.
 void SetLogPixels(DWORD dpi) {
     HKEY key = nullptr;
-    if (RegCreateKeyA(HKEY_CURRENT_USER, "Control Panel\\Desktop", &key) == 0) {
-        RegSetValueExA(key, "LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi),
+    if (RegCreateKeyW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", &key) == 0) {
+        RegSetValueExW(key, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi),
                        sizeof dpi);
         RegCloseKey(key);
     }
 }
 
-// The log list of the program, read through a block of its memory: a pointer of ours means
-// nothing there.
-class RemoteLog {
+// The log list of the program, read through a block of its memory.
+class RemoteLog : public RemoteListView {
 public:
-    RemoteLog(DWORD pid, HWND list) : list_(list) {
-        process_ =
-            OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
-        if (process_)
-            base_ = static_cast<char*>(
-                VirtualAllocEx(process_, nullptr, 4096, MEM_COMMIT, PAGE_READWRITE));
-    }
-    ~RemoteLog() {
-        if (base_)
-            VirtualFreeEx(process_, base_, 0, MEM_RELEASE);
-        if (process_)
-            CloseHandle(process_);
-    }
-    RemoteLog(const RemoteLog&) = delete;
-    RemoteLog& operator=(const RemoteLog&) = delete;
+    using RemoteListView::RemoteListView;
 
-    int Count() const { return static_cast<int>(SendMessageA(list_, LVM_GETITEMCOUNT, 0, 0)); }
-    int Selected() const {
-        return static_cast<int>(
-            SendMessageA(list_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
-    }
-
-    std::string Text(int row) {
-        if (!base_)
-            return {};
-        LVITEMA item{};
-        item.cchTextMax = 1024;
-        item.pszText = base_ + 1024;
-        WriteProcessMemory(process_, base_, &item, sizeof item, nullptr);
-        const auto length = static_cast<int>(SendMessageA(
-            list_, LVM_GETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(base_)));
-        std::string text(static_cast<std::size_t>(std::max(length, 0)), '\0');
-        if (length > 0)
-            ReadProcessMemory(process_, base_ + 1024, text.data(), text.size(), nullptr);
-        return text;
-    }
-
-    std::vector<std::string> Rows() {
-        std::vector<std::string> rows;
-        for (int row = 0; row < Count(); ++row)
-            rows.push_back(Text(row));
-        return rows;
-    }
-
-private:
-    HWND list_;
-    HANDLE process_ = nullptr;
-    char* base_ = nullptr;
+    std::string Text(int row) { return RemoteListView::Text(row, 0); }
+    std::vector<std::string> Rows() { return Column(0); }
 };
 
 // Rows with each task's "-->" rows sorted: a folder lists its files in the platform's order,
@@ -211,9 +154,9 @@ protected:
         for (const std::string* folder : {&temp_, &recent_, &history_, &cache_, &cookies_})
             EmptyFolder(*folder);
         for (const char* key : {kRunMru, kSearchAssistant, kDocFindSpec, kRecentDocs, kTypedUrls})
-            RegDeleteKeyA(HKEY_CURRENT_USER, key);
+            DeleteRegKey(HKEY_CURRENT_USER, key);
         if (!saved_.empty())
-            DeleteFileA(saved_.c_str());
+            DeleteFileW(ToWide(saved_).c_str());
         SetLogPixels(96);
     }
 
@@ -223,7 +166,7 @@ protected:
         EmptyFolder(temp_);
         EmptyFolder(recent_);
         WriteBody(temp_ + "\\e2e-a.tmp");
-        CreateDirectoryA((temp_ + "\\e2e-sub").c_str(), nullptr);
+        CreateDirectoryW((ToWide(temp_ + "\\e2e-sub").c_str()), nullptr);
         WriteBody(temp_ + "\\e2e-sub\\e2e-b.tmp");
         WriteBody(recent_ + "\\report.lnk");
         SetValue(kRecentDocs, "a", "report.doc");
@@ -282,7 +225,7 @@ protected:
 
     // Clicks the menu's button at the place the menu file gives it at the screen's DPI; the
     // cleaner opens and the menu hides.
-    HWND OpenFromMenu(const char* command, const char* windowClass) {
+    HWND OpenFromMenu(const char* command, const wchar_t* windowClass) {
         HWND surface = FindChild(menu_, "VorlaneMenuPlayer");
         EXPECT_NE(surface, nullptr);
         const std::optional<menu::Rect> place =
@@ -304,14 +247,14 @@ protected:
     }
 
     static void Command(HWND window, int id) {
-        PostMessageA(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+        PostMessageW(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
                      reinterpret_cast<LPARAM>(GetDlgItem(window, id)));
     }
     static void Check(HWND window, int box) {
-        PostMessageA(GetDlgItem(window, kIdCheck1 + box), BM_CLICK, 0, 0);
+        PostMessageW(GetDlgItem(window, kIdCheck1 + box), BM_CLICK, 0, 0);
     }
     static bool Checked(HWND window, int box) {
-        return SendMessageA(GetDlgItem(window, kIdCheck1 + box), BM_GETCHECK, 0, 0) == BST_CHECKED;
+        return SendMessageW(GetDlgItem(window, kIdCheck1 + box), BM_GETCHECK, 0, 0) == BST_CHECKED;
     }
     static bool Idle(HWND window) { return IsWindowEnabled(GetDlgItem(window, kIdClean)) != FALSE; }
 
@@ -332,7 +275,7 @@ protected:
     }
 
     void Close(HWND window) {
-        PostMessageA(window, WM_CLOSE, 0, 0);
+        PostMessageW(window, WM_CLOSE, 0, 0);
         EXPECT_TRUE(WaitFor([&] { return !IsWindow(window); })) << "the window stayed";
         EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(menu_) != FALSE; }))
             << "the menu did not come back";
@@ -501,25 +444,25 @@ TEST_F(Cleaner, SaveLogWritesTheRowsUnderTheHeader) {
     Command(window, cleaners::kIdSaveLog);
     HWND box = dialog();
     ASSERT_NE(box, nullptr) << "no save dialog";
-    PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
+    PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
     EXPECT_TRUE(WaitFor([&] { return !IsWindow(box); }));
     ASSERT_TRUE(WaitForPostedMessages(GetDlgItem(window, kIdClean)));
     EXPECT_EQ(FindTopWindow(app_->pid(), "#32770"), nullptr) << "a cancelled save said something";
 
     saved_ = temp_ + "\\..\\vorlane-e2e-log.txt";
-    DeleteFileA(saved_.c_str());
+    DeleteFileW(ToWide(saved_).c_str());
     Command(window, cleaners::kIdSaveLog);
     box = dialog();
     ASSERT_NE(box, nullptr) << "no save dialog";
     HWND name = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (name = GetDlgItem(box, 0x47C)) != nullptr; }, 5s));
-    SetWindowTextA(name, saved_.c_str());
-    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    SetWindowTextW(name, ToWide(saved_).c_str());
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
     EXPECT_TRUE(WaitFor([&] { return !IsWindow(box); }, 10s));
     HWND message = dialog();
     ASSERT_NE(message, nullptr) << "no \"Log Saved.\" message";
     EXPECT_EQ(WindowText(GetDlgItem(message, 0xFFFF)), "Log Saved.");
-    PostMessageA(message, WM_COMMAND, IDOK, 0);
+    PostMessageW(message, WM_COMMAND, IDOK, 0);
     EXPECT_TRUE(WaitFor([&] { return !IsWindow(message); }));
     EXPECT_EQ(ReadFileText(saved_),
               "Pellium   Version 1.20\r\n\r\n"
@@ -534,7 +477,7 @@ TEST_F(Cleaner, CancelStopsALongPurge) {
     constexpr int kFiles = 5000;
     EmptyFolder(temp_);
     const std::string many = temp_ + "\\e2e-many";
-    CreateDirectoryA(many.c_str(), nullptr);
+    CreateDirectoryW(ToWide(many).c_str(), nullptr);
     for (int i = 0; i < kFiles; ++i)
         WriteBody(many + "\\f" + std::to_string(i) + ".tmp");
     StartApp();

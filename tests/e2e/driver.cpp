@@ -1,6 +1,8 @@
 #include "e2e/driver.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <cstring>
 #include <vector>
 
@@ -20,14 +22,72 @@ std::string DistFolder() {
     return dist != nullptr ? WinePath(dist) : std::string();
 }
 
+std::wstring ToWide(std::string_view utf8) {
+    if (utf8.empty()) return {};
+    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
+                                      nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(std::max(n, 0)), L'\0');
+    if (n > 0)
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
+    return wide;
+}
+
+std::string ToUtf8(std::wstring_view wide) {
+    if (wide.empty()) return {};
+    const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                      nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(std::max(n, 0)), '\0');
+    if (n > 0)
+        WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), n,
+                            nullptr, nullptr);
+    return utf8;
+}
+
+std::string TempPath() {
+    wchar_t temp[MAX_PATH + 1] = {};
+    const DWORD n = GetTempPathW(MAX_PATH + 1, temp);
+    return ToUtf8(std::wstring_view(temp, n <= MAX_PATH ? n : 0));
+}
+
+LONG CreateRegKey(HKEY root, std::string_view path, HKEY* key) {
+    return RegCreateKeyExW(root, ToWide(path).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key,
+                           nullptr);
+}
+
+LONG DeleteRegKey(HKEY root, std::string_view path) {
+    return RegDeleteKeyW(root, ToWide(path).c_str());
+}
+
+std::optional<std::string> GetRegText(HKEY root, std::string_view path, std::string_view name) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(root, ToWide(path).c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return std::nullopt;
+    std::vector<wchar_t> data(32768, L'\0');
+    DWORD size = static_cast<DWORD>((data.size() - 1) * sizeof(wchar_t));
+    const LONG status = RegQueryValueExW(key, ToWide(name).c_str(), nullptr, nullptr,
+                                         reinterpret_cast<BYTE*>(data.data()), &size);
+    RegCloseKey(key);
+    if (status != ERROR_SUCCESS)
+        return std::nullopt;
+    return ToUtf8(std::wstring_view(data.data()));
+}
+
+LONG SetRegText(HKEY key, std::string_view name, std::string_view text) {
+    const std::wstring wideText = ToWide(text);
+    return RegSetValueExW(key, ToWide(name).c_str(), 0, REG_SZ,
+                          reinterpret_cast<const BYTE*>(wideText.c_str()),
+                          static_cast<DWORD>((wideText.size() + 1) * sizeof(wchar_t)));
+}
+
 App::App(const std::string& folder) {
-    std::string exe = folder + "\\vorlane.exe";
-    std::string commandLine = "\"" + exe + "\"";
-    STARTUPINFOA si{};
+    const std::wstring exe = ToWide(folder + "\\vorlane.exe");
+    std::wstring commandLine = L"\"" + exe + L"\"";
+    const std::wstring workingFolder = ToWide(folder);
+    STARTUPINFOW si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
-    if (CreateProcessA(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                       folder.c_str(), &si, &pi)) {
+    if (CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                       workingFolder.c_str(), &si, &pi)) {
         CloseHandle(pi.hThread);
         process_ = pi.hProcess;
         pid_ = pi.dwProcessId;
@@ -62,6 +122,11 @@ HWND App::WaitForWindow(std::string_view className, std::string_view title,
     HWND found = nullptr;
     WaitFor([&] { return (found = FindTopWindow(pid_, className, title)) != nullptr; }, timeout);
     return found;
+}
+
+HWND App::WaitForWindow(const wchar_t* className, std::string_view title,
+                        std::chrono::milliseconds timeout) const {
+    return WaitForWindow(ToUtf8(className), title, timeout);
 }
 
 namespace {
@@ -104,6 +169,10 @@ HWND FindTopWindow(DWORD pid, std::string_view className, std::string_view title
     return search.found;
 }
 
+HWND FindTopWindow(DWORD pid, const wchar_t* className, std::string_view title) {
+    return FindTopWindow(pid, ToUtf8(className), title);
+}
+
 HWND FindChild(HWND parent, std::string_view className) {
     ChildSearch search{className, nullptr};
     EnumChildWindows(parent, MatchChild, reinterpret_cast<LPARAM>(&search));
@@ -111,22 +180,125 @@ HWND FindChild(HWND parent, std::string_view className) {
 }
 
 std::string ClassName(HWND window) {
-    char name[256] = {};
-    int n = GetClassNameA(window, name, sizeof name);
-    return std::string(name, n > 0 ? static_cast<size_t>(n) : 0);
+    wchar_t name[256] = {};
+    int n = GetClassNameW(window, name, static_cast<int>(std::size(name)));
+    return ToUtf8(std::wstring_view(name, n > 0 ? static_cast<size_t>(n) : 0));
 }
 
 std::string WindowText(HWND window) {
-    char text[1024] = {};
-    int n = GetWindowTextA(window, text, sizeof text);
-    return std::string(text, n > 0 ? static_cast<size_t>(n) : 0);
+    wchar_t text[1024] = {};
+    int n = GetWindowTextW(window, text, static_cast<int>(std::size(text)));
+    return ToUtf8(std::wstring_view(text, n > 0 ? static_cast<size_t>(n) : 0));
+}
+
+std::string ControlText(HWND control) {
+    wchar_t text[1024] = {};
+    const auto n = SendMessageW(control, WM_GETTEXT, std::size(text), reinterpret_cast<LPARAM>(text));
+    return ToUtf8(std::wstring_view(text, n > 0 ? static_cast<size_t>(n) : 0));
+}
+
+namespace {
+
+// The block's layout: the structure the message carries, then the text it points at.
+constexpr SIZE_T kBlockSize = 8192;
+constexpr SIZE_T kTextOffset = 1024;
+constexpr int kTextChars = static_cast<int>((kBlockSize - kTextOffset) / sizeof(wchar_t));
+
+}  // namespace
+
+RemoteListView::RemoteListView(DWORD pid, HWND list) : list_(list) {
+    process_ = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+    if (process_)
+        base_ = static_cast<char*>(
+            VirtualAllocEx(process_, nullptr, kBlockSize, MEM_COMMIT, PAGE_READWRITE));
+}
+
+RemoteListView::~RemoteListView() {
+    if (base_) VirtualFreeEx(process_, base_, 0, MEM_RELEASE);
+    if (process_) CloseHandle(process_);
+}
+
+int RemoteListView::Count() const {
+    return static_cast<int>(SendMessageW(list_, LVM_GETITEMCOUNT, 0, 0));
+}
+
+int RemoteListView::Selected() const {
+    return static_cast<int>(
+        SendMessageW(list_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+}
+
+bool RemoteListView::Write(const void* data, SIZE_T size) {
+    return base_ && WriteProcessMemory(process_, base_, data, size, nullptr);
+}
+
+std::string RemoteListView::ReadText(int length) {
+    if (length <= 0) return {};
+    std::wstring text(static_cast<std::size_t>(std::min(length, kTextChars - 1)), L'\0');
+    if (!ReadProcessMemory(process_, base_ + kTextOffset, text.data(),
+                           text.size() * sizeof(wchar_t), nullptr))
+        return {};
+    return ToUtf8(text);
+}
+
+std::string RemoteListView::Text(int row, int column) {
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.cchTextMax = kTextChars;
+    item.pszText = reinterpret_cast<wchar_t*>(base_ + kTextOffset);
+    if (!Write(&item, sizeof item)) return {};
+    const auto length = static_cast<int>(SendMessageW(
+        list_, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(base_)));
+    return ReadText(length);
+}
+
+std::string RemoteListView::Header(int column) {
+    LVCOLUMNW header{};
+    header.mask = LVCF_TEXT;
+    header.cchTextMax = kTextChars;
+    header.pszText = reinterpret_cast<wchar_t*>(base_ + kTextOffset);
+    if (!Write(&header, sizeof header) ||
+        !SendMessageW(list_, LVM_GETCOLUMNW, static_cast<WPARAM>(column),
+                      reinterpret_cast<LPARAM>(base_)))
+        return {};
+    // The column message gives no length: the text ends at its NUL.
+    std::wstring text(static_cast<std::size_t>(kTextChars), L'\0');
+    if (!ReadProcessMemory(process_, base_ + kTextOffset, text.data(),
+                           (text.size() - 1) * sizeof(wchar_t), nullptr))
+        return {};
+    text.resize(text.find(L'\0'));
+    return ToUtf8(text);
+}
+
+std::vector<std::string> RemoteListView::Column(int column) {
+    std::vector<std::string> rows;
+    for (int row = 0; row < Count(); ++row) rows.push_back(Text(row, column));
+    return rows;
+}
+
+void RemoteListView::Select(int row) {
+    LVITEMW item{};
+    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    item.state = LVIS_SELECTED | LVIS_FOCUSED;
+    if (Write(&item, sizeof item))
+        SendMessageW(list_, LVM_SETITEMSTATE, static_cast<WPARAM>(row),
+                     reinterpret_cast<LPARAM>(base_));
+}
+
+POINT RemoteListView::RowCentre(int row) {
+    RECT r{};
+    r.left = LVIR_LABEL;
+    if (!Write(&r, sizeof r)) return POINT{0, 0};
+    SendMessageW(list_, LVM_GETITEMRECT, static_cast<WPARAM>(row),
+                 reinterpret_cast<LPARAM>(base_));
+    ReadProcessMemory(process_, base_, &r, sizeof r, nullptr);
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
 }
 
 void PostClick(HWND window, POINT client) {
     const LPARAM at = MAKELPARAM(client.x, client.y);
-    PostMessageA(window, WM_MOUSEMOVE, 0, at);
-    PostMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    PostMessageA(window, WM_LBUTTONUP, 0, at);
+    PostMessageW(window, WM_MOUSEMOVE, 0, at);
+    PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageW(window, WM_LBUTTONUP, 0, at);
 }
 
 namespace {
@@ -169,7 +341,7 @@ bool SaveScreenshot(HWND window, std::string_view name) {
     const char* dist = std::getenv("VORLANE_DIST");
     if (shots == nullptr && dist == nullptr) return false;
     std::string folder = shots != nullptr ? WinePath(shots) : WinePath(dist) + "\\..\\screenshots";
-    CreateDirectoryA(folder.c_str(), nullptr);
+    CreateDirectoryW(ToWide(folder).c_str(), nullptr);
 
     RECT r{};
     GetWindowRect(window, &r);
@@ -204,7 +376,7 @@ bool SaveScreenshot(HWND window, std::string_view name) {
         info.bmiHeader.biSizeImage = imageSize;
 
         std::string path = folder + "\\" + std::string(name) + ".bmp";
-        HANDLE out = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+        HANDLE out = CreateFileW(ToWide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                  FILE_ATTRIBUTE_NORMAL, nullptr);
         if (out != INVALID_HANDLE_VALUE) {
             DWORD written = 0;

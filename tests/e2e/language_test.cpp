@@ -25,9 +25,9 @@
 namespace vorlane::e2e {
 namespace {
 
-constexpr char kSettingsKey[] = "Software\\VB and VBA Program Settings\\Vodivuduvuvov\\Language";
-constexpr char kSampleKey[] =
-    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\VorlaneE2E_Sprache";
+constexpr wchar_t kSettingsKey[] = L"Software\\VB and VBA Program Settings\\Vodivuduvuvov\\Language";
+constexpr wchar_t kSampleKey[] =
+    L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\VorlaneE2E_Sprache";
 
 std::string ReadFileText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -36,82 +36,33 @@ std::string ReadFileText(const std::string& path) {
 
 void StorePack(const char* name) {
     if (name == nullptr) {
-        RegDeleteKeyA(HKEY_CURRENT_USER, kSettingsKey);
+        RegDeleteKeyW(HKEY_CURRENT_USER, kSettingsKey);
         return;
     }
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, kSettingsKey, &key), 0);
-    RegSetValueExA(key, "Name", 0, REG_SZ, reinterpret_cast<const BYTE*>(name),
-                   static_cast<DWORD>(std::string(name).size() + 1));
+    ASSERT_EQ(RegCreateKeyW(HKEY_CURRENT_USER, kSettingsKey, &key), 0);
+    SetRegText(key, "Name", name);
     RegCloseKey(key);
 }
 
 // A list view of another process, read through a block of its memory.
-class RemoteList {
+class RemoteList : public RemoteListView {
 public:
-    RemoteList(DWORD pid, HWND list) : list_(list) {
-        process_ =
-            OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
-        if (process_)
-            base_ = static_cast<char*>(
-                VirtualAllocEx(process_, nullptr, 4096, MEM_COMMIT, PAGE_READWRITE));
-    }
-    ~RemoteList() {
-        if (base_)
-            VirtualFreeEx(process_, base_, 0, MEM_RELEASE);
-        if (process_)
-            CloseHandle(process_);
-    }
-    RemoteList(const RemoteList&) = delete;
-    RemoteList& operator=(const RemoteList&) = delete;
+    using RemoteListView::RemoteListView;
 
     std::string Header(int column) {
-        LVCOLUMNA item{};
-        item.mask = LVCF_TEXT;
-        item.cchTextMax = 1024;
-        item.pszText = base_ + 1024;
-        char text[1024] = {};
-        if (!base_ || !WriteProcessMemory(process_, base_, &item, sizeof item, nullptr) ||
-            !SendMessageA(list_, LVM_GETCOLUMNA, static_cast<WPARAM>(column),
-                          reinterpret_cast<LPARAM>(base_)) ||
-            !ReadProcessMemory(process_, base_ + 1024, text, sizeof text - 1, nullptr))
-            return "(unreadable)";
-        return text;
-    }
-    int Count() const { return static_cast<int>(SendMessageA(list_, LVM_GETITEMCOUNT, 0, 0)); }
-    std::string Text(int row, int column) {
-        LVITEMA item{};
-        item.iSubItem = column;
-        item.cchTextMax = 1024;
-        item.pszText = base_ + 1024;
-        char text[1024] = {};
-        if (!base_ || !WriteProcessMemory(process_, base_, &item, sizeof item, nullptr))
-            return {};
-        SendMessageA(list_, LVM_GETITEMTEXTA, static_cast<WPARAM>(row),
-                     reinterpret_cast<LPARAM>(base_));
-        ReadProcessMemory(process_, base_ + 1024, text, sizeof text - 1, nullptr);
-        return text;
+        const std::string text = RemoteListView::Header(column);
+        return text.empty() ? "(unreadable)" : text;
     }
     bool Select(const std::string& registryName) {
-        const auto count = static_cast<int>(SendMessageA(list_, LVM_GETITEMCOUNT, 0, 0));
-        for (int row = 0; row < count; ++row) {
+        for (int row = 0; row < Count(); ++row) {
             if (Text(row, 2) != registryName)
                 continue;
-            LVITEMA item{};
-            item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-            item.state = LVIS_SELECTED | LVIS_FOCUSED;
-            WriteProcessMemory(process_, base_, &item, sizeof item, nullptr);
-            SendMessageA(list_, LVM_SETITEMSTATE, static_cast<WPARAM>(row),
-                         reinterpret_cast<LPARAM>(base_));
+            RemoteListView::Select(row);
             return true;
         }
         return false;
     }
-
-private:
-    HWND list_;
-    HANDLE process_ = nullptr;
-    char* base_ = nullptr;
 };
 
 // The rests the menu has counted since its start (its "Vorlane.Resting" property, set once the
@@ -168,15 +119,13 @@ class Language : public ::testing::Test {
 protected:
     void SetUp() override {
         HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyA(HKEY_LOCAL_MACHINE, kSampleKey, &key), 0);
-        const char name[] = "Sprachprobe";
-        RegSetValueExA(key, "DisplayName", 0, REG_SZ, reinterpret_cast<const BYTE*>(name),
-                       sizeof name);
+        ASSERT_EQ(RegCreateKeyW(HKEY_LOCAL_MACHINE, kSampleKey, &key), 0);
+        SetRegText(key, "DisplayName", "Sprachprobe");
         RegCloseKey(key);
     }
     void TearDown() override {
         StorePack(nullptr);
-        RegDeleteKeyA(HKEY_LOCAL_MACHINE, kSampleKey);
+        RegDeleteKeyW(HKEY_LOCAL_MACHINE, kSampleKey);
     }
 };
 
@@ -225,7 +174,7 @@ TEST_F(Language, StoredGermanPackSpeaksGermanFromTheFirstWindowOn) {
     EXPECT_TRUE(SaveScreenshot(list, "language-german-list-96"));
 
     ASSERT_TRUE(rows.Select("VorlaneE2E_Sprache"));
-    PostMessageA(list, WM_COMMAND, MAKEWPARAM(uninstall::kIdDetails, BN_CLICKED),
+    PostMessageW(list, WM_COMMAND, MAKEWPARAM(uninstall::kIdDetails, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(list, uninstall::kIdDetails)));
     HWND details = german.app->WaitForWindow(uninstall::kDetailsWindowClass, "Vorlane");
     ASSERT_NE(details, nullptr) << "the details dialog did not open";
@@ -241,7 +190,7 @@ TEST_F(Language, StoredGermanPackSpeaksGermanFromTheFirstWindowOn) {
               "ffnen");
     Sleep(500);
     EXPECT_TRUE(SaveScreenshot(details, "language-german-details-96"));
-    PostMessageA(details, WM_COMMAND, MAKEWPARAM(uninstall::kIdOk, BN_CLICKED),
+    PostMessageW(details, WM_COMMAND, MAKEWPARAM(uninstall::kIdOk, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(details, uninstall::kIdOk)));
     EXPECT_TRUE(WaitFor([&] { return !IsWindow(details); }));
 }
@@ -250,23 +199,23 @@ TEST_F(Language, StoredGermanPackSpeaksGermanFromTheFirstWindowOn) {
 // them.
 std::vector<std::string> PacksListed() {
     std::vector<std::string> packs;
-    WIN32_FIND_DATAA found{};
-    HANDLE find = FindFirstFileA((DistFolder() + "\\Lang\\*").c_str(), &found);
+    WIN32_FIND_DATAW found{};
+    HANDLE find = FindFirstFileW(ToWide(DistFolder() + "\\Lang\\*").c_str(), &found);
     if (find == INVALID_HANDLE_VALUE)
         return packs;
     do {
-        const std::string name = found.cFileName;
+        const std::string name = ToUtf8(found.cFileName);
         if (!(found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN |
                                         FILE_ATTRIBUTE_SYSTEM)) &&
             name.size() > 4 && _stricmp(name.c_str() + name.size() - 4, ".ini") == 0)
             packs.push_back(name.substr(0, name.size() - 4));
-    } while (FindNextFileA(find, &found));
+    } while (FindNextFileW(find, &found));
     FindClose(find);
     return packs;
 }
 
 void Press(HWND window, int id) {
-    PostMessageA(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+    PostMessageW(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(window, id)));
 }
 
@@ -298,12 +247,12 @@ TEST_F(Language, SwitchInTheStartupManagerReachesEveryWindow) {
     const auto german = std::find(packs.begin(), packs.end(), "German");
     ASSERT_NE(german, packs.end());
     HWND combo = GetDlgItem(manager, startup::kIdLanguageCombo);
-    SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(german - packs.begin()), 0);
-    PostMessageA(manager, WM_COMMAND, MAKEWPARAM(startup::kIdLanguageCombo, CBN_SELCHANGE),
+    SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(german - packs.begin()), 0);
+    PostMessageW(manager, WM_COMMAND, MAKEWPARAM(startup::kIdLanguageCombo, CBN_SELCHANGE),
                  reinterpret_cast<LPARAM>(combo));
     HWND question = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (question = FindTopWindow(run.app->pid(), "#32770")) != nullptr; }));
-    PostMessageA(question, WM_COMMAND, IDYES, 0);
+    PostMessageW(question, WM_COMMAND, IDYES, 0);
     {
         RemoteList rows(run.app->pid(), GetDlgItem(manager, startup::kIdManagerList));
         EXPECT_TRUE(WaitFor([&] { return rows.Header(0) == "Name"; })) << rows.Header(0);
@@ -321,7 +270,7 @@ TEST_F(Language, SwitchInTheStartupManagerReachesEveryWindow) {
     // Shown again, the menu plays its light, then rests anew: only that rest shows its
     // picture still.
     const std::uintptr_t restsBefore = MenuRests(run.menu);
-    PostMessageA(manager, WM_CLOSE, 0, 0);
+    PostMessageW(manager, WM_CLOSE, 0, 0);
     ASSERT_TRUE(WaitFor([&] { return !IsWindow(manager); }));
     ASSERT_TRUE(WaitFor(menuShown)) << "the menu did not come back";
 
@@ -373,7 +322,7 @@ TEST_F(Language, SwitchInTheStartupManagerReachesEveryWindow) {
     EXPECT_TRUE(SaveScreenshot(details, "language-switched-details-96"));
     Press(details, uninstall::kIdOk);
     ASSERT_TRUE(WaitFor([&] { return !IsWindow(details); }));
-    PostMessageA(list, WM_CLOSE, 0, 0);
+    PostMessageW(list, WM_CLOSE, 0, 0);
     ASSERT_TRUE(WaitFor(menuShown)) << "the menu did not come back after the list";
 
     // The about box, which the switch wrote into.
@@ -398,7 +347,7 @@ TEST_F(Language, SwitchInTheStartupManagerReachesEveryWindow) {
         EXPECT_TRUE(WaitFor([&] { return rows.Header(0) == "Name"; })) << rows.Header(0);
         EXPECT_EQ(WindowText(GetDlgItem(manager, startup::kIdLanguageLabel)), "Sprache w\xe4hlen");
     }
-    PostMessageA(manager, WM_CLOSE, 0, 0);
+    PostMessageW(manager, WM_CLOSE, 0, 0);
     ASSERT_TRUE(WaitFor([&] { return !IsWindow(manager); }));
     run.app.reset();
 

@@ -74,8 +74,8 @@ int MessageBoxCount(DWORD pid, HWND* last = nullptr) {
 
 // Which dispatch row ran last, as the menu reports it to test drivers.
 unsigned LastCommand(HWND menu) {
-    static const UINT query = RegisterWindowMessageA("Vorlane.LastCommand");
-    return static_cast<unsigned>(SendMessageA(menu, query, 0, 0));
+    static const UINT query = RegisterWindowMessageW(L"Vorlane.LastCommand");
+    return static_cast<unsigned>(SendMessageW(menu, query, 0, 0));
 }
 
 bool PopupMenuShown(DWORD pid) {
@@ -118,9 +118,9 @@ TEST_F(MainMenu, OpensBorderlessAndCentredWithItsMutex) {
     const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
     EXPECT_NEAR((r.left + r.right) / 2, screenWidth / 2, 2);
     EXPECT_NEAR((r.top + r.bottom) / 2, screenHeight / 2, 2);
-    EXPECT_EQ(GetWindowLongA(menu_, GWL_STYLE) & WS_CAPTION, 0);
+    EXPECT_EQ(GetWindowLongW(menu_, GWL_STYLE) & WS_CAPTION, 0);
 
-    HANDLE mutex = OpenMutexA(SYNCHRONIZE, FALSE, "QuorvathVorlane");
+    HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, L"QuorvathVorlane");
     EXPECT_NE(mutex, nullptr) << "the single-instance mutex is missing";
     if (mutex != nullptr)
         CloseHandle(mutex);
@@ -135,7 +135,7 @@ TEST_F(MainMenu, UninstallButtonSwapsTheMenuForTheUninstallManager) {
     HWND list = app_->WaitForWindow("VorlaneUninstallList");
     ASSERT_NE(list, nullptr) << "the uninstall manager did not open";
     EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(menu_); }, 5s));
-    PostMessageA(list, WM_CLOSE, 0, 0);
+    PostMessageW(list, WM_CLOSE, 0, 0);
     EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(menu_) != FALSE; }, 5s));
 }
 
@@ -158,7 +158,7 @@ TEST_F(MainMenu, CleanerButtonsSwapTheMenuForTheirWindows) {
         ASSERT_NE(window, nullptr) << "the cleaner did not open";
         EXPECT_EQ(MessageBoxCount(app_->pid()), 0);
         EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(menu_); }, 5s));
-        PostMessageA(window, WM_CLOSE, 0, 0);
+        PostMessageW(window, WM_CLOSE, 0, 0);
         EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(menu_) != FALSE; }, 5s));
         EXPECT_TRUE(app_->Running());
     }
@@ -178,7 +178,7 @@ TEST_F(MainMenu, HelpButtonOpensTheHelpFile) {
     // The shell hands Help.chm to the help viewer, which titles its window after the file.
     HWND viewer = nullptr;
     EXPECT_TRUE(
-        WaitFor([&] { return (viewer = FindWindowA(nullptr, "Vorlane Help")) != nullptr; }, 15s));
+        WaitFor([&] { return (viewer = FindWindowW(nullptr, L"Vorlane Help")) != nullptr; }, 15s));
     if (viewer != nullptr) {
         DWORD pid = 0;
         GetWindowThreadProcessId(viewer, &pid);
@@ -213,10 +213,10 @@ TEST_F(MainMenu, DraggingTheBackgroundMovesTheMenu) {
 
 TEST_F(MainMenu, RightButtonAndContextKeyNeverReachTheSurface) {
     const POINT at = Background();
-    PostMessageA(surface_, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(at.x, at.y));
-    PostMessageA(surface_, WM_RBUTTONUP, 0, MAKELPARAM(at.x, at.y));
-    PostMessageA(surface_, WM_KEYDOWN, VK_APPS, 0);
-    PostMessageA(surface_, WM_KEYUP, VK_APPS, 0);
+    PostMessageW(surface_, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(at.x, at.y));
+    PostMessageW(surface_, WM_RBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    PostMessageW(surface_, WM_KEYDOWN, VK_APPS, 0);
+    PostMessageW(surface_, WM_KEYUP, VK_APPS, 0);
     EXPECT_FALSE(WaitFor([&] { return PopupMenuShown(app_->pid()); }, 1500ms))
         << "the surface's own context menu opened";
     EXPECT_TRUE(IsWindowVisible(menu_));
@@ -236,12 +236,11 @@ TEST_F(MainMenu, SecondCopyStartsItsOwnMenu) {
 
 // A copy of the program folder whose menu file is damaged: the built-in menu shows and works.
 TEST(MainMenuFile, DamagedFileGivesTheBuiltInMenu) {
-    char temp[MAX_PATH] = {};
-    GetTempPathA(MAX_PATH, temp);
-    const std::string folder = std::string(temp) + "vorlane-damaged-menu";
-    CreateDirectoryA(folder.c_str(), nullptr);
-    ASSERT_TRUE(CopyFileA((DistFolder() + "\\vorlane.exe").c_str(),
-                          (folder + "\\vorlane.exe").c_str(), FALSE));
+    const std::string temp = TempPath();
+    const std::string folder = temp + "vorlane-damaged-menu";
+    CreateDirectoryW(ToWide(folder).c_str(), nullptr);
+    ASSERT_TRUE(CopyFileW(ToWide(DistFolder() + "\\vorlane.exe").c_str(),
+                          ToWide(folder + "\\vorlane.exe").c_str(), FALSE));
     {
         std::ofstream damaged(folder + "\\vorlane.swf", std::ios::binary);
         damaged << "FWS\x09\x01garbage\n[button x\nplace = 1,2\n";
@@ -259,9 +258,9 @@ TEST(MainMenuFile, DamagedFileGivesTheBuiltInMenu) {
         PostClick(surface, ButtonCentre("ID_Fs_unistallPro", WindowDpi(menu)));
         EXPECT_TRUE(WaitFor([&] { return LastCommand(menu) == 5u; }, 5s));
     }
-    DeleteFileA((folder + "\\vorlane.swf").c_str());
-    DeleteFileA((folder + "\\vorlane.exe").c_str());
-    RemoveDirectoryA(folder.c_str());
+    DeleteFileW((ToWide(folder + "\\vorlane.swf").c_str()));
+    DeleteFileW((ToWide(folder + "\\vorlane.exe").c_str()));
+    RemoveDirectoryW(ToWide(folder).c_str());
 }
 
 }  // namespace

@@ -39,14 +39,14 @@ std::vector<LoadedModule> ModulesNamed(HANDLE process, const char* name) {
     modules.resize(std::min<std::size_t>(modules.size(), needed / sizeof(HMODULE)));
     std::vector<LoadedModule> found;
     for (HMODULE module : modules) {
-        char base[MAX_PATH] = {};
-        char path[MAX_PATH] = {};
-        if (GetModuleBaseNameA(process, module, base, MAX_PATH) == 0 ||
-            lstrcmpiA(base, name) != 0 ||
-            GetModuleFileNameExA(process, module, path, MAX_PATH) == 0) {
+        wchar_t base[MAX_PATH] = {};
+        wchar_t path[MAX_PATH] = {};
+        if (GetModuleBaseNameW(process, module, base, MAX_PATH) == 0 ||
+            lstrcmpiW(base, ToWide(name).c_str()) != 0 ||
+            GetModuleFileNameExW(process, module, path, MAX_PATH) == 0) {
             continue;
         }
-        found.push_back({module, path});
+        found.push_back({module, ToUtf8(path)});
     }
     return found;
 }
@@ -86,7 +86,7 @@ TEST(Manifest, TheRunningProgramHasCommonControls6AndPerMonitorDpiAwareness) {
 
     using GetContextFn = DPI_AWARENESS_CONTEXT(WINAPI*)(HWND);
     using AwarenessFn = int(WINAPI*)(DPI_AWARENESS_CONTEXT);
-    HMODULE user32 = GetModuleHandleA("user32.dll");
+    HMODULE user32 = GetModuleHandleW(L"user32.dll");
     const auto windowContext = reinterpret_cast<GetContextFn>(
         reinterpret_cast<void*>(GetProcAddress(user32, "GetWindowDpiAwarenessContext")));
     const auto awareness = reinterpret_cast<AwarenessFn>(
@@ -112,10 +112,10 @@ TEST(Manifest, TheRunningProgramHasCommonControls6AndPerMonitorDpiAwareness) {
     // Inside the manifest's activation context a "BUTTON" is the class that Common Controls 6
     // registers under its versioned name, such as "6.0.2600.2982!Button"; outside it, user32's
     // own "Button". Class names live in the window station's atom table, readable from here.
-    char className[256] = {};
-    GetClipboardFormatNameA(static_cast<UINT>(GetClassLongA(ok, GCW_ATOM)), className,
-                            sizeof className);
-    const std::string versioned = className;
+    wchar_t className[256] = {};
+    GetClipboardFormatNameW(static_cast<UINT>(GetClassLongW(ok, GCW_ATOM)), className,
+                            static_cast<int>(std::size(className)));
+    const std::string versioned = ToUtf8(className);
     EXPECT_EQ(versioned.rfind("6.", 0), 0u) << versioned;
     EXPECT_EQ(Lower(versioned.substr(versioned.find('!') + 1)), "button") << versioned;
 }

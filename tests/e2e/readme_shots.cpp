@@ -48,7 +48,7 @@ constexpr Sample kSamples[] = {
 };
 
 // Startup entries as installers leave them (nothing here exists, so nothing starts).
-constexpr const char* kRunKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+constexpr const wchar_t* kRunKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 struct RunSample {
     HKEY root;
     const char* name;
@@ -63,19 +63,18 @@ const RunSample kRunSamples[] = {
 };
 
 void SetText(HKEY key, const char* name, const std::string& text) {
-    RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                   static_cast<DWORD>(text.size() + 1));
+    SetRegText(key, name, text);
 }
 
 void SeedRunSamples(bool seed) {
     for (const RunSample& s : kRunSamples) {
         HKEY key = nullptr;
-        if (RegCreateKeyA(s.root, kRunKey, &key) != 0)
+        if (RegCreateKeyW(s.root, kRunKey, &key) != 0)
             continue;
         if (seed)
             SetText(key, s.name, s.command);
         else
-            RegDeleteValueA(key, s.name);
+            RegDeleteValueW(key, ToWide(s.name).c_str());
         RegCloseKey(key);
     }
 }
@@ -83,7 +82,7 @@ void SeedRunSamples(bool seed) {
 void SeedSamples() {
     for (const Sample& s : kSamples) {
         HKEY key = nullptr;
-        if (RegCreateKeyA(HKEY_LOCAL_MACHINE, (kUninstallKey + s.key).c_str(), &key) != 0)
+        if (RegCreateKeyW(HKEY_LOCAL_MACHINE, (ToWide(kUninstallKey + s.key).c_str()), &key) != 0)
             continue;
         SetText(key, "DisplayName", s.name);
         SetText(key, "DisplayVersion", s.version);
@@ -99,19 +98,27 @@ bool Shot(HWND window, const char* name);
 
 // Traces a user's machine keeps: a few temporary files, typed addresses and Run commands.
 void SeedTraces() {
-    char temp[MAX_PATH] = {};
-    GetTempPathA(MAX_PATH, temp);
-    for (const char* name : {"~DF3A1.tmp", "setup-log-2291.txt", "quill-autosave.bak"})
-        std::ofstream(std::string(temp) + name, std::ios::binary) << std::string(2048, 'x');
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    for (const wchar_t* name : {L"~DF3A1.tmp", L"setup-log-2291.txt", L"quill-autosave.bak"}) {
+        HANDLE file = CreateFileW((std::wstring(temp) + name).c_str(), GENERIC_WRITE, 0, nullptr,
+                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE)
+            continue;
+        const std::string content(2048, 'x');
+        DWORD written = 0;
+        WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
+        CloseHandle(file);
+    }
     HKEY key = nullptr;
-    if (RegCreateKeyA(HKEY_CURRENT_USER, "Software\\Microsoft\\Internet Explorer\\TypedURLs",
+    if (RegCreateKeyW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Internet Explorer\\TypedURLs",
                       &key) == 0) {
         SetText(key, "url1", "https://news.example/");
         SetText(key, "url2", "https://quill.example/download");
         RegCloseKey(key);
     }
-    if (RegCreateKeyA(HKEY_CURRENT_USER,
-                      "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\RunMRU",
+    if (RegCreateKeyW(HKEY_CURRENT_USER,
+                      L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\RunMRU",
                       &key) == 0) {
         SetText(key, "a", "notepad\\1");
         SetText(key, "b", "msconfig\\1");
@@ -122,7 +129,7 @@ void SeedTraces() {
 
 // Opens a cleaner from the menu, checks every box, cleans and takes its picture.
 bool CleanerShot(const App& app, HWND surface, const std::string& menuText, HWND menuWindow,
-                 const char* command, const char* windowClass, const char* name) {
+                 const char* command, const wchar_t* windowClass, const char* name) {
     const std::optional<menu::Rect> place =
         menu::MenuButtonRect(menuText, command, WindowDpi(menuWindow));
     if (!place)
@@ -130,11 +137,11 @@ bool CleanerShot(const App& app, HWND surface, const std::string& menuText, HWND
     PostClick(surface, {place->left + place->width / 2, place->top + place->height / 2});
     HWND window = app.WaitForWindow(windowClass, "", 10s);
     if (window == nullptr) {
-        std::printf("%s did not open\n", windowClass);
+        std::printf("%s did not open\n", ToUtf8(windowClass).c_str());
         return false;
     }
     const auto click = [window](int id) {
-        PostMessageA(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+        PostMessageW(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
                      reinterpret_cast<LPARAM>(GetDlgItem(window, id)));
     };
     click(cleaners::kIdSelectAll);
@@ -142,7 +149,7 @@ bool CleanerShot(const App& app, HWND surface, const std::string& menuText, HWND
     WaitFor([&] { return IsWindowEnabled(GetDlgItem(window, cleaners::kIdClean)) != FALSE; });
     SetCursorPos(0, 0);
     const bool ok = Shot(window, name);
-    PostMessageA(window, WM_CLOSE, 0, 0);
+    PostMessageW(window, WM_CLOSE, 0, 0);
     WaitFor([&] { return IsWindowVisible(menuWindow) != FALSE; });
     return ok;
 }
@@ -204,15 +211,15 @@ int main() {
     SetFocus(listView);
     ok = Shot(list, "uninstall-list-96") && ok;
 
-    PostMessageA(list, WM_COMMAND, MAKEWPARAM(uninstall::kIdDetails, BN_CLICKED),
+    PostMessageW(list, WM_COMMAND, MAKEWPARAM(uninstall::kIdDetails, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(list, uninstall::kIdDetails)));
     if (HWND details = app.WaitForWindow(uninstall::kDetailsWindowClass, "", 5s)) {
         ok = Shot(details, "uninstall-details-96") && ok;
-        PostMessageA(details, WM_CLOSE, 0, 0);
+        PostMessageW(details, WM_CLOSE, 0, 0);
     }
     WaitFor([&] { return app.WaitForWindow(uninstall::kDetailsWindowClass, "", 0ms) == nullptr; });
 
-    PostMessageA(list, WM_CLOSE, 0, 0);
+    PostMessageW(list, WM_CLOSE, 0, 0);
     if (!WaitFor([&] { return IsWindowVisible(menuWindow) != FALSE; }))
         std::printf("the menu did not come back\n");
 
@@ -223,7 +230,7 @@ int main() {
         if (HWND manager = app.WaitForWindow(startup::kManagerWindowClass, "", 10s)) {
             SetCursorPos(0, 0);
             ok = Shot(manager, "startup-manager-96") && ok;
-            PostMessageA(manager, WM_CLOSE, 0, 0);
+            PostMessageW(manager, WM_CLOSE, 0, 0);
         } else {
             std::printf("the startup manager did not open\n");
             ok = false;
@@ -238,6 +245,6 @@ int main() {
                      cleaners::kWindowsCleanerClass, "windows-cleaner-96") && ok;
 
     for (const Sample& s : kSamples)
-        RegDeleteKeyA(HKEY_LOCAL_MACHINE, (kUninstallKey + s.key).c_str());
+        RegDeleteKeyW(HKEY_LOCAL_MACHINE, (ToWide(kUninstallKey + s.key).c_str()));
     return ok ? 0 : 1;
 }

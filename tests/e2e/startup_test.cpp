@@ -42,17 +42,17 @@ std::string ReadFileText(const std::string& path) {
 
 // The machine's record file, in the Windows folder.
 std::string MachineRecordFile() {
-    char folder[MAX_PATH] = {};
-    GetWindowsDirectoryA(folder, MAX_PATH);
-    return std::string(folder) + "\\SaveProf.pro";
+    wchar_t folder[MAX_PATH] = {};
+    GetWindowsDirectoryW(folder, MAX_PATH);
+    return ToUtf8(folder) + "\\SaveProf.pro";
 }
 
 // The user's own record folder and file, in the application-data folder: the test's entry is a
 // per-user one.
 std::string UserRecordFolder() {
-    char folder[MAX_PATH] = {};
-    GetEnvironmentVariableA("APPDATA", folder, MAX_PATH);
-    return std::string(folder) + "\\Vorlane";
+    wchar_t folder[MAX_PATH] = {};
+    GetEnvironmentVariableW(L"APPDATA", folder, MAX_PATH);
+    return ToUtf8(folder) + "\\Vorlane";
 }
 std::string RecordFile() { return UserRecordFolder() + "\\SaveProf.pro"; }
 
@@ -62,32 +62,21 @@ bool Visible(HWND window) {
 
 // The Run value's data; nullopt when there is no such value.
 std::optional<std::string> RunValue() {
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, kRunKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
-        return std::nullopt;
-    char data[1024] = {};
-    DWORD size = sizeof data - 1;
-    DWORD type = 0;
-    const LONG status =
-        RegQueryValueExA(key, kEntryName, nullptr, &type, reinterpret_cast<BYTE*>(data), &size);
-    RegCloseKey(key);
-    if (status != ERROR_SUCCESS)
-        return std::nullopt;
-    return std::string(data);
+    return GetRegText(HKEY_CURRENT_USER, kRunKey, kEntryName);
 }
 
 void SetRunValue(const std::string& data) {
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, kRunKey, &key), ERROR_SUCCESS);
-    RegSetValueExA(key, kEntryName, 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
-                   static_cast<DWORD>(data.size() + 1));
+    ASSERT_EQ(CreateRegKey(HKEY_CURRENT_USER, kRunKey, &key), ERROR_SUCCESS);
+    SetRegText(key, kEntryName, data);
     RegCloseKey(key);
 }
 
 void DeleteRunValue() {
     HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, kRunKey, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
-        RegDeleteValueA(key, kEntryName);
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, ToWide(kRunKey).c_str(), 0, KEY_SET_VALUE, &key) ==
+        ERROR_SUCCESS) {
+        RegDeleteValueW(key, ToWide(kEntryName).c_str());
         RegCloseKey(key);
     }
 }
@@ -95,52 +84,17 @@ void DeleteRunValue() {
 // Wine takes the screen's dpi from here as each program starts.
 void SetLogPixels(DWORD dpi) {
     HKEY key = nullptr;
-    if (RegCreateKeyA(HKEY_CURRENT_USER, "Control Panel\\Desktop", &key) == 0) {
-        RegSetValueExA(key, "LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi),
+    if (RegCreateKeyW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", &key) == 0) {
+        RegSetValueExW(key, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi),
                        sizeof dpi);
         RegCloseKey(key);
     }
 }
 
-// The list view of another process, read and driven through a block of its memory: a pointer
-// of ours means nothing there.
-class RemoteList {
+// The startup list of the program: the Task Name is the first column.
+class RemoteList : public RemoteListView {
 public:
-    RemoteList(DWORD pid, HWND list) : list_(list) {
-        process_ =
-            OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
-        if (process_) {
-            base_ = static_cast<char*>(
-                VirtualAllocEx(process_, nullptr, 4096, MEM_COMMIT, PAGE_READWRITE));
-        }
-    }
-    ~RemoteList() {
-        if (base_)
-            VirtualFreeEx(process_, base_, 0, MEM_RELEASE);
-        if (process_)
-            CloseHandle(process_);
-    }
-    RemoteList(const RemoteList&) = delete;
-    RemoteList& operator=(const RemoteList&) = delete;
-
-    int Count() const { return static_cast<int>(SendMessageA(list_, LVM_GETITEMCOUNT, 0, 0)); }
-
-    std::string Text(int row, int column) {
-        if (!base_)
-            return {};
-        LVITEMA item{};
-        item.iSubItem = column;
-        item.cchTextMax = 1024;
-        item.pszText = base_ + 1024;
-        WriteProcessMemory(process_, base_, &item, sizeof item, nullptr);
-        const auto length =
-            static_cast<int>(SendMessageA(list_, LVM_GETITEMTEXTA, static_cast<WPARAM>(row),
-                                          reinterpret_cast<LPARAM>(base_)));
-        std::string text(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
-        if (length > 0)
-            ReadProcessMemory(process_, base_ + 1024, text.data(), text.size(), nullptr);
-        return text;
-    }
+    using RemoteListView::RemoteListView;
 
     // The row whose Task Name is `name`; -1 when none.
     int Find(const std::string& name) {
@@ -150,38 +104,6 @@ public:
         }
         return -1;
     }
-
-    // The header of column `column` (from 0).
-    std::string Header(int column) {
-        if (!base_)
-            return {};
-        LVCOLUMNA header{};
-        header.mask = LVCF_TEXT;
-        header.cchTextMax = 1024;
-        header.pszText = base_ + 1024;
-        WriteProcessMemory(process_, base_, &header, sizeof header, nullptr);
-        if (!SendMessageA(list_, LVM_GETCOLUMNA, static_cast<WPARAM>(column),
-                          reinterpret_cast<LPARAM>(base_)))
-            return {};
-        char text[1024] = {};
-        ReadProcessMemory(process_, base_ + 1024, text, sizeof text - 1, nullptr);
-        return text;
-    }
-
-    // Selects a row as a click does: the window hears of it.
-    void Select(int row) {
-        LVITEMA item{};
-        item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-        item.state = LVIS_SELECTED | LVIS_FOCUSED;
-        WriteProcessMemory(process_, base_, &item, sizeof item, nullptr);
-        SendMessageA(list_, LVM_SETITEMSTATE, static_cast<WPARAM>(row),
-                     reinterpret_cast<LPARAM>(base_));
-    }
-
-private:
-    HWND list_;
-    HANDLE process_ = nullptr;
-    char* base_ = nullptr;
 };
 
 // The six lines of the row, each ended by CR LF, as the record file keeps them.
@@ -199,25 +121,25 @@ protected:
 
     void SetUp() override {
         SetLogPixels(static_cast<DWORD>(Dpi()));
-        DeleteFileA(RecordFile().c_str());
-        DeleteFileA(MachineRecordFile().c_str());
+        DeleteFileW(ToWide(RecordFile()).c_str());
+        DeleteFileW(ToWide(MachineRecordFile()).c_str());
         SetRunValue(kEntryCommand);
     }
     void TearDown() override {
         app_.reset();
         // A switched language is stored when the manager closes: the next test starts in English.
         HKEY key = nullptr;
-        if (RegOpenKeyExA(HKEY_CURRENT_USER, kLanguageKey, 0, KEY_SET_VALUE, &key) == 0) {
-            RegDeleteValueA(key, "Name");
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, ToWide(kLanguageKey).c_str(), 0, KEY_SET_VALUE, &key) == 0) {
+            RegDeleteValueW(key, L"Name");
             RegCloseKey(key);
         }
         if (!profile_.empty())
-            DeleteFileA(profile_.c_str());
+            DeleteFileW(ToWide(profile_).c_str());
         DeleteRunValue();
-        DeleteFileA(RecordFile().c_str());
-        RemoveDirectoryA(RecordFile().c_str());
-        DeleteFileA(MachineRecordFile().c_str());
-        DeleteFileA((UserRecordFolder() + "\\SaveProf.kept").c_str());
+        DeleteFileW(ToWide(RecordFile()).c_str());
+        RemoveDirectoryW(ToWide(RecordFile()).c_str());
+        DeleteFileW(ToWide(MachineRecordFile()).c_str());
+        DeleteFileW(ToWide(UserRecordFolder() + "\\SaveProf.kept").c_str());
         SetLogPixels(96);
     }
 
@@ -243,11 +165,11 @@ protected:
     }
 
     void Command(HWND manager, int id) {
-        PostMessageA(manager, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+        PostMessageW(manager, WM_COMMAND, MAKEWPARAM(id, 0), 0);
     }
 
     void CloseManager(HWND manager) {
-        PostMessageA(manager, WM_CLOSE, 0, 0);
+        PostMessageW(manager, WM_CLOSE, 0, 0);
         EXPECT_TRUE(WaitFor([&] { return !IsWindow(manager); })) << "the window stayed";
         EXPECT_TRUE(WaitFor([&] { return Visible(menu_); })) << "the menu did not come back";
     }
@@ -260,8 +182,8 @@ protected:
             << "no file dialog";
         HWND name = nullptr;
         ASSERT_TRUE(WaitFor([&] { return (name = GetDlgItem(dialog, 0x47C)) != nullptr; }, 5s));
-        SetWindowTextA(name, path.c_str());
-        PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+        SetWindowTextW(name, ToWide(path).c_str());
+        PostMessageW(dialog, WM_COMMAND, IDOK, 0);
         EXPECT_TRUE(WaitFor([&] { return !IsWindow(dialog); }, 10s)) << "the dialog stayed";
     }
 
@@ -349,8 +271,8 @@ TEST_P(StartupManagerAtDpi, DisableApplyReopenEnableApply) {
 // changes nothing: the value stays in the Run key, the row keeps its mark, and one message
 // says why.
 TEST_F(StartupManager, UnwritableRecordFileChangesNothingAndSaysWhy) {
-    CreateDirectoryA(UserRecordFolder().c_str(), nullptr);
-    ASSERT_TRUE(CreateDirectoryA(RecordFile().c_str(), nullptr));
+    CreateDirectoryW(ToWide(UserRecordFolder()).c_str(), nullptr);
+    ASSERT_TRUE(CreateDirectoryW(ToWide(RecordFile()).c_str(), nullptr));
     app_.emplace();
     ASSERT_TRUE(app_->started());
     menu_ = app_->WaitForWindow("VorlaneMainMenu", "Vorlane");
@@ -377,7 +299,7 @@ TEST_F(StartupManager, UnwritableRecordFileChangesNothingAndSaysWhy) {
     SaveScreenshot(message, "startup-record-unwritable");
     EXPECT_EQ(RunValue(), std::optional<std::string>(kEntryCommand));
     EXPECT_EQ(rows.Text(row, 1), "Disabled") << "the mark was dropped";
-    PostMessageA(message, WM_COMMAND, IDOK, 0);
+    PostMessageW(message, WM_COMMAND, IDOK, 0);
     EXPECT_TRUE(WaitFor([&] { return !IsWindow(message); }));
     EXPECT_EQ(RunValue(), std::optional<std::string>(kEntryCommand));
     CloseManager(manager);
@@ -396,9 +318,9 @@ TEST_F(StartupManager, SecondCopyManagerClosesItselfAndItsMenuAnswers) {
     ASSERT_TRUE(second.started());
     HWND secondMenu = second.WaitForWindow("VorlaneMainMenu", "Vorlane");
     ASSERT_NE(secondMenu, nullptr);
-    static const UINT lastCommand = RegisterWindowMessageA(menu::kLastCommandMessage);
+    static const UINT lastCommand = RegisterWindowMessageW(menu::kLastCommandMessage);
     ClickMenu(secondMenu, "ID_Fs_unistallStartup");
-    EXPECT_TRUE(WaitFor([&] { return SendMessageA(secondMenu, lastCommand, 0, 0) == 7; }, 5s))
+    EXPECT_TRUE(WaitFor([&] { return SendMessageW(secondMenu, lastCommand, 0, 0) == 7; }, 5s))
         << "the startup command did not run";
     EXPECT_TRUE(Visible(secondMenu)) << "the second copy's menu is gone";
 
@@ -410,7 +332,7 @@ TEST_F(StartupManager, SecondCopyManagerClosesItselfAndItsMenuAnswers) {
     EXPECT_EQ(FindTopWindow(second.pid(), kManagerWindowClass), nullptr)
         << "the second copy's manager stayed open";
     if (list)
-        PostMessageA(list, WM_CLOSE, 0, 0);
+        PostMessageW(list, WM_CLOSE, 0, 0);
 
     HWND manager = OpenManager();
     ASSERT_NE(manager, nullptr);
@@ -420,17 +342,17 @@ TEST_F(StartupManager, SecondCopyManagerClosesItselfAndItsMenuAnswers) {
 // The Lang folder's packs in the order the file system lists them, as the combo holds them.
 std::vector<std::string> PacksListed() {
     std::vector<std::string> packs;
-    WIN32_FIND_DATAA found{};
-    HANDLE find = FindFirstFileA((DistFolder() + "\\Lang\\*").c_str(), &found);
+    WIN32_FIND_DATAW found{};
+    HANDLE find = FindFirstFileW(ToWide(DistFolder() + "\\Lang\\*").c_str(), &found);
     if (find == INVALID_HANDLE_VALUE)
         return packs;
     do {
-        const std::string name = found.cFileName;
+        const std::string name = ToUtf8(found.cFileName);
         if (!(found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN |
                                         FILE_ATTRIBUTE_SYSTEM)) &&
             name.size() > 4 && _stricmp(name.c_str() + name.size() - 4, ".ini") == 0)
             packs.push_back(name.substr(0, name.size() - 4));
-    } while (FindNextFileA(find, &found));
+    } while (FindNextFileW(find, &found));
     FindClose(find);
     return packs;
 }
@@ -438,10 +360,10 @@ std::vector<std::string> PacksListed() {
 // A profile saved through the file dialog brings the rows back after other marks; then the
 // switch to German, asked first, gives the window, its columns and its rows German texts.
 TEST_F(StartupManager, ProfileRoundTripThenSwitchToGerman) {
-    char temp[MAX_PATH] = {};
-    ASSERT_GT(GetTempPathA(MAX_PATH, temp), 0u);
-    profile_ = std::string(temp) + "vorlane-e2e.Pro";
-    DeleteFileA(profile_.c_str());
+    const std::string temp = TempPath();
+    ASSERT_FALSE(temp.empty());
+    profile_ = temp + "vorlane-e2e.Pro";
+    DeleteFileW(ToWide(profile_).c_str());
     app_.emplace();
     ASSERT_TRUE(app_->started());
     menu_ = app_->WaitForWindow("VorlaneMainMenu", "Vorlane");
@@ -479,15 +401,15 @@ TEST_F(StartupManager, ProfileRoundTripThenSwitchToGerman) {
     const std::vector<std::string> packs = PacksListed();
     const auto german = std::find(packs.begin(), packs.end(), "German");
     ASSERT_NE(german, packs.end());
-    ASSERT_EQ(SendMessageA(combo, CB_GETCOUNT, 0, 0), static_cast<LRESULT>(packs.size()));
-    SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(german - packs.begin()), 0);
-    PostMessageA(manager, WM_COMMAND, MAKEWPARAM(startup::kIdLanguageCombo, CBN_SELCHANGE),
+    ASSERT_EQ(SendMessageW(combo, CB_GETCOUNT, 0, 0), static_cast<LRESULT>(packs.size()));
+    SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(german - packs.begin()), 0);
+    PostMessageW(manager, WM_COMMAND, MAKEWPARAM(startup::kIdLanguageCombo, CBN_SELCHANGE),
                  reinterpret_cast<LPARAM>(combo));
     HWND question = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (question = FindTopWindow(app_->pid(), "#32770")) != nullptr; }, 5s));
     EXPECT_EQ(WindowText(GetDlgItem(question, 0xFFFF)),
               "This will reset the startup list,continue?!");
-    PostMessageA(question, WM_COMMAND, IDYES, 0);
+    PostMessageW(question, WM_COMMAND, IDYES, 0);
     EXPECT_TRUE(WaitFor([&] { return rows.Header(0) == "Name"; }, 5s))
         << "column header: " << rows.Header(0);
     EXPECT_EQ(rows.Header(2), "Geladen von");
@@ -513,26 +435,33 @@ TEST_F(StartupManager, OtherViewEntryAndAnEntryWindowsDisabled) {
     const auto set = [](HKEY root, const char* path, REGSAM view, const char* name, DWORD type,
                         const std::string& bytes) {
         HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExA(root, path, 0, nullptr, 0, KEY_SET_VALUE | view, nullptr, &key,
-                                  nullptr),
+        ASSERT_EQ(RegCreateKeyExW(root, ToWide(path).c_str(), 0, nullptr, 0, KEY_SET_VALUE | view,
+                                  nullptr, &key, nullptr),
                   0);
-        RegSetValueExA(key, name, 0, type, reinterpret_cast<const BYTE*>(bytes.data()),
-                       static_cast<DWORD>(bytes.size()));
+        // A string is stored as the registry keeps strings, in UTF-16.
+        const std::wstring text = type == REG_SZ ? ToWide(bytes) : std::wstring();
+        const void* data = type == REG_SZ ? static_cast<const void*>(text.data()) : bytes.data();
+        const std::size_t size = type == REG_SZ ? text.size() * sizeof(wchar_t) : bytes.size();
+        RegSetValueExW(key, ToWide(name).c_str(), 0, type, static_cast<const BYTE*>(data),
+                       static_cast<DWORD>(size));
         RegCloseKey(key);
     };
     const auto read = [](HKEY root, const char* path, REGSAM view,
                          const char* name) -> std::optional<std::string> {
         HKEY key = nullptr;
-        if (RegOpenKeyExA(root, path, 0, KEY_QUERY_VALUE | view, &key) != 0)
+        if (RegOpenKeyExW(root, ToWide(path).c_str(), 0, KEY_QUERY_VALUE | view, &key) != 0)
             return std::nullopt;
-        char data[512];
+        wchar_t data[512];
         DWORD size = sizeof data;
-        const LONG status = RegQueryValueExA(key, name, nullptr, nullptr,
+        DWORD type = 0;
+        const LONG status = RegQueryValueExW(key, ToWide(name).c_str(), nullptr, &type,
                                              reinterpret_cast<BYTE*>(data), &size);
         RegCloseKey(key);
         if (status != 0)
             return std::nullopt;
-        return std::string(data, size);
+        if (type == REG_SZ)
+            return ToUtf8(std::wstring_view(data, size / sizeof(wchar_t)));
+        return std::string(reinterpret_cast<const char*>(data), size);
     };
     const std::string wowData(kWowCommand, sizeof kWowCommand);  // with its NUL
     set(HKEY_LOCAL_MACHINE, kRunKey, KEY_WOW64_32KEY, kWowName, REG_SZ, wowData);
@@ -603,12 +532,13 @@ TEST_F(StartupManager, OtherViewEntryAndAnEntryWindowsDisabled) {
     CloseManager(manager);
 
     HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_SET_VALUE | KEY_WOW64_32KEY, &key) == 0) {
-        RegDeleteValueA(key, kWowName);
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, ToWide(kRunKey).c_str(), 0,
+                      KEY_SET_VALUE | KEY_WOW64_32KEY, &key) == 0) {
+        RegDeleteValueW(key, ToWide(kWowName).c_str());
         RegCloseKey(key);
     }
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, kApproved, 0, KEY_SET_VALUE, &key) == 0) {
-        RegDeleteValueA(key, kEntryName);
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, ToWide(kApproved).c_str(), 0, KEY_SET_VALUE, &key) == 0) {
+        RegDeleteValueW(key, ToWide(kEntryName).c_str());
         RegCloseKey(key);
     }
 }
@@ -622,10 +552,10 @@ INSTANTIATE_TEST_SUITE_P(Dpi, StartupManagerAtDpi, ::testing::Values(96, 144),
 // profile, enabled again by hand, then the profile loaded and "&Just Apply" chosen: the value
 // leaves the Run key and its record, as the profile gave it, goes to SaveProf.pro.
 TEST_F(StartupManager, LoadedProfileIsWhatJustApplyCarriesOut) {
-    char temp[MAX_PATH] = {};
-    ASSERT_GT(GetTempPathA(MAX_PATH, temp), 0u);
-    profile_ = std::string(temp) + "vorlane-e2e-apply.pro";
-    DeleteFileA(profile_.c_str());
+    const std::string temp = TempPath();
+    ASSERT_FALSE(temp.empty());
+    profile_ = temp + "vorlane-e2e-apply.pro";
+    DeleteFileW(ToWide(profile_).c_str());
     app_.emplace();
     ASSERT_TRUE(app_->started());
     menu_ = app_->WaitForWindow("VorlaneMainMenu", "Vorlane");

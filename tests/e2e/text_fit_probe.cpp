@@ -9,6 +9,7 @@
 #include <objbase.h>
 
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +28,8 @@
 #include "platform/win32/settings_win32.h"
 #include "platform/win32/shell_win32.h"
 #include "platform/win32/text_codec_win32.h"
+#include "platform/win32/wide.h"
+#include "platform/win32/window_support.h"
 #include "startup/startup_manager_window.h"
 #include "uninstall/uninstall_list_window.h"
 
@@ -34,8 +37,8 @@ namespace {
 
 using namespace vorlane;
 
-constexpr char kSampleKey[] =
-    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\VorlaneTextFitSample";
+constexpr wchar_t kSampleKey[] =
+    L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\VorlaneTextFitSample";
 constexpr char kSampleName[] = "Text Fit Sample Program";
 
 std::vector<std::string> g_misfits;
@@ -44,17 +47,17 @@ int g_textsMeasured = 0;
 std::string g_situation;  // "<dpi> dpi, <language>"
 
 std::string ClassOf(HWND window) {
-    char name[64] = {};
-    GetClassNameA(window, name, sizeof name);
-    return name;
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, static_cast<int>(std::size(name)));
+    return platform::Narrow(name);
 }
 
 std::string TextOf(HWND window) {
-    const int length = GetWindowTextLengthA(window);
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    GetWindowTextA(window, text.data(), length + 1);
+    const int length = GetWindowTextLengthW(window);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    GetWindowTextW(window, text.data(), length + 1);
     text.resize(static_cast<std::size_t>(length));
-    return text;
+    return platform::Narrow(text);
 }
 
 // How the control lays its text out: the DrawText flags that match its style, and the room
@@ -66,7 +69,7 @@ struct Layout {
 };
 
 Layout LayoutOf(HWND control, const std::string& className, int dpi) {
-    const auto style = static_cast<DWORD>(GetWindowLongPtrA(control, GWL_STYLE));
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(control, GWL_STYLE));
     Layout layout;
     if (className == "Static") {
         const DWORD kind = style & SS_TYPEMASK;
@@ -126,10 +129,10 @@ void MeasureControl(HWND control, const std::string& windowName) {
     const int roomHeight = client.bottom - client.top;
 
     HDC dc = GetDC(control);
-    auto font = reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0));
+    auto font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
     HGDIOBJ old = SelectObject(dc, font ? static_cast<HGDIOBJ>(font) : GetStockObject(SYSTEM_FONT));
     RECT need{0, 0, roomWidth > 0 ? roomWidth : 1, 0};
-    DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &need,
+    win32::DrawUtf8(dc, text, &need,
               layout.format | DT_CALCRECT | DT_EXPANDTABS);
     SelectObject(dc, old);
     ReleaseDC(control, dc);
@@ -168,26 +171,26 @@ void MeasureWindow(HWND window, const std::string& windowName) {
 // A modal dialog is measured from inside its own message loop: a timer looks for it, measures
 // it and closes it, and the command that opened it then returns.
 struct ModalProbe {
-    const char* windowClass = nullptr;
+    const wchar_t* windowClass = nullptr;
     const char* name = nullptr;
     bool seen = false;
 };
 ModalProbe g_modal;
 
 void CALLBACK MeasureOpenDialog(HWND, UINT, UINT_PTR timer, DWORD) {
-    HWND dialog = FindWindowA(g_modal.windowClass, nullptr);
+    HWND dialog = FindWindowW(g_modal.windowClass, nullptr);
     if (dialog == nullptr || !IsWindowVisible(dialog))
         return;
     KillTimer(nullptr, timer);
     g_modal.seen = true;
     MeasureWindow(dialog, g_modal.name);
-    PostMessageA(dialog, WM_CLOSE, 0, 0);
+    PostMessageW(dialog, WM_CLOSE, 0, 0);
 }
 
-void MeasureModal(HWND list, int commandId, const char* windowClass, const char* name) {
+void MeasureModal(HWND list, int commandId, const wchar_t* windowClass, const char* name) {
     g_modal = ModalProbe{windowClass, name, false};
     const UINT_PTR timer = SetTimer(nullptr, 0, 100, MeasureOpenDialog);
-    SendMessageA(list, WM_COMMAND, MAKEWPARAM(commandId, BN_CLICKED),
+    SendMessageW(list, WM_COMMAND, MAKEWPARAM(commandId, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(list, commandId)));
     if (!g_modal.seen) {
         KillTimer(nullptr, timer);
@@ -197,21 +200,21 @@ void MeasureModal(HWND list, int commandId, const char* windowClass, const char*
 
 bool SelectSample(HWND listWindow) {
     HWND list = GetDlgItem(listWindow, uninstall::kIdList);
-    const auto count = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+    const auto count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
     for (int row = 0; row < count; ++row) {
-        char text[256] = {};
-        LVITEMA item{};
+        wchar_t text[256] = {};
+        LVITEMW item{};
         item.iSubItem = 0;
         item.pszText = text;
-        item.cchTextMax = sizeof text;
-        SendMessageA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(row),
+        item.cchTextMax = static_cast<int>(std::size(text));
+        SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row),
                      reinterpret_cast<LPARAM>(&item));
-        if (std::string(text) != kSampleName)
+        if (platform::Narrow(text) != kSampleName)
             continue;
-        LVITEMA state{};
+        LVITEMW state{};
         state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
         state.state = LVIS_SELECTED | LVIS_FOCUSED;
-        SendMessageA(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row),
+        SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row),
                      reinterpret_cast<LPARAM>(&state));
         return true;
     }
@@ -220,9 +223,9 @@ bool SelectSample(HWND listWindow) {
 
 void Pump() {
     MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
         TranslateMessage(&message);
-        DispatchMessageA(&message);
+        DispatchMessageW(&message);
     }
 }
 
@@ -230,33 +233,33 @@ void Pump() {
 // whatever the values are.
 void SeedSample() {
     HKEY key = nullptr;
-    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kSampleKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, kSampleKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
                         &key, nullptr) != ERROR_SUCCESS)
         return;
-    const std::pair<const char*, const char*> values[] = {
-        {"DisplayName", kSampleName},
-        {"DisplayVersion", "12.345.6789.0"},
-        {"Publisher", "Sample Publisher Incorporated"},
-        {"UninstallString", "C:\\Program Files\\Sample\\uninstall.exe /quiet"},
-        {"HelpLink", "http://www.example.com/help"},
-        {"URLInfoAbout", "http://www.example.com/about"},
-        {"InstallLocation", "C:\\Program Files\\Sample"},
+    const std::pair<const wchar_t*, std::wstring> values[] = {
+        {L"DisplayName", platform::Widen(kSampleName)},
+        {L"DisplayVersion", L"12.345.6789.0"},
+        {L"Publisher", L"Sample Publisher Incorporated"},
+        {L"UninstallString", L"C:\\Program Files\\Sample\\uninstall.exe /quiet"},
+        {L"HelpLink", L"http://www.example.com/help"},
+        {L"URLInfoAbout", L"http://www.example.com/about"},
+        {L"InstallLocation", L"C:\\Program Files\\Sample"},
     };
     for (const auto& [name, text] : values)
-        RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
-                       static_cast<DWORD>(std::string(text).size() + 1));
+        RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                       static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
     RegCloseKey(key);
 }
 
 std::vector<std::string> LanguagePacks(const std::string& programFolder) {
     std::vector<std::string> packs;
-    WIN32_FIND_DATAA found{};
-    HANDLE find = FindFirstFileA((programFolder + "\\Lang\\*.ini").c_str(), &found);
+    WIN32_FIND_DATAW found{};
+    HANDLE find = FindFirstFileW(platform::Widen(programFolder + "\\Lang\\*.ini").c_str(), &found);
     if (find == INVALID_HANDLE_VALUE)
         return packs;
     do {
-        packs.emplace_back(found.cFileName);
-    } while (FindNextFileA(find, &found));
+        packs.push_back(platform::Narrow(found.cFileName));
+    } while (FindNextFileW(find, &found));
     FindClose(find);
     return packs;
 }
@@ -323,7 +326,7 @@ int main() {
         HWND about = reinterpret_cast<HWND>(about::AboutBoxWindow());
         MeasureWindow(about, "About box");
         if (about != nullptr)
-            SendMessageA(about, WM_CLOSE, 0, 0);
+            SendMessageW(about, WM_CLOSE, 0, 0);
         Pump();
 
         startup::OpenStartupManager(services, [] {});
@@ -331,7 +334,7 @@ int main() {
         HWND manager = reinterpret_cast<HWND>(startup::StartupManagerWindow());
         MeasureWindow(manager, "Startup manager");
         if (manager != nullptr)
-            SendMessageA(manager, WM_CLOSE, 0, 0);
+            SendMessageW(manager, WM_CLOSE, 0, 0);
         Pump();
 
         for (const auto& [kind, name] :
@@ -342,7 +345,7 @@ int main() {
             HWND cleaner = reinterpret_cast<HWND>(cleaners::CleanerWindow(kind));
             MeasureWindow(cleaner, name);
             if (cleaner != nullptr)
-                SendMessageA(cleaner, WM_CLOSE, 0, 0);
+                SendMessageW(cleaner, WM_CLOSE, 0, 0);
             Pump();
         }
     }
@@ -350,7 +353,7 @@ int main() {
     HWND list = reinterpret_cast<HWND>(uninstall::UninstallListWindow());
     if (list != nullptr)
         DestroyWindow(list);
-    RegDeleteKeyA(HKEY_LOCAL_MACHINE, kSampleKey);
+    RegDeleteKeyW(HKEY_LOCAL_MACHINE, kSampleKey);
 
     for (const std::string& misfit : g_misfits)
         std::printf("%s\n", misfit.c_str());

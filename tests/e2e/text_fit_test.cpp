@@ -21,8 +21,8 @@ namespace {
 // Wine takes the screen's dpi from here as each program starts.
 void SetLogPixels(DWORD dpi) {
     HKEY key = nullptr;
-    if (RegCreateKeyA(HKEY_CURRENT_USER, "Control Panel\\Desktop", &key) == 0) {
-        RegSetValueExA(key, "LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi),
+    if (RegCreateKeyW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", &key) == 0) {
+        RegSetValueExW(key, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi),
                        sizeof dpi);
         RegCloseKey(key);
     }
@@ -35,38 +35,37 @@ std::string ReadFileText(const std::string& path) {
 
 // Copies a folder with everything in it; false when any part could not be copied.
 bool CopyTree(const std::string& from, const std::string& to) {
-    if (!CreateDirectoryA(to.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+    if (!CreateDirectoryW(ToWide(to).c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
         return false;
-    WIN32_FIND_DATAA found{};
-    HANDLE find = FindFirstFileA((from + "\\*").c_str(), &found);
+    WIN32_FIND_DATAW found{};
+    HANDLE find = FindFirstFileW((ToWide(from + "\\*").c_str()), &found);
     if (find == INVALID_HANDLE_VALUE)
         return false;
     bool copied = true;
     do {
-        const std::string name = found.cFileName;
+        const std::string name = ToUtf8(found.cFileName);
         if (name == "." || name == "..")
             continue;
         const std::string source = from + "\\" + name;
         const std::string target = to + "\\" + name;
         copied = copied && ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
                                 ? CopyTree(source, target)
-                                : CopyFileA(source.c_str(), target.c_str(), FALSE) != 0);
-    } while (FindNextFileA(find, &found));
+                                : CopyFileW(ToWide(source).c_str(), ToWide(target).c_str(), FALSE) != 0);
+    } while (FindNextFileW(find, &found));
     FindClose(find);
     return copied;
 }
 
 // The program folder's data and the probe, in a fresh folder of the test's own.
 std::string ProbeFolder(const std::string& dist, const std::string& programs) {
-    char temp[MAX_PATH] = {};
-    GetTempPathA(MAX_PATH, temp);
-    const std::string folder = std::string(temp) + "vorlane-text-fit-" +
+    const std::string temp = TempPath();
+    const std::string folder = temp + "vorlane-text-fit-" +
                                std::to_string(GetCurrentProcessId());
     if (!CopyTree(dist, folder))
         return {};
-    DeleteFileA((folder + "\\vorlane.exe").c_str());
+    DeleteFileW((ToWide(folder + "\\vorlane.exe").c_str()));
     const std::string probe = "vorlane_text_fit_probe.exe";
-    if (!CopyFileA((programs + "\\" + probe).c_str(), (folder + "\\" + probe).c_str(), FALSE))
+    if (!CopyFileW((ToWide(programs + "\\" + probe).c_str()), (ToWide(folder + "\\" + probe).c_str()), FALSE))
         return {};
     return folder;
 }
@@ -83,24 +82,24 @@ TEST_P(TextFit, EveryLabelAndButtonHoldsItsText) {
     const std::string folder = ProbeFolder(DistFolder(), WinePath(programs));
     ASSERT_FALSE(folder.empty());
     const std::string probe = folder + "\\vorlane_text_fit_probe.exe";
-    ASSERT_NE(GetFileAttributesA(probe.c_str()), INVALID_FILE_ATTRIBUTES) << probe;
+    ASSERT_NE(GetFileAttributesW(ToWide(probe).c_str()), INVALID_FILE_ATTRIBUTES) << probe;
 
     SetLogPixels(static_cast<DWORD>(GetParam()));
     const std::string report = folder + "\\report.txt";
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    HANDLE out = CreateFileA(report.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+    HANDLE out = CreateFileW(ToWide(report).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(out, INVALID_HANDLE_VALUE);
-    STARTUPINFOA si{};
+    STARTUPINFOW si{};
     si.cb = sizeof si;
     si.dwFlags = STARTF_USESTDHANDLES;
     si.hStdOutput = out;
     si.hStdError = out;
     si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     PROCESS_INFORMATION pi{};
-    std::string line = "\"" + probe + "\"";
-    ASSERT_TRUE(CreateProcessA(probe.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                               folder.c_str(), &si, &pi));
+    std::wstring line = ToWide("\"" + probe + "\"");
+    ASSERT_TRUE(CreateProcessW(ToWide(probe).c_str(), line.data(), nullptr, nullptr, TRUE, 0,
+                               nullptr, ToWide(folder).c_str(), &si, &pi));
     CloseHandle(out);
     const DWORD waited = WaitForSingleObject(pi.hProcess, 90000);
     if (waited != WAIT_OBJECT_0)

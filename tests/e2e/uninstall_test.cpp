@@ -40,65 +40,13 @@ std::string Program(const char* name) {
 }
 
 void SetText(HKEY key, const char* name, const std::string& text) {
-    RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                   static_cast<DWORD>(text.size() + 1));
+    SetRegText(key, name, text);
 }
 
-// A block of the program's memory for list-view messages that carry pointers.
-class RemoteBlock {
+// The program's uninstall list: the registry key name is the third column.
+class RemoteList : public RemoteListView {
 public:
-    RemoteBlock(DWORD pid, SIZE_T size) : size_(size) {
-        process_ =
-            OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
-        if (process_) {
-            base_ = static_cast<char*>(
-                VirtualAllocEx(process_, nullptr, size, MEM_COMMIT, PAGE_READWRITE));
-        }
-    }
-    ~RemoteBlock() {
-        if (base_)
-            VirtualFreeEx(process_, base_, 0, MEM_RELEASE);
-        if (process_)
-            CloseHandle(process_);
-    }
-    RemoteBlock(const RemoteBlock&) = delete;
-    RemoteBlock& operator=(const RemoteBlock&) = delete;
-
-    char* base() const { return base_; }
-    bool Write(SIZE_T offset, const void* data, SIZE_T size) {
-        return base_ && WriteProcessMemory(process_, base_ + offset, data, size, nullptr);
-    }
-    bool Read(SIZE_T offset, void* data, SIZE_T size) {
-        return base_ && ReadProcessMemory(process_, base_ + offset, data, size, nullptr);
-    }
-
-private:
-    HANDLE process_ = nullptr;
-    char* base_ = nullptr;
-    SIZE_T size_;
-};
-
-// The list view of another process, read and driven through a block of its memory.
-class RemoteList {
-public:
-    RemoteList(DWORD pid, HWND list) : list_(list), block_(pid, 4096) {}
-
-    int Count() const { return static_cast<int>(SendMessageA(list_, LVM_GETITEMCOUNT, 0, 0)); }
-
-    std::string Text(int row, int column) {
-        LVITEMA item{};
-        item.iSubItem = column;
-        item.cchTextMax = 1024;
-        item.pszText = block_.base() + 1024;
-        block_.Write(0, &item, sizeof item);
-        const auto length =
-            static_cast<int>(SendMessageA(list_, LVM_GETITEMTEXTA, static_cast<WPARAM>(row),
-                                          reinterpret_cast<LPARAM>(block_.base())));
-        std::string text(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
-        if (length > 0)
-            block_.Read(1024, text.data(), text.size());
-        return text;
-    }
+    using RemoteListView::RemoteListView;
 
     int Find(const std::string& key) {
         for (int row = 0; row < Count(); ++row) {
@@ -107,37 +55,9 @@ public:
         }
         return -1;
     }
-
-    void Select(int row) {
-        LVITEMA item{};
-        item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-        item.state = LVIS_SELECTED | LVIS_FOCUSED;
-        block_.Write(0, &item, sizeof item);
-        SendMessageA(list_, LVM_SETITEMSTATE, static_cast<WPARAM>(row),
-                     reinterpret_cast<LPARAM>(block_.base()));
-    }
-
-    POINT RowCentre(int row) {
-        RECT r{};
-        r.left = LVIR_LABEL;
-        block_.Write(0, &r, sizeof r);
-        SendMessageA(list_, LVM_GETITEMRECT, static_cast<WPARAM>(row),
-                     reinterpret_cast<LPARAM>(block_.base()));
-        block_.Read(0, &r, sizeof r);
-        return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-    }
-
-private:
-    HWND list_;
-    RemoteBlock block_;
 };
 
-// An edit control's text: GetWindowTextA does not ask another process's control for it.
-std::string EditText(HWND edit) {
-    char text[1024] = {};
-    SendMessageA(edit, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
-    return text;
-}
+std::string EditText(HWND edit) { return ControlText(edit); }
 
 bool Visible(HWND window) {
     return IsWindow(window) && IsWindowVisible(window);
@@ -160,15 +80,15 @@ protected:
     void TearDown() override {
         app_.reset();
         for (const char* name : {"VorlaneE2E_Editor", "VorlaneE2E_Player", "VorlaneE2E_Slow"}) {
-            RegDeleteKeyA(HKEY_LOCAL_MACHINE, (kUninstallKey + name).c_str());
+            RegDeleteKeyW(HKEY_LOCAL_MACHINE, (ToWide(kUninstallKey + name).c_str()));
         }
         SetLogPixels(96);
     }
     // Wine takes the screen's dpi from here as each program starts.
     static void SetLogPixels(DWORD dpi) {
         HKEY key = nullptr;
-        if (RegCreateKeyA(HKEY_CURRENT_USER, "Control Panel\\Desktop", &key) == 0) {
-            RegSetValueExA(key, "LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi),
+        if (RegCreateKeyW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", &key) == 0) {
+            RegSetValueExW(key, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi),
                            sizeof dpi);
             RegCloseKey(key);
         }
@@ -177,7 +97,7 @@ protected:
                      const std::string& uninstall, const std::string& publisher,
                      const std::string& help) {
         HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyA(HKEY_LOCAL_MACHINE, (kUninstallKey + name).c_str(), &key), 0);
+        ASSERT_EQ(RegCreateKeyW(HKEY_LOCAL_MACHINE, (ToWide(kUninstallKey + name).c_str()), &key), 0);
         SetText(key, "DisplayName", display);
         SetText(key, "UninstallString", uninstall);
         SetText(key, "Publisher", publisher);
@@ -216,6 +136,30 @@ protected:
     HWND list_ = nullptr;
 };
 
+// Programs registered under names outside any ANSI code page are listed as they are
+// registered, and drawn with real glyphs (the screenshot shows it).
+TEST_F(UninstallManager, ListsCyrillicAndChineseNamesAsRegistered) {
+    const std::pair<const char*, const char*> kPrograms[] = {
+        {"VorlaneE2E_Cyrillic", "Редактор Ёлка 3"},
+        {"VorlaneE2E_Chinese", "图片浏览器 2026"},
+    };
+    for (const auto& [key, display] : kPrograms)
+        Seed(key, display, Program("sleeper") + " 100", "Vorlane E2E", "");
+    OpenFromMenu();
+    if (!HasFatalFailure()) {
+        RemoteList rows(app_->pid(), GetDlgItem(list_, uninstall::kIdList));
+        for (const auto& [key, display] : kPrograms) {
+            SCOPED_TRACE(key);
+            const int row = rows.Find(key);
+            ASSERT_GE(row, 0);
+            EXPECT_EQ(rows.Text(row, 0), display);
+        }
+        Shot(list_, "unicode-names");
+    }
+    for (const auto& [key, display] : kPrograms)
+        DeleteRegKey(HKEY_LOCAL_MACHINE, kUninstallKey + key);
+}
+
 // The whole path, at each screen DPI, with pictures of every window.
 class UninstallManagerAtDpi : public UninstallManager, public ::testing::WithParamInterface<int> {
 protected:
@@ -251,7 +195,7 @@ TEST_P(UninstallManagerAtDpi, ListUninstallDetailsAndBackToTheMenu) {
     const int countBefore = rows.Count();
     rows.Select(editor);
     const POINT at = rows.RowCentre(editor);
-    PostMessageA(listView, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    PostMessageW(listView, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(at.x, at.y));
     HWND confirm = app_->WaitForWindow(kConfirmWindowClass, "Vorlane");
     ASSERT_NE(confirm, nullptr) << "no confirmation after the double-click";
     EXPECT_EQ(EditText(GetDlgItem(confirm, uninstall::kIdDisplayName)), "Quill Editor 2");
@@ -260,7 +204,7 @@ TEST_P(UninstallManagerAtDpi, ListUninstallDetailsAndBackToTheMenu) {
     EXPECT_FALSE(IsWindowEnabled(list_)) << "the confirmation is not modal";
     Shot(confirm, "confirm");
     HWND yes = GetDlgItem(confirm, uninstall::kIdConfirm);
-    PostMessageA(confirm, WM_COMMAND, MAKEWPARAM(uninstall::kIdConfirm, BN_CLICKED),
+    PostMessageW(confirm, WM_COMMAND, MAKEWPARAM(uninstall::kIdConfirm, BN_CLICKED),
                  reinterpret_cast<LPARAM>(yes));
     EXPECT_TRUE(WaitFor([&] { return !Visible(confirm); }, 20s)) << "the dialog stayed open";
     EXPECT_TRUE(WaitFor([&] { return rows.Count() == countBefore - 1; }, 10s));
@@ -272,7 +216,7 @@ TEST_P(UninstallManagerAtDpi, ListUninstallDetailsAndBackToTheMenu) {
     ASSERT_GE(player, 0);
     rows.Select(player);
     HWND info = GetDlgItem(list_, uninstall::kIdDetails);
-    PostMessageA(list_, WM_COMMAND, MAKEWPARAM(uninstall::kIdDetails, BN_CLICKED),
+    PostMessageW(list_, WM_COMMAND, MAKEWPARAM(uninstall::kIdDetails, BN_CLICKED),
                  reinterpret_cast<LPARAM>(info));
     HWND details = app_->WaitForWindow(kDetailsWindowClass, "Vorlane");
     ASSERT_NE(details, nullptr) << "\"Info Details\" opened nothing";
@@ -290,12 +234,12 @@ TEST_P(UninstallManagerAtDpi, ListUninstallDetailsAndBackToTheMenu) {
             << "row " << i;
     }
     Shot(details, "details");
-    PostMessageA(details, WM_COMMAND, MAKEWPARAM(uninstall::kIdOk, BN_CLICKED),
+    PostMessageW(details, WM_COMMAND, MAKEWPARAM(uninstall::kIdOk, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(details, uninstall::kIdOk)));
     EXPECT_TRUE(WaitFor([&] { return !IsWindow(details); }));
 
     // Closing the list brings the menu back.
-    PostMessageA(list_, WM_CLOSE, 0, 0);
+    PostMessageW(list_, WM_CLOSE, 0, 0);
     EXPECT_TRUE(WaitFor([&] { return !IsWindow(list_); })) << "the list window stayed";
     EXPECT_TRUE(WaitFor([&] { return Visible(menu_); })) << "the menu did not come back";
 }
@@ -312,12 +256,12 @@ TEST_F(UninstallManager, CancelWhileTheUninstallerRunsClosesAtOnce) {
     ASSERT_GE(slow, 0);
     rows.Select(slow);
     // Enter on the list uninstalls the selected row.
-    PostMessageA(GetDlgItem(list_, uninstall::kIdList), WM_KEYDOWN, VK_RETURN, 1);
+    PostMessageW(GetDlgItem(list_, uninstall::kIdList), WM_KEYDOWN, VK_RETURN, 1);
     HWND confirm = app_->WaitForWindow(kConfirmWindowClass, "Vorlane");
     ASSERT_NE(confirm, nullptr);
     EXPECT_EQ(EditText(GetDlgItem(confirm, uninstall::kIdDisplayName)), "Slow Suite");
     HWND yes = GetDlgItem(confirm, uninstall::kIdConfirm);
-    PostMessageA(confirm, WM_COMMAND, MAKEWPARAM(uninstall::kIdConfirm, BN_CLICKED),
+    PostMessageW(confirm, WM_COMMAND, MAKEWPARAM(uninstall::kIdConfirm, BN_CLICKED),
                  reinterpret_cast<LPARAM>(yes));
     EXPECT_TRUE(WaitFor([&] { return !IsWindowEnabled(yes); }, 3s)) << "still enabled";
     const std::string clock = WindowText(GetDlgItem(list_, uninstall::kIdClock));
@@ -325,7 +269,7 @@ TEST_F(UninstallManager, CancelWhileTheUninstallerRunsClosesAtOnce) {
         WaitFor([&] { return WindowText(GetDlgItem(list_, uninstall::kIdClock)) != clock; }, 3s))
         << "the clock stopped during the wait";
     const DWORD cancelAt = GetTickCount();
-    PostMessageA(confirm, WM_COMMAND, MAKEWPARAM(uninstall::kIdCancel, BN_CLICKED),
+    PostMessageW(confirm, WM_COMMAND, MAKEWPARAM(uninstall::kIdCancel, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(confirm, uninstall::kIdCancel)));
     EXPECT_TRUE(WaitFor([&] { return !Visible(confirm); }, 1s)) << "Cancel did not close it";
     EXPECT_LT(GetTickCount() - cancelAt, 1500u);
@@ -333,63 +277,62 @@ TEST_F(UninstallManager, CancelWhileTheUninstallerRunsClosesAtOnce) {
     // The uninstaller ends later; its entry stays (it removed nothing), the list still works.
     EXPECT_TRUE(WaitFor([&] { return !IsWindow(confirm); }, 10s));
     EXPECT_GE(rows.Find("VorlaneE2E_Slow"), 0);
-    PostMessageA(list_, WM_CLOSE, 0, 0);
+    PostMessageW(list_, WM_CLOSE, 0, 0);
     EXPECT_TRUE(WaitFor([&] { return Visible(menu_); })) << "the menu did not come back";
 }
 
 // A program folder without the skin file: the details dialog refuses to open with "Can't
 // load skin file"; the confirmation still opens, plain.
 TEST_F(UninstallManager, WithoutTheSkinFileDetailsRefuseAndConfirmationOpens) {
-    char temp[MAX_PATH] = {};
-    GetTempPathA(MAX_PATH, temp);
+    const std::string temp = TempPath();
     const std::string folder =
-        std::string(temp) + "vorlane-noskin-" + std::to_string(GetCurrentProcessId());
-    CreateDirectoryA(folder.c_str(), nullptr);
+        temp + "vorlane-noskin-" + std::to_string(GetCurrentProcessId());
+    CreateDirectoryW(ToWide(folder).c_str(), nullptr);
     std::vector<std::string> copied;
-    WIN32_FIND_DATAA found{};
-    HANDLE find = FindFirstFileA((DistFolder() + "\\*").c_str(), &found);
+    WIN32_FIND_DATAW found{};
+    HANDLE find = FindFirstFileW(ToWide(DistFolder() + "\\*").c_str(), &found);
     ASSERT_NE(find, INVALID_HANDLE_VALUE);
     do {
-        const std::string name = found.cFileName;
+        const std::string name = ToUtf8(found.cFileName);
         if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
-            lstrcmpiA(name.c_str(), "unin.skn") == 0) {
+            lstrcmpiW(ToWide(name).c_str(), L"unin.skn") == 0) {
             continue;
         }
         const std::string target = folder + "\\" + name;
-        if (CopyFileA((DistFolder() + "\\" + name).c_str(), target.c_str(), FALSE)) {
+        if (CopyFileW(ToWide(DistFolder() + "\\" + name).c_str(), ToWide(target).c_str(), FALSE)) {
             copied.push_back(target);
         }
-    } while (FindNextFileA(find, &found));
+    } while (FindNextFileW(find, &found));
     FindClose(find);
 
     OpenFromMenu(folder);
     if (!HasFatalFailure()) {
         RemoteList rows(app_->pid(), GetDlgItem(list_, uninstall::kIdList));
         rows.Select(0);
-        PostMessageA(list_, WM_COMMAND, MAKEWPARAM(uninstall::kIdDetails, BN_CLICKED),
+        PostMessageW(list_, WM_COMMAND, MAKEWPARAM(uninstall::kIdDetails, BN_CLICKED),
                      reinterpret_cast<LPARAM>(GetDlgItem(list_, uninstall::kIdDetails)));
         HWND message = app_->WaitForWindow("#32770", "Vorlane");
         ASSERT_NE(message, nullptr) << "no message about the skin file";
         EXPECT_EQ(WindowText(GetDlgItem(message, 0xFFFF)), "Can't load skin file");
         EXPECT_EQ(FindTopWindow(app_->pid(), kDetailsWindowClass), nullptr);
-        PostMessageA(message, WM_COMMAND, IDOK, 0);
+        PostMessageW(message, WM_COMMAND, IDOK, 0);
         EXPECT_TRUE(WaitFor([&] { return !IsWindow(message); }));
         ASSERT_TRUE(WaitForPostedMessages(GetDlgItem(list_, uninstall::kIdDetails)));
         EXPECT_EQ(FindTopWindow(app_->pid(), kDetailsWindowClass), nullptr)
             << "the details opened after the message";
 
-        PostMessageA(list_, WM_COMMAND, MAKEWPARAM(uninstall::kIdUninstall, BN_CLICKED),
+        PostMessageW(list_, WM_COMMAND, MAKEWPARAM(uninstall::kIdUninstall, BN_CLICKED),
                      reinterpret_cast<LPARAM>(GetDlgItem(list_, uninstall::kIdUninstall)));
         HWND confirm = app_->WaitForWindow(kConfirmWindowClass, "Vorlane");
         EXPECT_NE(confirm, nullptr) << "the confirmation needs no skin file";
         if (confirm)
-            PostMessageA(confirm, WM_CLOSE, 0, 0);
+            PostMessageW(confirm, WM_CLOSE, 0, 0);
         EXPECT_TRUE(WaitFor([&] { return confirm == nullptr || !IsWindow(confirm); }));
     }
     app_.reset();
     for (const std::string& file : copied)
-        DeleteFileA(file.c_str());
-    RemoveDirectoryA(folder.c_str());
+        DeleteFileW(ToWide(file).c_str());
+    RemoveDirectoryW(ToWide(folder).c_str());
 }
 
 // 64-bit Windows keeps 32-bit programs apart, and per-user installs live below the current
@@ -401,7 +344,7 @@ TEST_F(UninstallManager, MixedListOfBothViewsAndTheUserWithDetailsOfAPerUserProg
     const auto seedIn = [](HKEY root, REGSAM view, const std::string& name,
                            const std::string& display, const std::string& publisher) {
         HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExA(root, (kUninstallKey + name).c_str(), 0, nullptr, 0,
+        ASSERT_EQ(RegCreateKeyExW(root, (ToWide(kUninstallKey + name).c_str()), 0, nullptr, 0,
                                   KEY_ALL_ACCESS | view, nullptr, &key, nullptr),
                   0);
         SetText(key, "DisplayName", display);
@@ -426,7 +369,7 @@ TEST_F(UninstallManager, MixedListOfBothViewsAndTheUserWithDetailsOfAPerUserProg
 
         ASSERT_GE(mineRow, 0);
         rows.Select(mineRow);
-        PostMessageA(list_, WM_COMMAND, MAKEWPARAM(uninstall::kIdDetails, BN_CLICKED),
+        PostMessageW(list_, WM_COMMAND, MAKEWPARAM(uninstall::kIdDetails, BN_CLICKED),
                      reinterpret_cast<LPARAM>(GetDlgItem(list_, uninstall::kIdDetails)));
         HWND details = app_->WaitForWindow(kDetailsWindowClass, "Vorlane");
         ASSERT_NE(details, nullptr) << "\"Info Details\" opened nothing";
@@ -440,25 +383,25 @@ TEST_F(UninstallManager, MixedListOfBothViewsAndTheUserWithDetailsOfAPerUserProg
         }
         EXPECT_EQ(WindowText(GetDlgItem(details, uninstall::kIdDetailCaption + 8)), "Location :");
         Shot(details, "details-hkcu");
-        PostMessageA(details, WM_COMMAND, MAKEWPARAM(uninstall::kIdOk, BN_CLICKED),
+        PostMessageW(details, WM_COMMAND, MAKEWPARAM(uninstall::kIdOk, BN_CLICKED),
                      reinterpret_cast<LPARAM>(GetDlgItem(details, uninstall::kIdOk)));
         EXPECT_TRUE(WaitFor([&] { return !IsWindow(details); }));
 
         // The 32-bit program's details say so.
         rows.Select(oldRow);
-        PostMessageA(list_, WM_COMMAND, MAKEWPARAM(uninstall::kIdDetails, BN_CLICKED),
+        PostMessageW(list_, WM_COMMAND, MAKEWPARAM(uninstall::kIdDetails, BN_CLICKED),
                      reinterpret_cast<LPARAM>(GetDlgItem(list_, uninstall::kIdDetails)));
         details = app_->WaitForWindow(kDetailsWindowClass, "Vorlane");
         ASSERT_NE(details, nullptr);
         EXPECT_EQ(EditText(GetDlgItem(details, uninstall::kIdDetailText + 1)),
                   "Old Tool (32-bit)");
         EXPECT_EQ(EditText(GetDlgItem(details, uninstall::kIdDetailText + 8)), "HKLM (32-bit)");
-        PostMessageA(details, WM_CLOSE, 0, 0);
+        PostMessageW(details, WM_CLOSE, 0, 0);
         EXPECT_TRUE(WaitFor([&] { return !IsWindow(details); }));
     }
     app_.reset();
-    RegDeleteKeyExA(HKEY_LOCAL_MACHINE, (kUninstallKey + old32).c_str(), KEY_WOW64_32KEY, 0);
-    RegDeleteKeyA(HKEY_CURRENT_USER, (kUninstallKey + mine).c_str());
+    RegDeleteKeyExW(HKEY_LOCAL_MACHINE, (ToWide(kUninstallKey + old32).c_str()), KEY_WOW64_32KEY, 0);
+    RegDeleteKeyW(HKEY_CURRENT_USER, (ToWide(kUninstallKey + mine).c_str()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Dpi, UninstallManagerAtDpi, ::testing::Values(96, 144),

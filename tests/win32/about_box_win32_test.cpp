@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/wide.h"
 #include "about/about_box.h"
 #include "fakes/fake_settings.h"
 #include "platform/win32/clock_win32.h"
@@ -23,7 +24,7 @@
 namespace vorlane::about {
 namespace {
 
-constexpr char kStandInTitle[] = "System Information";
+constexpr wchar_t kStandInTitle[] = L"System Information";
 
 // A Unix folder from the environment as Wine sees it: "Z:" and backslashes.
 std::string WineFolder(const char* variable) {
@@ -54,15 +55,15 @@ bool WaitFor(Condition condition, DWORD timeoutMs = 10000) {
 // True when the stand-in's window came up; it is closed again.
 bool StandInShowed() {
     HWND window = nullptr;
-    if (!WaitFor([&] { return (window = FindWindowA(nullptr, kStandInTitle)) != nullptr; }))
+    if (!WaitFor([&] { return (window = FindWindowW(nullptr, kStandInTitle)) != nullptr; }))
         return false;
-    PostMessageA(window, WM_CLOSE, 0, 0);
+    PostMessageW(window, WM_CLOSE, 0, 0);
     WaitFor([&] { return !IsWindow(window); });
     return true;
 }
 
 bool NoStandInShows() {
-    return !WaitFor([] { return FindWindowA(nullptr, kStandInTitle) != nullptr; }, 1000);
+    return !WaitFor([] { return FindWindowW(nullptr, kStandInTitle) != nullptr; }, 1000);
 }
 
 std::string ReadText(const std::string& path) {
@@ -75,9 +76,12 @@ std::string ReadText(const std::string& path) {
 void SetValue(HKEY root, const std::string& key, const char* name, DWORD type,
               const std::string& bytes) {
     HKEY handle = nullptr;
-    ASSERT_EQ(RegCreateKeyA(root, key.c_str(), &handle), ERROR_SUCCESS);
-    EXPECT_EQ(RegSetValueExA(handle, name, 0, type, reinterpret_cast<const BYTE*>(bytes.data()),
-                             static_cast<DWORD>(bytes.size())),
+    ASSERT_EQ(RegCreateKeyW(root, vorlane::platform::Widen(key).c_str(), &handle), ERROR_SUCCESS);
+    const std::wstring text = type == REG_SZ ? vorlane::platform::Widen(bytes) : std::wstring();
+    const void* data = type == REG_SZ ? static_cast<const void*>(text.data()) : bytes.data();
+    const std::size_t size = type == REG_SZ ? text.size() * sizeof(wchar_t) : bytes.size();
+    EXPECT_EQ(RegSetValueExW(handle, vorlane::platform::Widen(name).c_str(), 0, type,
+                             static_cast<const BYTE*>(data), static_cast<DWORD>(size)),
               ERROR_SUCCESS);
     RegCloseKey(handle);
 }
@@ -131,7 +135,7 @@ TEST(AboutBoxWin32, GetKeyValueOnTheRealRegistry) {
     std::string value = "before";
     EXPECT_FALSE(GetKeyValue(registry, platform::kHkeyCurrentUser, key, "Missing", value));
     EXPECT_EQ(value, "");
-    RegDeleteKeyA(HKEY_CURRENT_USER, key.c_str());
+    RegDeleteKeyW(HKEY_CURRENT_USER, vorlane::platform::Widen(key).c_str());
     value = "before";
     EXPECT_FALSE(GetKeyValue(registry, platform::kHkeyCurrentUser, key, "Value", value));
     EXPECT_EQ(value, "");
@@ -167,15 +171,15 @@ protected:
     }
     void TearDown() override { RemoveKeys(); }
     static void RemoveKeys() {
-        RegDeleteKeyA(HKEY_LOCAL_MACHINE, std::string(about::design::kSysInfoKey).c_str());
-        RegDeleteKeyA(HKEY_LOCAL_MACHINE, std::string(about::design::kSysInfoLocationKey).c_str());
+        RegDeleteKeyW(HKEY_LOCAL_MACHINE, vorlane::platform::Widen(about::design::kSysInfoKey).c_str());
+        RegDeleteKeyW(HKEY_LOCAL_MACHINE, vorlane::platform::Widen(about::design::kSysInfoLocationKey).c_str());
     }
 };
 
 TEST_F(SysInfoWin32, EachRegistrySituationStartsTheProgramOrShowsTheMessage) {
     const std::string marker = scratch_.path() + "\\marker.txt";
     const std::string msinfo = scratch_.path() + "\\MSInfo";
-    ASSERT_TRUE(CreateDirectoryA(msinfo.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(vorlane::platform::Widen(msinfo).c_str(), nullptr));
 
     {
         SCOPED_TRACE("PATH: run as it stands, in a normal window");
@@ -189,7 +193,7 @@ TEST_F(SysInfoWin32, EachRegistrySituationStartsTheProgramOrShowsTheMessage) {
     }
     {
         SCOPED_TRACE("PATH naming no program: the message, and the folder is not tried");
-        ASSERT_TRUE(CopyFileA(StandIn().c_str(), (msinfo + "\\MSINFO32.EXE").c_str(), FALSE));
+        ASSERT_TRUE(CopyFileW(vorlane::platform::Widen(StandIn()).c_str(), (vorlane::platform::Widen(msinfo + "\\MSINFO32.EXE").c_str()), FALSE));
         SetString(HKEY_LOCAL_MACHINE, about::design::kSysInfoKey, "PATH",
                   "C:\\Nowhere\\msinfo32.exe");
         Press();
@@ -207,14 +211,14 @@ TEST_F(SysInfoWin32, EachRegistrySituationStartsTheProgramOrShowsTheMessage) {
     }
     {
         SCOPED_TRACE("only the folder key, with MSINFO32.EXE in the folder");
-        RegDeleteKeyA(HKEY_LOCAL_MACHINE, std::string(about::design::kSysInfoKey).c_str());
+        RegDeleteKeyW(HKEY_LOCAL_MACHINE, vorlane::platform::Widen(about::design::kSysInfoKey).c_str());
         Press();
         EXPECT_TRUE(view_.messages.empty());
         EXPECT_TRUE(StandInShowed());
     }
     {
         SCOPED_TRACE("only the folder key, without MSINFO32.EXE");
-        ASSERT_TRUE(WaitFor([&] { return DeleteFileA((msinfo + "\\MSINFO32.EXE").c_str()); }));
+        ASSERT_TRUE(WaitFor([&] { return DeleteFileW((vorlane::platform::Widen(msinfo + "\\MSINFO32.EXE").c_str())); }));
         Press();
         EXPECT_EQ(view_.messages.size(), 1u);
         EXPECT_TRUE(NoStandInShows());
@@ -239,10 +243,10 @@ TEST_F(AboutBoxOnWine, TheMessageComesFromTheShippedPacks) {
     // No Lang folder yet: the built-in text.
     EXPECT_EQ(SystemInfoMessage(language_, ini_), std::string(about::design::kSystemInfoMissing));
 
-    ASSERT_TRUE(CreateDirectoryA((scratch_.path() + "\\Lang").c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(vorlane::platform::Widen(scratch_.path() + "\\Lang").c_str(), nullptr));
     for (const char* pack : {"English.ini", "German.ini"}) {
-        ASSERT_TRUE(CopyFileA((source + pack).c_str(),
-                              (scratch_.path() + "\\Lang\\" + pack).c_str(), FALSE));
+        ASSERT_TRUE(CopyFileW((vorlane::platform::Widen(source + pack).c_str()),
+                              vorlane::platform::Widen(scratch_.path() + "\\Lang\\" + pack).c_str(), FALSE));
     }
     const struct {
         const char* name;
@@ -268,9 +272,9 @@ TEST_F(AboutBoxOnWine, TheMessageComesFromTheShippedPacks) {
 // ---- the window, in a program of its own ----------------------------------------------------
 
 std::string FolderOfThisProgram() {
-    char self[MAX_PATH] = {};
-    const DWORD length = GetModuleFileNameA(nullptr, self, MAX_PATH);
-    std::string path(self, length);
+    wchar_t self[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::string path = vorlane::platform::Narrow(std::wstring_view(self, length));
     return path.substr(0, path.find_last_of('\\'));
 }
 
@@ -290,24 +294,26 @@ TEST(AboutBoxWindowWin32, TheWindowTestsPassInAProgramFolderOfTheirOwn) {
     const std::string data = WineFolder("VORLANE_SOURCE_DIR") + "\\data\\";
     testing_win32::ScratchFolder folder("aboutwindow");
     const std::string child = folder.path() + "\\vorlane_about_box_child.exe";
-    ASSERT_TRUE(CopyFileA((FolderOfThisProgram() + "\\vorlane_about_box_child.exe").c_str(),
-                          child.c_str(), FALSE))
+    ASSERT_TRUE(CopyFileW(vorlane::platform::Widen(FolderOfThisProgram() + "\\vorlane_about_box_child.exe").c_str(),
+                          vorlane::platform::Widen(child).c_str(), FALSE))
         << "vorlane_about_box_child.exe is not beside the tests";
     ASSERT_TRUE(
-        CopyFileA((data + "unin.skn").c_str(), (folder.path() + "\\unin.skn").c_str(), FALSE));
-    ASSERT_TRUE(CreateDirectoryA((folder.path() + "\\Lang").c_str(), nullptr));
-    ASSERT_TRUE(CopyFileA((data + "Lang\\Indonesian.ini").c_str(),
-                          (folder.path() + "\\Lang\\Indonesian.ini").c_str(), FALSE));
+        CopyFileW((vorlane::platform::Widen(data + "unin.skn").c_str()), vorlane::platform::Widen(folder.path() + "\\unin.skn").c_str(), FALSE));
+    ASSERT_TRUE(CreateDirectoryW(vorlane::platform::Widen(folder.path() + "\\Lang").c_str(), nullptr));
+    ASSERT_TRUE(CopyFileW((vorlane::platform::Widen(data + "Lang\\Indonesian.ini").c_str()),
+                          vorlane::platform::Widen(folder.path() + "\\Lang\\Indonesian.ini").c_str(), FALSE));
 
     const std::string result = folder.path() + "\\result.xml";
     // Every test of the child, whatever GTEST_FILTER this process was given.
     std::string commandLine =
         "\"" + child + "\" --gtest_filter=* --gtest_brief=1 --gtest_output=xml:" + result;
-    STARTUPINFOA si{};
+    STARTUPINFOW si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
-    ASSERT_TRUE(CreateProcessA(child.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
-                               nullptr, folder.path().c_str(), &si, &pi));
+    std::wstring wideCommandLine = vorlane::platform::Widen(commandLine);
+    ASSERT_TRUE(CreateProcessW(vorlane::platform::Widen(child).c_str(), wideCommandLine.data(),
+                               nullptr, nullptr, FALSE, 0, nullptr,
+                               vorlane::platform::Widen(folder.path()).c_str(), &si, &pi));
     CloseHandle(pi.hThread);
     const DWORD waited = WaitForSingleObject(pi.hProcess, 60000);
     DWORD code = 1;

@@ -34,18 +34,18 @@ RECT ChildPlace(HWND window, int id) {
 }
 
 int FontHeight(HWND control) {
-    auto font = reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0));
-    LOGFONTA info{};
-    if (!font || !GetObjectA(font, sizeof info, &info))
+    auto font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
+    LOGFONTW info{};
+    if (!font || !GetObjectW(font, sizeof info, &info))
         return 0;
     return std::abs(info.lfHeight);
 }
 
 void Pump() {
     MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
         TranslateMessage(&message);
-        DispatchMessageA(&message);
+        DispatchMessageW(&message);
     }
 }
 
@@ -119,7 +119,7 @@ TEST_F(CleanerWindowWin32, MovedToA144DpiMonitorLaysOutAtTheNewScale) {
         GetWindowRect(window, &outer);
         RECT suggested{outer.left, outer.top, outer.left + (outer.right - outer.left) * 3 / 2,
                        outer.top + (outer.bottom - outer.top) * 3 / 2};
-        SendMessageA(window, WM_DPICHANGED, MAKEWPARAM(144, 144),
+        SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(144, 144),
                      reinterpret_cast<LPARAM>(&suggested));
         Pump();
         ExpectNear(ChildPlace(window, kIdCleanerLog), c.list144);
@@ -132,7 +132,7 @@ TEST_F(CleanerWindowWin32, MovedToA144DpiMonitorLaysOutAtTheNewScale) {
             << "the added row is above the buttons";
         EXPECT_LE(ChildPlace(window, kIdCancel).bottom, client.bottom);
 
-        SendMessageA(window, WM_CLOSE, 0, 0);
+        SendMessageW(window, WM_CLOSE, 0, 0);
         Pump();
         EXPECT_FALSE(IsWindow(window));
         EXPECT_TRUE(menuShown) << "closing did not call the menu back";

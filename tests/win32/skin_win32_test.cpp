@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/win32/wide.h"
 #include "platform/geometry.h"
 #include "platform/win32/dpi.h"
 #include "platform/win32/files_win32.h"
@@ -33,7 +34,7 @@ namespace {
 // The code page as the program reads its skin file with.
 platform::TextCodecWin32 theCodec;
 
-constexpr char kDemoClass[] = "VorlaneSkinDemo";
+constexpr wchar_t kDemoClass[] = L"VorlaneSkinDemo";
 
 // The last command a demo window received: its id, notification code and sender.
 UINT g_lastCommand = 0;
@@ -55,16 +56,16 @@ LRESULT CALLBACK DemoProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
                      SWP_NOZORDER | SWP_NOACTIVATE);
         return 0;
     }
-    return DefWindowProcA(window, message, wParam, lParam);
+    return DefWindowProcW(window, message, wParam, lParam);
 }
 
 void Pump(DWORD ms) {
     const DWORD end = GetTickCount() + ms;
     do {
         MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
             TranslateMessage(&msg);
-            DispatchMessageA(&msg);
+            DispatchMessageW(&msg);
         }
         Sleep(5);
     } while (static_cast<LONG>(end - GetTickCount()) > 0);
@@ -91,11 +92,11 @@ int Scaled(int pixels, int dpi) {
 }
 
 // A font's logical description.
-LOGFONTA FontOf(HWND window) {
-    LOGFONTA font{};
-    const auto handle = reinterpret_cast<HFONT>(SendMessageA(window, WM_GETFONT, 0, 0));
+LOGFONTW FontOf(HWND window) {
+    LOGFONTW font{};
+    const auto handle = reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0));
     EXPECT_NE(handle, nullptr);
-    GetObjectA(handle, sizeof font, &font);
+    GetObjectW(handle, sizeof font, &font);
     return font;
 }
 
@@ -122,13 +123,13 @@ struct Demo {
     HWND status = nullptr;
 };
 
-HWND Child(HWND parent, const char* cls, const char* text, DWORD style, int x, int y, int w, int h,
-           int dpi, int id = 0) {
-    HWND child = CreateWindowExA(0, cls, text, WS_CHILD | WS_VISIBLE | style, Scaled(x, dpi),
+HWND Child(HWND parent, const wchar_t* cls, const char* text, DWORD style, int x, int y, int w,
+           int h, int dpi, int id = 0) {
+    HWND child = CreateWindowExW(0, cls, vorlane::platform::Widen(text).c_str(), WS_CHILD | WS_VISIBLE | style, Scaled(x, dpi),
                                  Scaled(y, dpi), Scaled(w, dpi), Scaled(h, dpi), parent,
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                 GetModuleHandleA(nullptr), nullptr);
-    SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)),
+                                 GetModuleHandleW(nullptr), nullptr);
+    SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)),
                  FALSE);
     return child;
 }
@@ -139,15 +140,15 @@ Demo MakeDemo(const char* title, bool withMenu = false) {
     static const bool registered = [] {
         INITCOMMONCONTROLSEX icc{sizeof icc, ICC_BAR_CLASSES};
         InitCommonControlsEx(&icc);
-        WNDCLASSEXA wc{};
+        WNDCLASSEXW wc{};
         wc.cbSize = sizeof wc;
         wc.lpfnWndProc = DemoProc;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.hIcon = LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_APPLICATION));
-        wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.hIcon = LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
+        wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
         wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
         wc.lpszClassName = kDemoClass;
-        return RegisterClassExA(&wc) != 0 && RegisterSkinLabelClass();
+        return RegisterClassExW(&wc) != 0 && RegisterSkinLabelClass();
     }();
     EXPECT_TRUE(registered);
 
@@ -159,28 +160,28 @@ Demo MakeDemo(const char* title, bool withMenu = false) {
     if (withMenu) {
         menu = CreateMenu();
         HMENU profile = CreatePopupMenu();
-        AppendMenuA(profile, MF_STRING, 121, "&Save to profile");
-        AppendMenuA(profile, MF_STRING, 122, "&Load from profile");
+        AppendMenuW(profile, MF_STRING, 121, L"&Save to profile");
+        AppendMenuW(profile, MF_STRING, 122, L"&Load from profile");
         HMENU apply = CreatePopupMenu();
-        AppendMenuA(apply, MF_STRING, 134, "&Just Apply");
-        AppendMenuA(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(profile), "&Profile");
-        AppendMenuA(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(apply), "&Apply");
+        AppendMenuW(apply, MF_STRING, 134, L"&Just Apply");
+        AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(profile), L"&Profile");
+        AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(apply), L"&Apply");
     }
     AdjustWindowRect(&r, style, menu != nullptr);
-    d.window = CreateWindowExA(0, kDemoClass, title, style, 40, 40, r.right - r.left,
-                               r.bottom - r.top, nullptr, menu, GetModuleHandleA(nullptr), nullptr);
+    d.window = CreateWindowExW(0, kDemoClass, vorlane::platform::Widen(title).c_str(), style, 40, 40, r.right - r.left,
+                               r.bottom - r.top, nullptr, menu, GetModuleHandleW(nullptr), nullptr);
     HWND w = d.window;
     d.label = CreateSkinLabel(
         w, 1, "Found :", RECT{Scaled(16, dpi), Scaled(14, dpi), Scaled(216, dpi), Scaled(30, dpi)});
-    SendMessageA(d.label, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)),
+    SendMessageW(d.label, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)),
                  FALSE);
-    d.frame = Child(w, "BUTTON", "Options", BS_GROUPBOX, 16, 40, 220, 96, dpi);
-    d.check = Child(w, "BUTTON", "Ascending \\ Descending", BS_AUTOCHECKBOX | WS_TABSTOP, 30, 64,
+    d.frame = Child(w, L"BUTTON", "Options", BS_GROUPBOX, 16, 40, 220, 96, dpi);
+    d.check = Child(w, L"BUTTON", "Ascending \\ Descending", BS_AUTOCHECKBOX | WS_TABSTOP, 30, 64,
                     196, 20, dpi);
-    SendMessageA(d.check, BM_SETCHECK, BST_CHECKED, 0);
-    d.radio = Child(w, "BUTTON", "Details", BS_AUTORADIOBUTTON | WS_TABSTOP, 30, 94, 196, 20, dpi);
-    d.edit = Child(w, "EDIT", "Vorlane 1.0", ES_READONLY | WS_BORDER, 256, 46, 204, 22, dpi);
-    d.plain = Child(w, "STATIC", "A plain static stays plain", 0, 256, 80, 204, 18, dpi);
+    SendMessageW(d.check, BM_SETCHECK, BST_CHECKED, 0);
+    d.radio = Child(w, L"BUTTON", "Details", BS_AUTORADIOBUTTON | WS_TABSTOP, 30, 94, 196, 20, dpi);
+    d.edit = Child(w, L"EDIT", "Vorlane 1.0", ES_READONLY | WS_BORDER, 256, 46, 204, 22, dpi);
+    d.plain = Child(w, L"STATIC", "A plain static stays plain", 0, 256, 80, 204, 18, dpi);
     d.marker = CreateSkinLabel(
         w, 2, "", RECT{Scaled(20, dpi), Scaled(155, dpi), Scaled(29, dpi), Scaled(164, dpi)});
     d.note = CreateSkinLabel(
@@ -188,16 +189,16 @@ Demo MakeDemo(const char* title, bool withMenu = false) {
         "Use Vorlane to uninstall program and Uninstall start up program and clean temporay "
         "file and clean traces",
         RECT{Scaled(36, dpi), Scaled(150, dpi), Scaled(236, dpi), Scaled(196, dpi)});
-    d.uninstall = Child(w, "BUTTON", "&Uninstall", BS_DEFPUSHBUTTON | WS_TABSTOP, 256, 200, 98, 28,
+    d.uninstall = Child(w, L"BUTTON", "&Uninstall", BS_DEFPUSHBUTTON | WS_TABSTOP, 256, 200, 98, 28,
                         dpi, kIdUninstall);
     d.cancel =
-        Child(w, "BUTTON", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 362, 200, 98, 28, dpi, kIdCancel);
-    d.status = CreateWindowExA(0, STATUSCLASSNAMEA, "", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, w,
-                               nullptr, GetModuleHandleA(nullptr), nullptr);
+        Child(w, L"BUTTON", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 362, 200, 98, 28, dpi, kIdCancel);
+    d.status = CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, w,
+                               nullptr, GetModuleHandleW(nullptr), nullptr);
     int parts[] = {Scaled(240, dpi), -1};
-    SendMessageA(d.status, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(parts));
-    SendMessageA(d.status, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>("Ready"));
-    SendMessageA(d.status, SB_SETTEXTA, 1, reinterpret_cast<LPARAM>("\t\t12 programs"));
+    SendMessageW(d.status, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(parts));
+    SendMessageW(d.status, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>("Ready"));
+    SendMessageW(d.status, SB_SETTEXTW, 1, reinterpret_cast<LPARAM>("\t\t12 programs"));
     return d;
 }
 
@@ -266,7 +267,7 @@ public:
         dc_.reset(CreateCompatibleDC(screen.get()));
         bitmap_.reset(CreateCompatibleBitmap(screen.get(), area_.right, area_.bottom));
         selected_.emplace(dc_.get(), bitmap_.get());
-        SendMessageA(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc_.get()), PRF_CLIENT);
+        SendMessageW(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc_.get()), PRF_CLIENT);
     }
 
     COLORREF Pixel(int x, int y) const { return GetPixel(dc_.get(), x, y); }
@@ -293,8 +294,8 @@ LPARAM ScreenPoint(HWND window, const Rect& place) {
 
 // A click as the mouse gives it to the band: down and up at the button's place.
 void Click(HWND window, const Rect& place, const Rect* releaseAt = nullptr) {
-    PostMessageA(window, WM_NCLBUTTONDOWN, HTOBJECT, ScreenPoint(window, place));
-    PostMessageA(window, WM_NCLBUTTONUP, HTOBJECT,
+    PostMessageW(window, WM_NCLBUTTONDOWN, HTOBJECT, ScreenPoint(window, place));
+    PostMessageW(window, WM_NCLBUTTONUP, HTOBJECT,
                  ScreenPoint(window, releaseAt ? *releaseAt : place));
     Pump(50);
 }
@@ -328,21 +329,21 @@ TEST_F(SkinWindow, SkinFormSkinsEachControlByTheTableAndLeavesTheRestPlain) {
         EXPECT_EQ(AppliedElement(c.control), c.element);
     }
     // The option button and the check box keep their behaviour; the buttons draw as skinned.
-    EXPECT_EQ(GetWindowLongA(d.radio, GWL_STYLE) & BS_TYPEMASK, BS_AUTORADIOBUTTON);
-    EXPECT_EQ(GetWindowLongA(d.check, GWL_STYLE) & BS_TYPEMASK, BS_AUTOCHECKBOX);
-    EXPECT_EQ(SendMessageA(d.check, BM_GETCHECK, 0, 0), BST_CHECKED);
-    EXPECT_EQ(GetWindowLongA(d.cancel, GWL_STYLE) & BS_TYPEMASK, BS_OWNERDRAW);
+    EXPECT_EQ(GetWindowLongW(d.radio, GWL_STYLE) & BS_TYPEMASK, BS_AUTORADIOBUTTON);
+    EXPECT_EQ(GetWindowLongW(d.check, GWL_STYLE) & BS_TYPEMASK, BS_AUTOCHECKBOX);
+    EXPECT_EQ(SendMessageW(d.check, BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_EQ(GetWindowLongW(d.cancel, GWL_STYLE) & BS_TYPEMASK, BS_OWNERDRAW);
 
     // A second SkinForm finds the same kinds (the buttons are still push buttons), and the
     // dialog manager can still move the default between them.
     SkinForm(d.window);
     EXPECT_EQ(AppliedElement(d.cancel), "Button");
-    EXPECT_TRUE(SendMessageA(d.uninstall, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON);
-    SendMessageA(d.uninstall, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
-    SendMessageA(d.cancel, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
-    EXPECT_TRUE(SendMessageA(d.uninstall, WM_GETDLGCODE, 0, 0) & DLGC_UNDEFPUSHBUTTON);
-    EXPECT_TRUE(SendMessageA(d.cancel, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON);
-    EXPECT_EQ(GetWindowLongA(d.cancel, GWL_STYLE) & BS_TYPEMASK, BS_OWNERDRAW);
+    EXPECT_TRUE(SendMessageW(d.uninstall, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON);
+    SendMessageW(d.uninstall, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+    SendMessageW(d.cancel, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+    EXPECT_TRUE(SendMessageW(d.uninstall, WM_GETDLGCODE, 0, 0) & DLGC_UNDEFPUSHBUTTON);
+    EXPECT_TRUE(SendMessageW(d.cancel, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON);
+    EXPECT_EQ(GetWindowLongW(d.cancel, GWL_STYLE) & BS_TYPEMASK, BS_OWNERDRAW);
 
     // A skinned push button still clicks, with the mouse as with the keyboard: the window hears
     // BN_CLICKED from it.
@@ -359,8 +360,8 @@ TEST_F(SkinWindow, SkinFormSkinsEachControlByTheTableAndLeavesTheRestPlain) {
         SCOPED_TRACE(c.name);
         g_lastCommand = g_lastNotification = 0;
         g_lastSender = nullptr;
-        SendMessageA(d.cancel, c.down, c.key, MAKELPARAM(5, 5));
-        SendMessageA(d.cancel, c.up, c.key == MK_LBUTTON ? 0 : c.key, MAKELPARAM(5, 5));
+        SendMessageW(d.cancel, c.down, c.key, MAKELPARAM(5, 5));
+        SendMessageW(d.cancel, c.up, c.key == MK_LBUTTON ? 0 : c.key, MAKELPARAM(5, 5));
         EXPECT_EQ(g_lastCommand, static_cast<UINT>(kIdCancel));
         EXPECT_EQ(g_lastNotification, static_cast<UINT>(BN_CLICKED));
         EXPECT_EQ(g_lastSender, d.cancel);
@@ -379,7 +380,7 @@ TEST_F(SkinWindow, TheBandReplacesTheCaptionAndTheClientAreaKeepsItsSize) {
     GetClientRect(d.window, &after);
     EXPECT_EQ(after.right, before.right);
     EXPECT_EQ(after.bottom, before.bottom);
-    EXPECT_EQ(GetWindowLongA(d.window, GWL_STYLE) & WS_CAPTION, 0);
+    EXPECT_EQ(GetWindowLongW(d.window, GWL_STYLE) & WS_CAPTION, 0);
 
     const int dpi = win32::WindowDpi(d.window);
     const ChromeLayout layout = CurrentChrome(d.window);
@@ -427,12 +428,12 @@ TEST_F(SkinWindow, ASkinButtonClickRaisesTheElementEventWithItsName) {
     EXPECT_EQ(raised, (std::vector<std::string>{"about", "help"}));
 
     // The hit test tells the system what lies under the mouse.
-    EXPECT_EQ(SendMessageA(d.window, WM_NCHITTEST, 0, ScreenPoint(d.window, about->place)),
+    EXPECT_EQ(SendMessageW(d.window, WM_NCHITTEST, 0, ScreenPoint(d.window, about->place)),
               HTOBJECT);
-    EXPECT_EQ(SendMessageA(d.window, WM_NCHITTEST, 0,
+    EXPECT_EQ(SendMessageW(d.window, WM_NCHITTEST, 0,
                            ScreenPoint(d.window, Part(layout, ChromePart::Close)->place)),
               HTCLOSE);
-    EXPECT_EQ(SendMessageA(d.window, WM_NCHITTEST, 0, ScreenPoint(d.window, layout.title)),
+    EXPECT_EQ(SendMessageW(d.window, WM_NCHITTEST, 0, ScreenPoint(d.window, layout.title)),
               HTCAPTION);
 
     // A real click through the mouse, on a window kept above any other test's.
@@ -523,7 +524,7 @@ TEST_F(SkinWindow, AMenuBarGetsItsStripBetweenTheBandAndTheClientArea) {
     RECT outer;
     GetWindowRect(d.window, &outer);
     EXPECT_EQ(origin.y - outer.top, layout.menuBar.bottom());
-    EXPECT_EQ(SendMessageA(d.window, WM_NCHITTEST, 0,
+    EXPECT_EQ(SendMessageW(d.window, WM_NCHITTEST, 0,
                            MAKELPARAM(outer.left + layout.menuBar.left + 2,
                                       outer.top + layout.menuBar.top + 2)),
               HTMENU);
@@ -540,14 +541,14 @@ std::thread PickFirstMenuItem(std::atomic<bool>& picked) {
     return std::thread([&picked] {
         for (int tries = 0; tries < 300 && !picked; ++tries) {
             Sleep(10);
-            HWND popup = FindWindowA("#32768", nullptr);
+            HWND popup = FindWindowW(L"#32768", nullptr);
             DWORD pid = 0;
             if (popup)
                 GetWindowThreadProcessId(popup, &pid);
             if (!popup || pid != GetCurrentProcessId() || !IsWindowVisible(popup))
                 continue;
-            PostMessageA(popup, WM_KEYDOWN, VK_DOWN, 0);
-            PostMessageA(popup, WM_KEYDOWN, VK_RETURN, 0);
+            PostMessageW(popup, WM_KEYDOWN, VK_DOWN, 0);
+            PostMessageW(popup, WM_KEYDOWN, VK_RETURN, 0);
             picked = true;
         }
     });
@@ -568,7 +569,7 @@ TEST_F(SkinWindow, TheMenuStripOpensTheWindowsOwnMenusByMouseAndMnemonic) {
     std::atomic<bool> picked{false};
     std::thread pick = PickFirstMenuItem(picked);
     // "&Profile" is the first item of the strip.
-    PostMessageA(d.window, WM_NCLBUTTONDOWN, HTMENU,
+    PostMessageW(d.window, WM_NCLBUTTONDOWN, HTMENU,
                  MAKELPARAM(outer.left + layout.menuBar.left + ScaleToDpi(14, dpi),
                             outer.top + layout.menuBar.top + layout.menuBar.height / 2));
     Pump(300);
@@ -579,7 +580,7 @@ TEST_F(SkinWindow, TheMenuStripOpensTheWindowsOwnMenusByMouseAndMnemonic) {
     g_lastCommand = 0;
     picked = false;
     pick = PickFirstMenuItem(picked);
-    PostMessageA(d.window, WM_SYSCOMMAND, SC_KEYMENU, 'a');  // Alt+A: "&Apply"
+    PostMessageW(d.window, WM_SYSCOMMAND, SC_KEYMENU, 'a');  // Alt+A: "&Apply"
     Pump(300);
     pick.join();
     Pump(50);
@@ -592,7 +593,7 @@ TEST_F(SkinWindow, ASkinThatDidNotLoadLeavesThePlainLook) {
     const std::string damaged = folder.path() + "\\unin.skn";
     {
         const win32::UniqueFile file(
-            CreateFileA(damaged.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+            CreateFileW(vorlane::platform::Widen(damaged).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
         ASSERT_TRUE(file);
         DWORD written = 0;
         ASSERT_TRUE(WriteFile(file.get(), "\x89PNG\r\n\x1a\n", 8, &written, nullptr));
@@ -605,14 +606,14 @@ TEST_F(SkinWindow, ASkinThatDidNotLoadLeavesThePlainLook) {
         skin.Load(files, theCodec, path);
         EXPECT_NE(skin.error(), "");
         SetSkinFormProvider([&] { return &skin; });
-        const LONG style = GetWindowLongA(d.window, GWL_STYLE);
+        const LONG style = GetWindowLongW(d.window, GWL_STYLE);
         ApplyElement(skin, "Form", d.window);
         SkinForm(d.window);
-        EXPECT_EQ(GetWindowLongA(d.window, GWL_STYLE), style);
+        EXPECT_EQ(GetWindowLongW(d.window, GWL_STYLE), style);
         for (HWND control : {d.label, d.frame, d.check, d.uninstall, d.status}) {
             EXPECT_EQ(AppliedElement(control), "");
         }
-        EXPECT_EQ(GetWindowLongA(d.cancel, GWL_STYLE) & BS_TYPEMASK, BS_PUSHBUTTON);
+        EXPECT_EQ(GetWindowLongW(d.cancel, GWL_STYLE) & BS_TYPEMASK, BS_PUSHBUTTON);
     }
 }
 
@@ -636,9 +637,9 @@ std::thread AnswerMessageBox(MessageBoxSeen& seen, std::atomic<bool>& answered) 
                 [](HWND w, LPARAM p) -> BOOL {
                     DWORD pid = 0;
                     GetWindowThreadProcessId(w, &pid);
-                    char cls[16] = {};
-                    GetClassNameA(w, cls, sizeof cls);
-                    if (pid == GetCurrentProcessId() && std::string(cls) == "#32770" &&
+                    wchar_t cls[16] = {};
+                    GetClassNameW(w, cls, 16);
+                    if (pid == GetCurrentProcessId() && std::wstring(cls) == L"#32770" &&
                         IsWindowVisible(w)) {
                         reinterpret_cast<Find*>(p)->box = w;
                         return FALSE;
@@ -648,24 +649,24 @@ std::thread AnswerMessageBox(MessageBoxSeen& seen, std::atomic<bool>& answered) 
                 reinterpret_cast<LPARAM>(&find));
             if (!find.box)
                 continue;
-            char text[256] = {};
-            GetWindowTextA(find.box, text, sizeof text);
-            seen.title = text;
-            GetDlgItemTextA(find.box, 0xFFFF, text, sizeof text);
-            seen.text = text;
+            wchar_t text[256] = {};
+            GetWindowTextW(find.box, text, 256);
+            seen.title = vorlane::platform::Narrow(text);
+            GetDlgItemTextW(find.box, 0xFFFF, text, 256);
+            seen.text = vorlane::platform::Narrow(text);
             for (HWND c = GetWindow(find.box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
-                char cls[16] = {};
-                GetClassNameA(c, cls, sizeof cls);
+                wchar_t cls[16] = {};
+                GetClassNameW(c, cls, 16);
                 if (!IsWindowVisible(c))
                     continue;
-                if (std::string(cls) == "Button")
+                if (std::wstring(cls) == L"Button")
                     ++seen.buttons;
-                if ((GetWindowLongA(c, GWL_STYLE) & SS_TYPEMASK) == SS_ICON &&
-                    std::string(cls) == "Static" && SendMessageA(c, STM_GETICON, 0, 0)) {
+                if ((GetWindowLongW(c, GWL_STYLE) & SS_TYPEMASK) == SS_ICON &&
+                    std::wstring(cls) == L"Static" && SendMessageW(c, STM_GETICON, 0, 0)) {
                     seen.icon = true;
                 }
             }
-            PostMessageA(find.box, WM_COMMAND, IDOK, 0);
+            PostMessageW(find.box, WM_COMMAND, IDOK, 0);
             answered = true;
         }
     });
@@ -702,7 +703,7 @@ TEST_F(SkinWindow, OnlyTheDetailsDialogAndTheAboutBoxStopWithoutTheSkinFile) {
             // The others go on in the plain look.
             EXPECT_EQ(seen.text, "");
             EXPECT_NE(skin.error(), "");
-            EXPECT_NE(GetWindowLongA(d.window, GWL_STYLE) & WS_CAPTION, 0);
+            EXPECT_NE(GetWindowLongW(d.window, GWL_STYLE) & WS_CAPTION, 0);
         }
     }
 }
@@ -732,18 +733,18 @@ TEST_F(SkinWindow, TheMouseOverADialogButtonMakesItBoldAndTheOthersNormal) {
     for (const Demo* d : {&skinned, &plain}) {
         SCOPED_TRACE(d == &skinned ? "skinned" : "plain");
         AttachHoverBold({d->uninstall, d->cancel});
-        SendMessageA(d->uninstall, WM_MOUSEMOVE, 0, MAKELPARAM(3, 3));
+        SendMessageW(d->uninstall, WM_MOUSEMOVE, 0, MAKELPARAM(3, 3));
         EXPECT_TRUE(IsButtonBold(d->uninstall));
         EXPECT_FALSE(IsButtonBold(d->cancel));
-        SendMessageA(d->cancel, WM_MOUSEMOVE, 0, MAKELPARAM(3, 3));
+        SendMessageW(d->cancel, WM_MOUSEMOVE, 0, MAKELPARAM(3, 3));
         EXPECT_FALSE(IsButtonBold(d->uninstall));
         EXPECT_TRUE(IsButtonBold(d->cancel));
         // Over the dialog's background nothing changes back.
-        SendMessageA(d->window, WM_MOUSEMOVE, 0, MAKELPARAM(3, 3));
+        SendMessageW(d->window, WM_MOUSEMOVE, 0, MAKELPARAM(3, 3));
         EXPECT_TRUE(IsButtonBold(d->cancel));
     }
-    LOGFONTA font{};
-    GetObjectA(reinterpret_cast<HFONT>(SendMessageA(plain.cancel, WM_GETFONT, 0, 0)), sizeof font,
+    LOGFONTW font{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(plain.cancel, WM_GETFONT, 0, 0)), sizeof font,
                &font);
     EXPECT_EQ(font.lfWeight, FW_BOLD);
 }
@@ -753,23 +754,23 @@ TEST_F(SkinWindow, APlainButtonGivenANewFontKeepsItThroughTheHoverEffect) {
     // the caption must turn back to the new font, not to the deleted one.
     const Demo d = Make("Vorlane");
     AttachHoverBold({d.uninstall, d.cancel});
-    SendMessageA(d.uninstall, WM_MOUSEMOVE, 0, MAKELPARAM(3, 3));
+    SendMessageW(d.uninstall, WM_MOUSEMOVE, 0, MAKELPARAM(3, 3));
     ASSERT_TRUE(IsButtonBold(d.uninstall));
 
-    LOGFONTA larger{};
-    GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof larger, &larger);
+    LOGFONTW larger{};
+    GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof larger, &larger);
     larger.lfHeight = larger.lfHeight * 3 / 2;
-    const win32::UniqueFont font(CreateFontIndirectA(&larger));
+    const win32::UniqueFont font(CreateFontIndirectW(&larger));
     ASSERT_TRUE(font);
     for (HWND button : {d.uninstall, d.cancel})
-        SendMessageA(button, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
+        SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
     // Still bold under the mouse, at the new size.
     EXPECT_TRUE(IsButtonBold(d.uninstall));
     EXPECT_EQ(FontOf(d.uninstall).lfWeight, FW_BOLD);
     EXPECT_EQ(FontOf(d.uninstall).lfHeight, larger.lfHeight);
 
-    SendMessageA(d.cancel, WM_MOUSEMOVE, 0, MAKELPARAM(3, 3));
-    EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageA(d.uninstall, WM_GETFONT, 0, 0)), font.get());
+    SendMessageW(d.cancel, WM_MOUSEMOVE, 0, MAKELPARAM(3, 3));
+    EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(d.uninstall, WM_GETFONT, 0, 0)), font.get());
     EXPECT_EQ(FontOf(d.cancel).lfHeight, larger.lfHeight);
     EXPECT_EQ(FontOf(d.cancel).lfWeight, FW_BOLD);
     for (HWND button : {d.uninstall, d.cancel})
@@ -828,7 +829,7 @@ TEST_F(SkinWindow, TheBandAndTheButtonsShowTheSkinsColours) {
                  SWP_NOSIZE | SWP_NOZORDER);
     EnableWindow(dialog.cancel, FALSE);
     EnableWindow(dialog.check, FALSE);
-    SendMessageA(dialog.status, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>("Inactive window"));
+    SendMessageW(dialog.status, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>("Inactive window"));
     for (const Demo* d : {&manager, &dialog, &list})
         ShowWindow(d->window, SW_SHOW);
     SetForegroundWindow(list.window);
@@ -853,7 +854,7 @@ TEST_F(SkinWindow, TheBandAndTheButtonsShowTheSkinsColours) {
     const int x = ScaleToDpi(4, win32::WindowDpi(list.cancel));
     const int y = face.bottom / 2;
     EXPECT_EQ(PixelOf(list.cancel, x, y), Ref(button.background));
-    SendMessageA(list.cancel, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+    SendMessageW(list.cancel, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
     EXPECT_EQ(PixelOf(list.cancel, x, y), Ref(button.hoverBackground));
     HoldForDemo();
 }
@@ -862,24 +863,24 @@ TEST_F(SkinWindow, ALabelDrawsWithTheFontItAnswers) {
     const Demo d = Make("Vorlane");
     // Before the skin: the font the window set (the default GUI font when it set none).
     HFONT set = reinterpret_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-    EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageA(d.label, WM_GETFONT, 0, 0)), set);
+    EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(d.label, WM_GETFONT, 0, 0)), set);
     RECT place{0, 0, 100, 20};
     HWND bare = CreateSkinLabel(d.window, 9, "Bare", place);
-    EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageA(bare, WM_GETFONT, 0, 0)), set);
+    EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(bare, WM_GETFONT, 0, 0)), set);
 
     // A skin whose label font is much larger than the window's, to tell them apart by the ink.
     Skin skin;
     skin.Load(platform::kOk,
               "vorlane-skin 1\n[Label]\nText = #000000\nFont = Tahoma\nFontSize = 20\n", theCodec);
-    SetWindowTextA(d.label, "Hg");
+    SetWindowTextW(d.label, L"Hg");
     SetWindowPos(d.label, nullptr, 0, 0, 200, 60, SWP_NOMOVE | SWP_NOZORDER);
     ApplyElement(skin, "Label", d.label);
     const int dpi = win32::WindowDpi(d.label);
-    LOGFONTA font = FontOf(d.label);
-    EXPECT_STREQ(font.lfFaceName, "Tahoma");
+    LOGFONTW font = FontOf(d.label);
+    EXPECT_STREQ(font.lfFaceName, L"Tahoma");
     EXPECT_EQ(font.lfHeight, PointsAt(20, dpi));
     // The window setting its own font again does not take the skin's away.
-    SendMessageA(d.label, WM_SETFONT, reinterpret_cast<WPARAM>(set), TRUE);
+    SendMessageW(d.label, WM_SETFONT, reinterpret_cast<WPARAM>(set), TRUE);
     font = FontOf(d.label);
     EXPECT_EQ(font.lfHeight, PointsAt(20, dpi));
 
@@ -932,7 +933,7 @@ TEST_F(SkinWindow, TheChromeAndTheSkinnedControlsFollowADpiChange) {
     for (const auto& step : kSteps) {
         SCOPED_TRACE(step.dpi);
         g_dpiChanged = 0;
-        SendMessageA(d.window, WM_DPICHANGED, MAKEWPARAM(step.dpi, step.dpi),
+        SendMessageW(d.window, WM_DPICHANGED, MAKEWPARAM(step.dpi, step.dpi),
                      reinterpret_cast<LPARAM>(&step.place));
         // The window's own procedure heard it, and placed itself.
         EXPECT_EQ(g_dpiChanged, step.dpi);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/wide.h"
 #include "app/services.h"
 #include "language/language.h"
 #include "platform/geometry.h"
@@ -52,15 +53,15 @@ private:
 };
 
 std::string Text(HWND window) {
-    char text[512] = {};
-    GetWindowTextA(window, text, sizeof text);
-    return text;
+    wchar_t text[512] = {};
+    GetWindowTextW(window, text, 512);
+    return vorlane::platform::Narrow(text);
 }
 
 std::string ClassOf(HWND window) {
-    char name[64] = {};
-    GetClassNameA(window, name, sizeof name);
-    return name;
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    return vorlane::platform::Narrow(name);
 }
 
 // The labels and buttons of `window` whose caption is cut: wider or higher than the control
@@ -81,7 +82,7 @@ std::vector<std::string> CutCaptions(HWND window) {
     HDC dc = GetDC(window);
     for (HWND control : controls) {
         const std::string cls = ClassOf(control);
-        const bool button = lstrcmpiA(cls.c_str(), "Button") == 0;
+        const bool button = lstrcmpiW(vorlane::platform::Widen(cls).c_str(), L"Button") == 0;
         if (!button && cls != "VorlaneSkinLabel")
             continue;
         const std::string text = Text(control);
@@ -94,13 +95,13 @@ std::vector<std::string> CutCaptions(HWND window) {
             place.bottom > client.bottom) {
             cut.push_back(text + ": outside the window");
         }
-        LOGFONTA font{};
-        HFONT own = reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0));
-        if (own == nullptr || GetObjectA(own, sizeof font, &font) == 0) {
+        LOGFONTW font{};
+        HFONT own = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
+        if (own == nullptr || GetObjectW(own, sizeof font, &font) == 0) {
             cut.push_back(text + ": no font");
             continue;
         }
-        std::vector<LOGFONTA> fonts = {font};
+        std::vector<LOGFONTW> fonts = {font};
         if (button) {
             font.lfWeight = FW_BOLD;
             fonts.push_back(font);
@@ -109,11 +110,11 @@ std::vector<std::string> CutCaptions(HWND window) {
         const int inset = button ? 2 * (GetSystemMetrics(SM_CXEDGE) + 1) : 0;
         RECT inside{};
         GetClientRect(control, &inside);
-        for (const LOGFONTA& f : fonts) {
-            HFONT made = CreateFontIndirectA(&f);
+        for (const LOGFONTW& f : fonts) {
+            HFONT made = CreateFontIndirectW(&f);
             HGDIOBJ old = SelectObject(dc, made);
             RECT r{0, 0, 0, 0};
-            DrawTextA(dc, text.c_str(), -1, &r,
+            DrawTextW(dc, vorlane::platform::Widen(text).c_str(), -1, &r,
                       DT_CALCRECT | DT_SINGLELINE | (button ? 0u : UINT{DT_NOPREFIX}));
             SelectObject(dc, old);
             DeleteObject(made);
@@ -132,9 +133,9 @@ std::vector<std::string> CutCaptions(HWND window) {
 }
 
 int FontHeight(HWND control) {
-    LOGFONTA font{};
-    HFONT own = reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0));
-    GetObjectA(own, sizeof font, &font);
+    LOGFONTW font{};
+    HFONT own = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
+    GetObjectW(own, sizeof font, &font);
     return font.lfHeight;
 }
 
@@ -145,13 +146,13 @@ void ChangeDpi(HWND window, int from, int to) {
     GetWindowRect(window, &r);
     RECT suggested{r.left, r.top, r.left + MulDiv(r.right - r.left, to, from),
                    r.top + MulDiv(r.bottom - r.top, to, from)};
-    SendMessageA(window, WM_DPICHANGED, MAKEWPARAM(to, to), reinterpret_cast<LPARAM>(&suggested));
+    SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(to, to), reinterpret_cast<LPARAM>(&suggested));
 }
 
-HWND OwnedWindow(HWND owner, const char* cls) {
+HWND OwnedWindow(HWND owner, const wchar_t* cls) {
     struct Search {
         HWND owner;
-        const char* cls;
+        const wchar_t* cls;
         HWND found;
     } search{owner, cls, nullptr};
     EnumThreadWindows(
@@ -159,7 +160,7 @@ HWND OwnedWindow(HWND owner, const char* cls) {
         [](HWND window, LPARAM param) -> BOOL {
             auto* s = reinterpret_cast<Search*>(param);
             if (GetWindow(window, GW_OWNER) == s->owner && IsWindowVisible(window) &&
-                ClassOf(window) == s->cls) {
+                ClassOf(window) == vorlane::platform::Narrow(s->cls)) {
                 s->found = window;
                 return FALSE;
             }
@@ -172,19 +173,19 @@ HWND OwnedWindow(HWND owner, const char* cls) {
 // Selects the row showing `displayName`, as a click would.
 bool SelectRow(HWND list, const std::string& displayName) {
     HWND view = GetDlgItem(list, kIdList);
-    const auto count = static_cast<int>(SendMessageA(view, LVM_GETITEMCOUNT, 0, 0));
+    const auto count = static_cast<int>(SendMessageW(view, LVM_GETITEMCOUNT, 0, 0));
     for (int row = 0; row < count; ++row) {
-        char text[256] = {};
-        LVITEMA item{};
+        wchar_t text[256] = {};
+        LVITEMW item{};
         item.pszText = text;
-        item.cchTextMax = sizeof text;
-        SendMessageA(view, LVM_GETITEMTEXTA, static_cast<WPARAM>(row),
+        item.cchTextMax = 256;
+        SendMessageW(view, LVM_GETITEMTEXTW, static_cast<WPARAM>(row),
                      reinterpret_cast<LPARAM>(&item));
-        if (displayName == text) {
-            LVITEMA state{};
+        if (displayName == vorlane::platform::Narrow(text)) {
+            LVITEMW state{};
             state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
             state.state = LVIS_SELECTED | LVIS_FOCUSED;
-            SendMessageA(view, LVM_SETITEMSTATE, static_cast<WPARAM>(row),
+            SendMessageW(view, LVM_SETITEMSTATE, static_cast<WPARAM>(row),
                          reinterpret_cast<LPARAM>(&state));
             return true;
         }
@@ -201,7 +202,7 @@ struct Script {
     Opened opened = Opened::Confirmation;
     Closing closing = Closing::CloseMessage;
     HWND list = nullptr;
-    const char* dialogClass = nullptr;
+    const wchar_t* dialogClass = nullptr;
     DWORD start = 0;
     HWND dialog = nullptr;
     bool uninstallClicked = false;
@@ -242,7 +243,7 @@ void CALLBACK Step(HWND, UINT, UINT_PTR, DWORD) {
     if (s.opened == Opened::ConfirmationWaiting) {
         HWND yes = GetDlgItem(s.dialog, kIdConfirm);
         if (!s.uninstallClicked) {
-            PostMessageA(s.dialog, WM_COMMAND, MAKEWPARAM(kIdConfirm, BN_CLICKED),
+            PostMessageW(s.dialog, WM_COMMAND, MAKEWPARAM(kIdConfirm, BN_CLICKED),
                          reinterpret_cast<LPARAM>(yes));
             s.uninstallClicked = true;
             return;
@@ -252,7 +253,7 @@ void CALLBACK Step(HWND, UINT, UINT_PTR, DWORD) {
     }
     s.closedAt = now;
     if (s.closing == Closing::CloseMessage) {
-        PostMessageA(s.list, WM_CLOSE, 0, 0);
+        PostMessageW(s.list, WM_CLOSE, 0, 0);
     } else {
         DestroyWindow(s.list);
     }
@@ -276,18 +277,20 @@ protected:
         const std::string sleeper =
             "\"" + WinePath(std::string(programs) + "/vorlane_sleeper.exe") + "\" 2000";
         HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyA(HKEY_LOCAL_MACHINE, (kUninstallKey + name_).c_str(), &key), 0);
+        ASSERT_EQ(RegCreateKeyW(HKEY_LOCAL_MACHINE, (vorlane::platform::Widen(kUninstallKey + name_).c_str()), &key), 0);
         for (auto [value, text] :
              {std::pair{"DisplayName", display_}, std::pair{"UninstallString", sleeper}}) {
-            RegSetValueExA(key, value, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                           static_cast<DWORD>(text.size() + 1));
+            const std::wstring wide = vorlane::platform::Widen(text);
+            RegSetValueExW(key, vorlane::platform::Widen(value).c_str(), 0, REG_SZ,
+                           reinterpret_cast<const BYTE*>(wide.c_str()),
+                           static_cast<DWORD>((wide.size() + 1) * sizeof(wchar_t)));
         }
         RegCloseKey(key);
     }
     void TearDown() override {
         if (HWND list = reinterpret_cast<HWND>(UninstallListWindow()))
             DestroyWindow(list);
-        RegDeleteKeyA(HKEY_LOCAL_MACHINE, (kUninstallKey + name_).c_str());
+        RegDeleteKeyW(HKEY_LOCAL_MACHINE, (vorlane::platform::Widen(kUninstallKey + name_).c_str()));
     }
 
     HWND Open() {
@@ -347,16 +350,16 @@ TEST_F(UninstallDialogsWin32, ListWindowGoingWhileADialogRunsEndsTheDialogsLoop)
         g_script = &script;
 
         const int command = c.opened == Opened::Details ? kIdDetails : kIdUninstall;
-        PostMessageA(list, WM_COMMAND, MAKEWPARAM(command, BN_CLICKED),
+        PostMessageW(list, WM_COMMAND, MAKEWPARAM(command, BN_CLICKED),
                      reinterpret_cast<LPARAM>(GetDlgItem(list, command)));
         const UINT_PTR timer = SetTimer(nullptr, 0, 30, Step);
         bool returned = false;
         DWORD returnedAt = 0;
         MSG msg;
-        while (!returned && GetMessageA(&msg, nullptr, 0, 0) > 0) {
+        while (!returned && GetMessageW(&msg, nullptr, 0, 0) > 0) {
             const bool isCommand = msg.hwnd == list && msg.message == WM_COMMAND;
             TranslateMessage(&msg);
-            DispatchMessageA(&msg);
+            DispatchMessageW(&msg);
             if (isCommand) {
                 returned = true;
                 returnedAt = GetTickCount();
@@ -364,7 +367,7 @@ TEST_F(UninstallDialogsWin32, ListWindowGoingWhileADialogRunsEndsTheDialogsLoop)
         }
         KillTimer(nullptr, timer);
         // A quit left behind by a loop that had to be broken.
-        while (PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+        while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
         }
         g_script = nullptr;
 
@@ -391,7 +394,7 @@ TEST_F(UninstallDialogsWin32, ListWindowGoingWhileADialogRunsEndsTheDialogsLoop)
         HWND again = Open();
         ASSERT_NE(again, nullptr);
         EXPECT_TRUE(IsWindowVisible(again));
-        SendMessageA(again, WM_CLOSE, 0, 0);
+        SendMessageW(again, WM_CLOSE, 0, 0);
         EXPECT_FALSE(IsWindow(again));
     }
 }
@@ -403,9 +406,9 @@ TEST_F(UninstallDialogsWin32, ListViewLeavesTheImageListsToTheWindow) {
     ASSERT_NE(list, nullptr);
     HWND view = GetDlgItem(list, kIdList);
     const auto small =
-        reinterpret_cast<HIMAGELIST>(SendMessageA(view, LVM_GETIMAGELIST, LVSIL_SMALL, 0));
+        reinterpret_cast<HIMAGELIST>(SendMessageW(view, LVM_GETIMAGELIST, LVSIL_SMALL, 0));
     const auto large =
-        reinterpret_cast<HIMAGELIST>(SendMessageA(view, LVM_GETIMAGELIST, LVSIL_NORMAL, 0));
+        reinterpret_cast<HIMAGELIST>(SendMessageW(view, LVM_GETIMAGELIST, LVSIL_NORMAL, 0));
     ASSERT_NE(small, nullptr);
     ASSERT_NE(large, nullptr);
     DestroyWindow(view);
@@ -417,7 +420,7 @@ TEST_F(UninstallDialogsWin32, ListViewLeavesTheImageListsToTheWindow) {
             << "the list view freed the " << size << "-pixel pictures";
         EXPECT_EQ(width, size);
     }
-    SendMessageA(list, WM_CLOSE, 0, 0);
+    SendMessageW(list, WM_CLOSE, 0, 0);
     EXPECT_FALSE(IsWindow(list));
 }
 
@@ -445,7 +448,7 @@ TEST_F(UninstallDialogsWin32, ListWindowCaptionsFitAndFollowTheDpi) {
     EXPECT_NEAR(client.bottom, 534, 1);
     EXPECT_EQ(FontHeight(view), -platform::ScaleRounded(8, 144, 72));
     EXPECT_EQ(FontHeight(GetDlgItem(list, kIdUninstall)), -platform::ScaleRounded(8, 144, 72));
-    SendMessageA(list, WM_CLOSE, 0, 0);
+    SendMessageW(list, WM_CLOSE, 0, 0);
     EXPECT_FALSE(IsWindow(list));
 }
 

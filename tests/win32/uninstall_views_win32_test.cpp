@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/wide.h"
 #include "platform/win32/clock_win32.h"
 #include "platform/win32/processes_win32.h"
 #include "platform/win32/registry_win32.h"
@@ -41,10 +42,10 @@ public:
     void ShowMainMenu() override {}
     bool PumpMessages() override {
         MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
             if (msg.message == WM_QUIT)
                 return false;
-            DispatchMessageA(&msg);
+            DispatchMessageW(&msg);
         }
         return true;
     }
@@ -77,16 +78,16 @@ protected:
         name_ = "VorlaneViews" + std::to_string(device());
         for (const Place& place : kPlaces) {
             HKEY key = nullptr;
-            ASSERT_EQ(RegCreateKeyExA(place.root, (kBase + name_).c_str(), 0, nullptr, 0,
+            ASSERT_EQ(RegCreateKeyExW(place.root, (vorlane::platform::Widen(kBase + name_).c_str()), 0, nullptr, 0,
                                       KEY_ALL_ACCESS | place.view, nullptr, &key, nullptr),
                       ERROR_SUCCESS);
             const std::string display = std::string("Views ") + place.label;
             const std::string command = std::string("reg delete \"") + place.rootName + "\\" +
                                         kBase + name_ + "\" /f" + place.regView;
-            RegSetValueExA(key, "DisplayName", 0, REG_SZ,
+            RegSetValueExW(key, L"DisplayName", 0, REG_SZ,
                            reinterpret_cast<const BYTE*>(display.c_str()),
                            static_cast<DWORD>(display.size() + 1));
-            RegSetValueExA(key, "UninstallString", 0, REG_SZ,
+            RegSetValueExW(key, L"UninstallString", 0, REG_SZ,
                            reinterpret_cast<const BYTE*>(command.c_str()),
                            static_cast<DWORD>(command.size() + 1));
             RegCloseKey(key);
@@ -94,11 +95,11 @@ protected:
     }
     void TearDown() override {
         for (const Place& place : kPlaces)
-            RegDeleteKeyExA(place.root, (kBase + name_).c_str(), place.view, 0);
+            RegDeleteKeyExW(place.root, (vorlane::platform::Widen(kBase + name_).c_str()), place.view, 0);
     }
     bool Present(const Place& place) const {
         HKEY key = nullptr;
-        if (RegOpenKeyExA(place.root, (kBase + name_).c_str(), 0, KEY_READ | place.view, &key) !=
+        if (RegOpenKeyExW(place.root, (vorlane::platform::Widen(kBase + name_).c_str()), 0, KEY_READ | place.view, &key) !=
             ERROR_SUCCESS)
             return false;
         RegCloseKey(key);

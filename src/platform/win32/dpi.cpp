@@ -9,7 +9,7 @@ namespace {
 // Looked up at run time: these calls exist from Windows 10 version 1607 on.
 template <typename Fn>
 Fn User32Function(const char* name) noexcept {
-    HMODULE user32 = GetModuleHandleA("user32.dll");
+    HMODULE user32 = GetModuleHandleW(L"user32.dll");
     if (user32 == nullptr)
         return nullptr;
     return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(user32, name)));

@@ -4,6 +4,7 @@
 
 #include "platform/win32/dpi.h"
 #include "platform/win32/handles.h"
+#include "platform/win32/wide.h"
 
 namespace vorlane::win32 {
 
@@ -14,7 +15,7 @@ constexpr int kDialogFontPoints = 8;
 // Looked up at run time: it exists from Windows 10 version 1607 on.
 using SystemParametersInfoForDpiFn = BOOL(WINAPI*)(UINT, UINT, PVOID, UINT, UINT);
 SystemParametersInfoForDpiFn ForDpi() noexcept {
-    HMODULE user32 = GetModuleHandleA("user32.dll");
+    HMODULE user32 = GetModuleHandleW(L"user32.dll");
     if (user32 == nullptr)
         return nullptr;
     return reinterpret_cast<SystemParametersInfoForDpiFn>(
@@ -32,7 +33,6 @@ HFONT CreateDialogFont(int dpi, bool bold) noexcept {
     const int height =
         -platform::ScaleRounded(kDialogFontPoints, dpi > 0 ? dpi : platform::kBaseDpi, 72);
     const LONG weight = bold ? FW_BOLD : FW_NORMAL;
-    // The wide call only exists for a given DPI; the face name needs no conversion there.
     static const SystemParametersInfoForDpiFn forDpi = ForDpi();
     if (forDpi != nullptr && dpi > 0) {
         NONCLIENTMETRICSW metrics{};
@@ -45,18 +45,18 @@ HFONT CreateDialogFont(int dpi, bool bold) noexcept {
             return CreateFontIndirectW(&font);
         }
     }
-    NONCLIENTMETRICSA metrics{};
+    NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof metrics;
-    LOGFONTA font{};
-    if (SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
+    LOGFONTW font{};
+    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
         font = metrics.lfMessageFont;
     } else {
-        lstrcpynA(font.lfFaceName, "Tahoma", LF_FACESIZE);
+        lstrcpynW(font.lfFaceName, L"Tahoma", LF_FACESIZE);
     }
     font.lfHeight = height;
     font.lfWidth = 0;
     font.lfWeight = weight;
-    return CreateFontIndirectA(&font);
+    return CreateFontIndirectW(&font);
 }
 
 SIZE TextExtent(HFONT font, std::string_view text, bool keyPrefix) noexcept {
@@ -71,11 +71,17 @@ SIZE TextExtent(HFONT font, std::string_view text, bool keyPrefix) noexcept {
         flags |= DT_NOPREFIX;
     if (text.empty()) {
         // The height of a line all the same.
-        DrawTextA(screen.get(), " ", 1, &r, flags);
+        DrawTextW(screen.get(), L" ", 1, &r, flags);
         return SIZE{0, r.bottom - r.top};
     }
-    DrawTextA(screen.get(), text.data(), static_cast<int>(text.size()), &r, flags);
+    const std::wstring wide = platform::Widen(text);
+    DrawTextW(screen.get(), wide.c_str(), static_cast<int>(wide.size()), &r, flags);
     return SIZE{r.right - r.left, r.bottom - r.top};
+}
+
+int DrawUtf8(HDC dc, std::string_view text, RECT* rect, UINT format) {
+    const std::wstring wide = platform::Widen(text);
+    return DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), rect, format);
 }
 
 void SetClientSize(HWND window, int width, int height, bool keepCentre) noexcept {
@@ -106,7 +112,7 @@ void MoveControl(HWND control, const RECT& place) noexcept {
                  place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-HWND CreateOwnedDialog(HWND owner, const char* windowClass, const char* title, int widthTwips,
+HWND CreateOwnedDialog(HWND owner, const wchar_t* windowClass, std::string_view title, int widthTwips,
                        int heightTwips, void* object, int& dpi) noexcept {
     dpi = WindowDpi(owner);
 
@@ -121,8 +127,8 @@ HWND CreateOwnedDialog(HWND owner, const char* windowClass, const char* title, i
     GetWindowRect(owner, &ownerPlace);
     const int x = (ownerPlace.left + ownerPlace.right - width) / 2;
     const int y = (ownerPlace.top + ownerPlace.bottom - height) / 2;
-    return CreateWindowExA(kExStyle, windowClass, title, kStyle, x, y, width, height, owner,
-                           nullptr, GetModuleHandleA(nullptr), object);
+    return CreateWindowExW(kExStyle, windowClass, platform::Widen(title).c_str(), kStyle, x, y, width, height, owner,
+                           nullptr, GetModuleHandleW(nullptr), object);
 }
 
 LRESULT PaintAsTextBox(HDC dc) noexcept {
@@ -132,34 +138,37 @@ LRESULT PaintAsTextBox(HDC dc) noexcept {
 }
 
 std::string WindowText(HWND window) {
-    const int length = GetWindowTextLengthA(window);
+    const int length = GetWindowTextLengthW(window);
     if (length <= 0)
         return {};
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    const int got = GetWindowTextA(window, text.data(), length + 1);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    const int got = GetWindowTextW(window, text.data(), length + 1);
     text.resize(static_cast<std::size_t>(std::clamp(got, 0, length)));
-    return text;
+    return platform::Narrow(text);
 }
 
 std::string AskFileName(HWND owner, std::string_view filter, const FileDialog& options) {
     // The dialog takes its filter as NUL-separated parts ending with two NULs.
-    std::string parts(filter);
-    std::replace(parts.begin(), parts.end(), '|', '\0');
-    parts.append(2, '\0');
-    char file[MAX_PATH] = {};
-    OPENFILENAMEA dialog{};
+    std::wstring parts = platform::Widen(filter);
+    std::replace(parts.begin(), parts.end(), L'|', L'\0');
+    parts.append(2, L'\0');
+    const std::wstring extension =
+        options.defaultExtension != nullptr ? platform::Widen(options.defaultExtension) : L"";
+    // Room for a long path: the dialog fails with FNERR_BUFFERTOOSMALL rather than cut a name.
+    std::wstring file(32768, L'\0');
+    OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = owner;
     dialog.lpstrFilter = parts.c_str();
     dialog.nFilterIndex = 1;
-    dialog.lpstrFile = file;
-    dialog.nMaxFile = MAX_PATH;
-    dialog.lpstrDefExt = options.defaultExtension;
+    dialog.lpstrFile = file.data();
+    dialog.nMaxFile = static_cast<DWORD>(file.size());
+    dialog.lpstrDefExt = options.defaultExtension != nullptr ? extension.c_str() : nullptr;
     dialog.Flags = OFN_HIDEREADONLY | OFN_NOCHANGEDIR |
                    (options.saving ? OFN_PATHMUSTEXIST : 0) |
                    (options.saving && options.askBeforeReplacing ? OFN_OVERWRITEPROMPT : 0);
-    const BOOL chosen = options.saving ? GetSaveFileNameA(&dialog) : GetOpenFileNameA(&dialog);
-    return chosen ? std::string(file) : std::string();
+    const BOOL chosen = options.saving ? GetSaveFileNameW(&dialog) : GetOpenFileNameW(&dialog);
+    return chosen ? platform::Narrow(file.c_str()) : std::string();
 }
 
 }  // namespace vorlane::win32

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/geometry.h"
+#include "platform/win32/wide.h"
 
 namespace vorlane::win32 {
 
@@ -28,6 +29,9 @@ HFONT CreateDialogFont(int dpi, bool bold = false) noexcept;
 // as the keyboard key, as buttons draw it; without, "&" is drawn as itself, as our labels do.
 SIZE TextExtent(HFONT font, std::string_view text, bool keyPrefix) noexcept;
 
+// DrawTextW of a UTF-8 text: the program's texts are UTF-8, the window's are UTF-16.
+int DrawUtf8(HDC dc, std::string_view text, RECT* rect, UINT format);
+
 // Gives the window's client area this size, keeping the window's centre where it was, or its
 // top-left corner. Whatever frame the window wears (the system's or a skin's) keeps its size.
 void SetClientSize(HWND window, int width, int height, bool keepCentre) noexcept;
@@ -39,8 +43,8 @@ void MoveControl(HWND control, const RECT& place) noexcept;
 // size in twips given to its client area: the controls' places are inside it, and a skin's title
 // band, which replaces the caption, keeps the client's size. `object` becomes the creation
 // parameter; `dpi` receives the owner's DPI, which the dialog's places use.
-HWND CreateOwnedDialog(HWND owner, const char* windowClass, const char* title, int widthTwips,
-                       int heightTwips, void* object, int& dpi) noexcept;
+HWND CreateOwnedDialog(HWND owner, const wchar_t* windowClass, std::string_view title,
+                       int widthTwips, int heightTwips, void* object, int& dpi) noexcept;
 
 // The message loop of a modal dialog: runs until `closed` holds or the dialog's window is gone,
 // whatever destroyed it (its owner going takes it along), giving the dialog its keyboard (Tab,
@@ -49,16 +53,16 @@ template <typename Closed>
 void RunModalLoop(HWND dialog, Closed closed) {
     MSG msg;
     while (!closed() && IsWindow(dialog)) {
-        const BOOL got = GetMessageA(&msg, nullptr, 0, 0);
+        const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
         if (got <= 0) {
             if (got == 0)
                 PostQuitMessage(static_cast<int>(msg.wParam));
             return;
         }
-        if (IsDialogMessageA(dialog, &msg))
+        if (IsDialogMessageW(dialog, &msg))
             continue;
         TranslateMessage(&msg);
-        DispatchMessageA(&msg);
+        DispatchMessageW(&msg);
     }
 }
 
@@ -71,21 +75,21 @@ LRESULT PaintAsTextBox(HDC dc) noexcept;
 // `T::Handle(message, wParam, lParam)`. Nothing thrown leaves the procedure.
 template <typename T>
 LRESULT CALLBACK BoundWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* self = reinterpret_cast<T*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    auto* self = reinterpret_cast<T*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (message == WM_NCCREATE) {
-        self = static_cast<T*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
-        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+        self = static_cast<T*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
         self->window_ = window;
     }
     if (message == WM_NCDESTROY)
-        SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
     if (self == nullptr || self->window_ != window) {
-        return DefWindowProcA(window, message, wParam, lParam);
+        return DefWindowProcW(window, message, wParam, lParam);
     }
     try {
         return self->Handle(message, wParam, lParam);
     } catch (...) {
-        return DefWindowProcA(window, message, wParam, lParam);
+        return DefWindowProcW(window, message, wParam, lParam);
     }
 }
 
@@ -119,7 +123,7 @@ LRESULT HandleCounted(HWND window, UINT message, WPARAM wParam, LPARAM lParam, i
         try {
             result = dispatch(message, wParam, lParam);
         } catch (...) {
-            result = DefWindowProcA(window, message, wParam, lParam);
+            result = DefWindowProcW(window, message, wParam, lParam);
         }
     }
     if (depth == 0 && orphaned)
