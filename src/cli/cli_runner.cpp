@@ -210,8 +210,8 @@ int ListStartupEntries(const Command& command, const CliPorts& ports) {
     const app::Services& s = ports.services;
     // The rows speak the user's language, as the startup manager's do.
     menu::LoadStartLanguage(s.language, s.files);
-    const StartupRows rows = ListStartup(startup::StartupPorts{s.registry, s.files, s.ini,
-                                                               s.shell, s.language});
+    const StartupRows rows = ListStartup(
+        startup::StartupPorts{s.registry, s.files, s.ini, s.shell, s.language, &s.codec});
     int code = kExitOk;
     if (rows.disabledEntries != platform::kOk) {
         Error(ports, "the disabled entries (" + std::string(startup::kRecordFileName) +

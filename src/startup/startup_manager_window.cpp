@@ -88,7 +88,7 @@ public:
     explicit ManagerWindow(const app::Services& services)
         : services_(services),
           ports_{services.registry, services.files, services.ini, services.shell,
-                 services.language, nullptr, &recordLock_},
+                 services.language, &services.codec, &recordLock_},
           languagePass_(*this, services.language, services.files,
                         [this] { return about::AboutBoxForWriting(services_); }),
           controller_(*this, ports_, services.session, languagePass_,
