@@ -199,8 +199,9 @@ PurgeOutcome CheckPurgeRoot(std::string_view normalised, const PurgeGuard& guard
         }
         for (const std::string& folder : guard.closedFolders) {
             const std::string closed = Folded(NormalisedFolder(folder));
-            if (!closed.empty() && (HoldsOrIs(spelling, closed) || HoldsOrIs(closed, spelling))) {
-                return refuse("a protected folder, inside one, or holding one");
+            // One inside the purged folder is walked around instead.
+            if (!closed.empty() && HoldsOrIs(closed, spelling)) {
+                return refuse("a protected folder, or inside one");
             }
         }
     }

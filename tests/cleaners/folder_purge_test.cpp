@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fakes/fake_files.h"
+#include "fakes/fake_shell.h"
 
 namespace vorlane::cleaners {
 namespace {
@@ -413,6 +414,172 @@ TEST(FolderPurge, TempPurgesTheTemporaryFolder) {
     CleanRun run(log);
     FolderPurge(files, TestGuard()).ClearTemp(run);
     EXPECT_EQ(Rows(log), std::vector<std::string>{"-->C:\\WINDOWS\\TEMP\\x.tmp"});
+}
+
+// The guard of a machine with two profiles, a program run from inside the temporary folder,
+// and its administrative shares. Rows hold the folder given and whether it may be purged.
+TEST(FolderPurge, GuardKeepsEveryProtectedFolderInEverySpelling) {
+    PurgeGuard guard;
+    guard.windowsFolder = "C:\\WINDOWS";
+    guard.protectedFolders = {"C:\\WINDOWS",     "C:\\ProgramData",  "C:\\Users",
+                              "C:\\Users\\ann", "D:\\Profiles\\bob", "C:\\Users\\Public"};
+    guard.closedFolders = {"C:\\WINDOWS\\system32", "C:\\Program Files",
+                           "C:\\Users\\ann\\Documents", "C:\\Users\\ann\\Downloads",
+                           "C:\\Users\\ann\\OneDrive", "C:\\Users\\ann\\AppData\\Local\\Temp\\Tool"};
+    const struct {
+        const char* folder;
+        bool purged;
+    } kCases[] = {
+        {"C:\\Users\\ann\\AppData\\Local\\Temp", true},  // holds the program: walked around
+        {"C:\\WINDOWS\\Temp", true},
+        {"C:\\ProgramData\\App\\Cache", true},
+        {"C:\\", false},
+        {"C:\\WINDOWS", false},
+        {"C:\\ProgramData", false},
+        {"C:\\Users", false},
+        {"C:\\Users\\ann", false},
+        {"c:\\users\\ANN\\", false},
+        {"D:\\Profiles", false},  // holds another account's profile
+        {"D:\\Profiles\\bob", false},
+        {"C:\\Users\\Public", false},
+        {"C:\\Users\\ann\\Documents", false},
+        {"C:\\Users\\ann\\Documents\\Cache", false},
+        {"C:\\Users\\ann\\Downloads\\x", false},
+        {"C:\\Users\\ann\\OneDrive\\Temp", false},
+        {"C:\\WINDOWS\\system32\\spool", false},
+        {"C:\\Program Files\\App\\cache", false},
+        {"C:\\Users\\ann\\AppData\\Local\\Temp\\Tool", false},
+        {"C:\\Users\\ann\\AppData\\Local\\Temp\\Tool\\sub", false},
+        {"\\\\?\\C:\\Users", false},
+        {"\\\\host\\share", false},
+        {"\\\\host\\C$", false},
+        {"\\\\host\\c$\\Users", false},
+        {"\\\\host\\C$\\Users\\ann\\Documents\\x", false},
+        {"\\\\host\\C$\\Users\\ann\\AppData\\Local\\Temp", true},
+        {"\\\\host\\ADMIN$", false},
+        {"\\\\host\\admin$\\system32\\drivers", false},
+        {"\\\\host\\ADMIN$\\Temp", true},
+        {"\\\\host\\PRINT$", false},
+        {"\\\\host\\print$\\x64", false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.folder);
+        std::string reason;
+        EXPECT_EQ(CheckPurgeRoot(NormalisedFolder(c.folder), guard, &reason),
+                  c.purged ? PurgeOutcome::kDone : PurgeOutcome::kRefused);
+        EXPECT_EQ(reason.empty(), c.purged) << reason;
+    }
+    guard.incomplete = "the protected folders are not all known (Public)";
+    std::string reason;
+    EXPECT_EQ(CheckPurgeRoot("C:\\WINDOWS\\Temp", guard, &reason), PurgeOutcome::kRefused);
+    EXPECT_EQ(reason, guard.incomplete);
+}
+
+// The guard as the shell names it: each folder it needs is there, and one the shell cannot name
+// refuses every purge, with a row saying why.
+TEST(FolderPurge, SystemGuardNamesEveryFolderOrRefusesEveryPurge) {
+    fakes::FakeFiles files;
+    fakes::FakeShell shell(files);
+    const struct {
+        int csidl;
+        const char* path;
+    } kSpecial[] = {
+        {0x24, "C:\\WINDOWS"},          {0x25, "C:\\WINDOWS\\system32"},
+        {0x26, "C:\\Program Files"},    {0x23, "C:\\ProgramData"},
+        {0x28, "C:\\Users\\ann"},       {0x05, "C:\\Users\\ann\\Documents"},
+        {0x10, "C:\\Users\\ann\\Desktop"}, {0x27, "C:\\Users\\ann\\Pictures"},
+        {0x0d, "C:\\Users\\ann\\Music"},   {0x0e, "C:\\Users\\ann\\Videos"},
+        {0x06, "C:\\Users\\ann\\Favorites"}, {0x0b, "C:\\Users\\ann\\Start Menu"},
+    };
+    for (const auto& folder : kSpecial) {
+        files.AddFolder(folder.path);
+        shell.SetSpecialFolder(folder.csidl, folder.path);
+    }
+    shell.SetKnownFolder(platform::Shell::KnownFolder::kUsers, "C:\\Users");
+    shell.SetKnownFolder(platform::Shell::KnownFolder::kPublic, "C:\\Users\\Public");
+    shell.SetKnownFolder(platform::Shell::KnownFolder::kDownloads, "C:\\Users\\ann\\Downloads");
+    shell.SetProfileFolders({"C:\\Users\\ann", "E:\\Home\\bob"});
+    files.AddFile("C:\\Users\\ann\\AppData\\Temp\\x.tmp", "x");
+
+    const PurgeGuard guard = SystemPurgeGuard(files, shell);
+    EXPECT_EQ(guard.incomplete, "");
+    for (const char* folder : {"C:\\Users", "C:\\Users\\Public", "E:\\Home", "C:\\ProgramData",
+                               "C:\\Users\\ann\\Downloads\\x", "C:\\Users\\ann\\Music\\x",
+                               "C:\\Program Files\\Vorlane\\x"}) {
+        SCOPED_TRACE(folder);
+        EXPECT_EQ(CheckPurgeRoot(folder, guard), PurgeOutcome::kRefused);
+    }
+    CleanLog log;
+    CleanRun run(log);
+    EXPECT_EQ(FolderPurge(files, guard).Clear("C:\\Users\\ann\\AppData\\Temp", run),
+              PurgeOutcome::kDone);
+    EXPECT_EQ(Rows(log), std::vector<std::string>{"-->C:\\Users\\ann\\AppData\\Temp\\x.tmp"});
+
+    shell.FailSpecialFolders(5);
+    files.AddFile("C:\\Users\\ann\\AppData\\Temp\\y.tmp", "x");
+    const PurgeGuard broken = SystemPurgeGuard(files, shell);
+    EXPECT_NE(broken.incomplete, "");
+    CleanLog refusedLog;
+    CleanRun refused(refusedLog);
+    EXPECT_EQ(FolderPurge(files, broken).Clear("C:\\Users\\ann\\AppData\\Temp", refused),
+              PurgeOutcome::kRefused);
+    EXPECT_EQ(Rows(refusedLog),
+              std::vector<std::string>{"[refused] C:\\Users\\ann\\AppData\\Temp: " +
+                                       broken.incomplete});
+    EXPECT_TRUE(files.FileExists("C:\\Users\\ann\\AppData\\Temp\\y.tmp"));
+}
+
+// What a walk leaves, each with the row it gets (or none), the same in a preview: a name that
+// is not one plain name, a file with other hard links, one the user may not delete, and the
+// program's own folder inside the tree.
+TEST(FolderPurge, WalkLeavesWhatItMayNotTouchAndThePreviewSaysTheSame) {
+    fakes::FakeFiles files;
+    files.AddFile("C:\\T\\a.txt", "12");
+    files.AddFile("C:\\T\\...\\inside.txt", "x");
+    files.AddFile("C:\\T\\linked.txt", "x");
+    files.SetLinkCount("C:\\T\\linked.txt", 2);
+    files.AddFile("C:\\T\\denied.txt", "x");
+    files.DenyDelete("C:\\T\\denied.txt");
+    files.AddFile("C:\\T\\Tool\\vorlane.exe", "x");
+    files.AddFile("C:\\T\\\xEF\xBC\x8E\xEF\xBC\x8E\\b.txt", "x");
+    files.AddFile("C:\\acc.txt", "x");
+    PurgeGuard guard = TestGuard();
+    guard.closedFolders.push_back("C:\\T\\Tool");
+    const std::vector<std::string> expected = {
+        "-->C:\\T\\a.txt",
+        "[skipped] C:\\T\\...: not one plain name",
+        "[kept] C:\\T\\Tool: a protected folder",
+        "-->C:\\T\\\xEF\xBC\x8E\xEF\xBC\x8E\\b.txt",
+    };
+    for (const RunMode mode : {RunMode::kPreview, RunMode::kClean}) {
+        SCOPED_TRACE(mode == RunMode::kPreview ? "preview" : "clean");
+        CleanLog log;
+        CleanRun run(log, {}, mode);
+        EXPECT_EQ(FolderPurge(files, guard).Clear("C:\\T", run), PurgeOutcome::kDone);
+        EXPECT_EQ(Rows(log), expected);
+    }
+    for (const char* survivor : {"C:\\T\\...\\inside.txt", "C:\\T\\linked.txt",
+                                 "C:\\T\\denied.txt", "C:\\T\\Tool\\vorlane.exe", "C:\\acc.txt"}) {
+        EXPECT_NE(files.Attributes(survivor), platform::kInvalidFileAttributes) << survivor;
+    }
+    EXPECT_FALSE(files.FolderExists("C:\\T\\\xEF\xBC\x8E\xEF\xBC\x8E"));
+    EXPECT_EQ(files.WalksOpen(), 0u);
+}
+
+TEST(FolderPurge, TemporaryPathThatIsEmptyOrRelativeIsRefusedWithARow) {
+    for (const char* temp : {"", "tmp\\", "C:tmp"}) {
+        SCOPED_TRACE(temp);
+        fakes::FakeFiles::Places places;
+        places.tempPath = temp;
+        fakes::FakeFiles files(places);
+        files.AddFile("C:\\tmp\\keep.txt", "x");
+        CleanLog log;
+        CleanRun run(log);
+        EXPECT_EQ(FolderPurge(files, TestGuard()).ClearTemp(run), PurgeOutcome::kRefused);
+        ASSERT_EQ(Rows(log).size(), 1u);
+        EXPECT_TRUE(StartsWith(Rows(log)[0], "[refused] ")) << Rows(log)[0];
+        EXPECT_TRUE(files.FileExists("C:\\tmp\\keep.txt"));
+    }
 }
 
 TEST(FolderPurge, NormalisedFolderNamesWhatThePlatformWouldReach) {

@@ -72,3 +72,53 @@ TEST(FakeFiles, InjectedFailuresHoldUntilCleared) {
 
 }  // namespace
 }  // namespace vorlane::fakes
+
+namespace vorlane::platform {
+namespace {
+
+// The rule every listed name must pass before a walk acts on it.
+TEST(PlainName, IsOneNameThatNoPathRuleRewrites) {
+    const struct {
+        const char* name;
+        bool plain;
+    } kCases[] = {
+        {"a.txt", true},
+        {"dot.", true},                                          // taken literally
+        {"trailing ", true},                                     // taken literally
+        {"CON", true},                                           // a file like any other
+        {".hidden", true},
+        {"\xEF\xBC\x8E\xEF\xBC\x8E", true},                      // U+FF0E U+FF0E
+        {"\xEF\xBC\x8E\xEF\xBC\x8E\xEF\xBC\xBC" "acc.txt", true},  // "．．＼acc.txt"
+        {"\xD0\x81\xD0\xBB\xD0\xBA\xD0\xB0", true},              // "Ёлка"
+        {"\xF0\x9F\x93\x81", true},                              // outside the BMP
+        {"", false},
+        {".", false},
+        {"..", false},
+        {"...", false},
+        {"..\\acc.txt", false},
+        {"a/b", false},
+        {"a\\b", false},
+        {"C:", false},
+        {"a.txt:stream", false},
+        {"*.txt", false},
+        {"a?", false},
+        {"a\"b", false},
+        {"a<b", false},
+        {"a>b", false},
+        {"a|b", false},
+        {"tab\there", false},
+        {"caf\xE9", false},            // not UTF-8
+        {"\xC0\xAE\xC0\xAE", false},   // ".." in an overlong form
+        {"\xED\xA0\x80", false},       // a surrogate
+        {"\xF4\x90\x80\x80", false},   // past U+10FFFF
+        {"\xE2\x82", false},           // cut short
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(IsPlainName(c.name), c.plain);
+    }
+    EXPECT_FALSE(IsPlainName(std::string_view("a\0b", 3)));
+}
+
+}  // namespace
+}  // namespace vorlane::platform

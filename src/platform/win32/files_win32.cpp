@@ -13,7 +13,7 @@
 #include "platform/win32/wide.h"
 
 namespace vorlane::platform {
-namespace win32 {
+namespace paths {
 
 Status LastError() noexcept {
     const DWORD error = GetLastError();
@@ -76,12 +76,12 @@ std::string WithoutLiteralPrefix(std::wstring_view path) {
     return Narrow(path);
 }
 
-}  // namespace win32
+}  // namespace paths
 
 namespace {
 
-using win32::LastError;
-using win32::LiteralPath;
+using paths::LastError;
+using paths::LiteralPath;
 
 Status WriteAll(HANDLE file, std::string_view bytes) noexcept {
     while (!bytes.empty()) {

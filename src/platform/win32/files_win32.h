@@ -35,7 +35,7 @@ public:
     Status WriteFileAtomic(std::string_view path, std::string_view bytes) noexcept override;
 };
 
-namespace win32 {
+namespace paths {
 
 // The path as the ...W calls take it literally: an absolute drive path as "\\?\C:\...", a UNC
 // path as "\\?\UNC\server\share\...", "/" as "\", repeated separators and a closing one
@@ -50,5 +50,5 @@ std::string WithoutLiteralPrefix(std::wstring_view path);
 // GetLastError, never 0.
 Status LastError() noexcept;
 
-}  // namespace win32
+}  // namespace paths
 }  // namespace vorlane::platform

@@ -17,8 +17,8 @@
 namespace vorlane::platform {
 namespace {
 
-using win32::LastError;
-using win32::LiteralPath;
+using paths::LastError;
+using paths::LiteralPath;
 
 // ---- the few ntdll items the walk needs, as documented for drivers and native callers ----
 using NtStatus = LONG;
@@ -450,7 +450,7 @@ Status FilesWin32::LongPath(std::string_view path, std::string& longPath) noexce
             }
             if (length < expanded.size()) {
                 expanded.resize(length);
-                longPath = win32::WithoutLiteralPrefix(expanded);
+                longPath = paths::WithoutLiteralPrefix(expanded);
                 return kOk;
             }
             expanded.assign(length, L'\0');
@@ -482,7 +482,7 @@ Status FinalPathAsked(const std::wstring& wide, std::string& finalPath) noexcept
             }
             if (length < final.size()) {
                 final.resize(length);
-                finalPath = win32::WithoutLiteralPrefix(final);
+                finalPath = paths::WithoutLiteralPrefix(final);
                 return kOk;
             }
             final.assign(length + 1, L'\0');
@@ -507,7 +507,7 @@ Status FilesWin32::FinalPath(std::string_view path, std::string& finalPath) noex
         }
         // Wine answers nothing past MAX_PATH: the folder above is asked instead, and the last
         // part is taken as it is when it is no link itself.
-        const std::string p = win32::WithoutLiteralPrefix(wide);
+        const std::string p = paths::WithoutLiteralPrefix(wide);
         const std::size_t separator = p.find_last_of('\\');
         if (separator == std::string::npos || separator < 3) {
             return status;
