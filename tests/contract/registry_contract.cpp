@@ -735,6 +735,8 @@ TEST_P(RegistryContract, TextThatIsNotUtf8IsRefusedAndWritesNothing) {
     ASSERT_EQ(reg().QueryInfo(scratch_, info), kOk);
     EXPECT_EQ(info.subkeys, 0u);
     EXPECT_EQ(info.values, 1u);
+}
+
 // The names EnumValue gives, index after index, until it ends.
 std::vector<std::string> ValueNamesOf(Registry& registry, RegHandle key, Status& end) {
     std::vector<std::string> names;
