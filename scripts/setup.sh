@@ -4,11 +4,13 @@
 set -euo pipefail
 
 # fonts-wine: Wine's own Tahoma and the other fonts that Windows programs ask for. Without them
-# a font with wider letters stands in and the controls' texts are cut.
+# a font with wider letters stands in and the controls' texts are cut. Tahoma has Cyrillic but
+# no Chinese, Japanese or Korean: fonts-wqy-microhei is a small font that has them, linked
+# behind Tahoma in each prefix (see wine-env.sh and start.sh).
 packages=(
     cmake ninja-build g++ googletest libgtest-dev
     g++-mingw-w64-x86-64 g++-mingw-w64-i686 mingw-w64-tools
-    wine wine64 fonts-wine xvfb xauth imagemagick x11-utils fp-utils
+    wine wine64 fonts-wine fonts-wqy-microhei xvfb xauth imagemagick x11-utils fp-utils
     nlohmann-json3-dev
 )
 
@@ -42,4 +44,12 @@ if [ ! -f "$wine_fonts_conf" ]; then
 </fontconfig>
 CONF
     $sudo fc-cache >/dev/null 2>&1 || true
+fi
+
+# Wine takes a program's ANSI code page from the Unix locale it starts under. The end-to-end
+# tests start the startup manager under ru_RU.UTF-8 (code page 1251) to show that a Cyrillic
+# name is recorded in SaveProf.pro; Debian generates no locale but C by itself.
+if ! locale -a 2>/dev/null | grep -qix 'ru_RU.utf8'; then
+    echo "Generating the locale ru_RU.UTF-8"
+    $sudo localedef -i ru_RU -f UTF-8 ru_RU.UTF-8
 fi

@@ -19,6 +19,17 @@ if [ ! -f "$prefix/system.reg" ]; then
     wineserver -w
 fi
 
+# The one change Vorlane makes to your prefix: Chinese, Japanese and Korean names are drawn with
+# WenQuanYi Micro Hei behind Wine's Tahoma (Wine's Tahoma has no such characters and would draw
+# boxes). Only when the prefix links nothing behind Tahoma yet; `wine reg delete` of the value
+# undoes it.
+font_link_key='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink'
+if ! wine reg query "$font_link_key" /v Tahoma >/dev/null 2>&1; then
+    echo "Linking WenQuanYi Micro Hei behind Tahoma in $prefix (for Chinese, Japanese, Korean names)"
+    wine reg add "$font_link_key" /v Tahoma /t REG_MULTI_SZ \
+        /d 'wqy-microhei.ttc,WenQuanYi Micro Hei' /f >/dev/null 2>&1
+fi
+
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
     cd "$dist"
     exec wine ./vorlane.exe

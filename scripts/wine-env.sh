@@ -3,17 +3,26 @@
 #   wine_start_server   starts a persistent server and warms it
 #   wine_stop           stops the server and removes the prefix
 
+# Wine's Tahoma has Latin, Greek and Cyrillic but no Chinese, Japanese or Korean: linked behind
+# it, WenQuanYi Micro Hei (fonts-wqy-microhei, installed by setup.sh) draws those characters
+# in every control that uses Tahoma, instead of boxes. Wine reads the link at each start.
+wine_font_link_key='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink'
+wine_font_link_value='wqy-microhei.ttc,WenQuanYi Micro Hei'
+
 wine_template_prefix() {
     local template=$1
-    [ -f "$template/.vorlane-ready" ] && return 0
+    # The marker names what the template holds; a template made before the font link is redone.
+    [ -f "$template/.vorlane-ready-fontlink" ] && return 0
     rm -rf "$template"
     mkdir -p "$template"
     # No Mono or Gecko installers: nothing of ours needs them, and their prompts would block.
     WINEPREFIX=$template WINEDLLOVERRIDES="mscoree=;mshtml=" wineboot -i >/dev/null 2>&1
     # Without a window manager, let Wine draw its own frames.
     WINEPREFIX=$template wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+    WINEPREFIX=$template wine reg add "$wine_font_link_key" /v Tahoma /t REG_MULTI_SZ \
+        /d "$wine_font_link_value" /f >/dev/null 2>&1
     WINEPREFIX=$template wineserver -w
-    touch "$template/.vorlane-ready"
+    touch "$template/.vorlane-ready-fontlink"
 }
 
 wine_fresh_prefix() {
