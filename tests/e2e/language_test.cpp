@@ -183,11 +183,9 @@ TEST_F(Language, StoredGermanPackSpeaksGermanFromTheFirstWindowOn) {
     EXPECT_EQ(WindowText(GetDlgItem(details, uninstall::kIdDetailCaption + 2)),
               "Deinstallationsbefehl :");
     EXPECT_EQ(WindowText(GetDlgItem(details, uninstall::kIdOpenHelpLink)),
-              "Hilfe-Link \xF6"
-              "ffnen");
+              "Hilfe-Link öffnen");
     EXPECT_EQ(WindowText(GetDlgItem(details, uninstall::kIdOpenUrlInfo)),
-              "Info-URL \xF6"
-              "ffnen");
+              "Info-URL öffnen");
     Sleep(500);
     EXPECT_TRUE(SaveScreenshot(details, "language-german-details-96"));
     PostMessageW(details, WM_COMMAND, MAKEWPARAM(uninstall::kIdOk, BN_CLICKED),
@@ -305,8 +303,7 @@ TEST_F(Language, SwitchInTheStartupManagerReachesEveryWindow) {
     HWND confirm = run.app->WaitForWindow(uninstall::kConfirmWindowClass, "Vorlane");
     ASSERT_NE(confirm, nullptr) << "the confirmation did not open";
     EXPECT_EQ(WindowText(GetDlgItem(confirm, uninstall::kIdQuestion)),
-              "M\xF6"
-              "chten Sie dieses Programm wirklich deinstallieren?");
+              "Möchten Sie dieses Programm wirklich deinstallieren?");
     EXPECT_EQ(WindowText(GetDlgItem(confirm, uninstall::kIdConfirm)), "Deinstallieren");
     EXPECT_EQ(WindowText(GetDlgItem(confirm, uninstall::kIdCancel)), "Abbrechen");
     Sleep(500);
@@ -327,8 +324,7 @@ TEST_F(Language, SwitchInTheStartupManagerReachesEveryWindow) {
 
     // The about box, which the switch wrote into.
     click("ID_FS_about");
-    HWND box = run.app->WaitForWindow(about::kAboutWindowClass, "\xDC"
-                                                                "ber ");
+    HWND box = run.app->WaitForWindow(about::kAboutWindowClass, "Über ");
     ASSERT_NE(box, nullptr) << "the about box did not open in German";
     EXPECT_EQ(WindowText(GetDlgItem(box, about::kIdAboutOk)), "&OK");
     EXPECT_EQ(WindowText(GetDlgItem(box, about::kIdAboutSysInfo)), "&Systeminfo...");

@@ -35,7 +35,8 @@ struct Sample {
     const char* help;
 };
 
-// Invented programs with the values real installers write.
+// Invented programs with the values real installers write, two of them named outside any
+// Western code page.
 constexpr Sample kSamples[] = {
     {"QuillEditor", "Quill Editor 2.4", "2.4.1", "Quill Works",
      "\"C:\\Program Files\\Quill Editor\\uninstall.exe\"", "https://quill.example/help"},
@@ -45,6 +46,10 @@ constexpr Sample kSamples[] = {
      "\"C:\\Program Files (x86)\\Photo Shelf\\unins000.exe\"", "https://shelf.example/support"},
     {"ArchiveKit", "Archive Kit 19.00 (x64)", "19.00", "Archive Kit Project",
      "\"C:\\Program Files\\Archive Kit\\Uninstall.exe\"", ""},
+    {"YolkaEditor", "Редактор Ёлка 3", "3.0.2", "Ёлка Софт",
+     "\"C:\\Program Files\\Yolka\\uninstall.exe\"", ""},
+    {"TupianViewer", "图片浏览器 2026", "2026.1", "图片工作室",
+     "\"C:\\Program Files\\Tupian\\unins000.exe\"", ""},
 };
 
 // Startup entries as installers leave them (nothing here exists, so nothing starts).

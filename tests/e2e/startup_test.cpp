@@ -414,7 +414,7 @@ TEST_F(StartupManager, ProfileRoundTripThenSwitchToGerman) {
         << "column header: " << rows.Header(0);
     EXPECT_EQ(rows.Header(2), "Geladen von");
     EXPECT_EQ(WindowText(GetDlgItem(manager, startup::kIdRemove)), "&Entfernen");
-    EXPECT_EQ(WindowText(GetDlgItem(manager, startup::kIdLanguageLabel)), "Sprache w\xe4hlen");
+    EXPECT_EQ(WindowText(GetDlgItem(manager, startup::kIdLanguageLabel)), "Sprache wählen");
     EXPECT_TRUE(WaitFor([&] {
         const int r = rows.Find(kEntryName);
         return r >= 0 && rows.Text(r, 1) == "Aktiviert" && rows.Text(r, 3) == "Aktueller Benutzer";
@@ -589,6 +589,146 @@ TEST_F(StartupManager, LoadedProfileIsWhatJustApplyCarriesOut) {
     ASSERT_TRUE(WaitForPostedMessages(GetDlgItem(manager, startup::kIdToggle)));
     EXPECT_EQ(FindTopWindow(app_->pid(), "#32770"), nullptr) << "the apply reported a problem";
     EXPECT_EQ(rows.Text(rows.Find(kEntryName), 1), "Disabled");
+    CloseManager(manager);
+}
+
+// A Run value named in Cyrillic, read back by the test itself (type and data as stored, never
+// expanded), and the record file's raw bytes.
+constexpr char kCyrillicName[] = "Редактор";
+// The name in code page 1251, as SaveProf.pro must hold it.
+constexpr char kCyrillicName1251[] = "\xD0\xE5\xE4\xE0\xEA\xF2\xEE\xF0";
+constexpr wchar_t kCyrillicData[] = L"%SystemRoot%\\vorlane-e2e-missing\\editor.exe /tray";
+
+struct StoredValue {
+    DWORD type = 0;
+    std::wstring data;
+    bool operator==(const StoredValue&) const = default;
+};
+
+std::optional<StoredValue> CyrillicValue() {
+    const std::wstring name = ToWide(kCyrillicName);
+    DWORD type = 0;
+    DWORD size = 0;
+    if (RegGetValueW(HKEY_CURRENT_USER, ToWide(kRunKey).c_str(), name.c_str(),
+                     RRF_RT_ANY | RRF_NOEXPAND, &type, nullptr, &size) != ERROR_SUCCESS)
+        return std::nullopt;
+    std::wstring data(size / sizeof(wchar_t), L'\0');
+    if (RegGetValueW(HKEY_CURRENT_USER, ToWide(kRunKey).c_str(), name.c_str(),
+                     RRF_RT_ANY | RRF_NOEXPAND, &type, data.data(), &size) != ERROR_SUCCESS)
+        return std::nullopt;
+    data.resize(wcsnlen(data.c_str(), data.size()));
+    return StoredValue{type, data};
+}
+
+class StartupManagerCyrillic : public StartupManager {
+protected:
+    void SetUp() override {
+        StartupManager::SetUp();
+        HKEY key = nullptr;
+        ASSERT_EQ(CreateRegKey(HKEY_CURRENT_USER, kRunKey, &key), ERROR_SUCCESS);
+        const std::wstring name = ToWide(kCyrillicName);
+        ASSERT_EQ(RegSetValueExW(key, name.c_str(), 0, REG_EXPAND_SZ,
+                                 reinterpret_cast<const BYTE*>(kCyrillicData),
+                                 sizeof kCyrillicData),
+                  ERROR_SUCCESS);
+        RegCloseKey(key);
+    }
+    void TearDown() override {
+        StartupManager::TearDown();
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, ToWide(kRunKey).c_str(), 0, KEY_SET_VALUE, &key) ==
+            ERROR_SUCCESS) {
+            RegDeleteValueW(key, ToWide(kCyrillicName).c_str());
+            RegCloseKey(key);
+        }
+    }
+
+    // Opens the manager, finds the Cyrillic row under its own name, marks it Disabled and
+    // chooses "&Just Apply".
+    HWND DisableAndApply(std::optional<RemoteList>& rows) {
+        app_.emplace();
+        EXPECT_TRUE(app_->started());
+        menu_ = app_->WaitForWindow("VorlaneMainMenu", "Vorlane");
+        if (menu_ == nullptr) {
+            ADD_FAILURE() << "no main menu";
+            return nullptr;
+        }
+        HWND manager = OpenManager();
+        if (manager == nullptr)
+            return nullptr;
+        rows.emplace(app_->pid(), GetDlgItem(manager, startup::kIdManagerList));
+        if (!WaitFor([&] { return rows->Find(kCyrillicName) >= 0; }, 5s)) {
+            ADD_FAILURE() << "the Cyrillic Run value is not listed under its name";
+            return nullptr;
+        }
+        const int row = rows->Find(kCyrillicName);
+        EXPECT_EQ(rows->Text(row, 2), "Registry(User Run)");
+        rows->Select(row);
+        Command(manager, startup::kIdToggle);
+        EXPECT_TRUE(WaitFor([&] { return rows->Text(row, 1) == "Disabled"; }, 5s));
+        Command(manager, startup::kIdJustApply);
+        return manager;
+    }
+
+    const StoredValue seeded_{REG_EXPAND_SZ, kCyrillicData};
+};
+
+// Under code page 1252 (the tests' default locale) the record file cannot hold the name: the
+// disable is refused with one message that says why, and the value stays exactly as it was.
+TEST_F(StartupManagerCyrillic, ListedUnderItsNameAndRefusedWhereTheCodePageCannotRecordIt) {
+    ASSERT_EQ(GetACP(), 1252u) << "this test runs under a Western locale (LANG=C.UTF-8)";
+    std::optional<RemoteList> rows;
+    HWND manager = DisableAndApply(rows);
+    ASSERT_NE(manager, nullptr);
+    HWND message = app_->WaitForWindow("#32770", "Vorlane", 10s);
+    ASSERT_NE(message, nullptr) << "no message about the name";
+    const std::string text = WindowText(GetDlgItem(message, 0xFFFF));
+    EXPECT_NE(text.find(kCyrillicName), std::string::npos) << text;
+    EXPECT_NE(text.find("code page"), std::string::npos) << text;
+    Sleep(300);
+    SaveScreenshot(message, "startup-cyrillic-refused");
+    PostMessageW(message, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(message); }));
+    ASSERT_TRUE(WaitForPostedMessages(GetDlgItem(manager, startup::kIdToggle)));
+    EXPECT_EQ(FindTopWindow(app_->pid(), "#32770"), nullptr) << "more than one message";
+    EXPECT_EQ(CyrillicValue(), std::optional<StoredValue>(seeded_));
+    EXPECT_EQ(ReadFileText(RecordFile()).find(kCyrillicName1251), std::string::npos);
+    CloseManager(manager);
+}
+
+// Under code page 1251 the same value is disabled and enabled again with "&Just Apply", and
+// comes back with its name, type and data. Wine takes the code page from the Unix locale that
+// the whole test process starts under (a started program inherits it), so ctest runs this suite
+// apart, under ru_RU.UTF-8.
+using StartupManagerCodePage1251 = StartupManagerCyrillic;
+
+TEST_F(StartupManagerCodePage1251, CyrillicRunValueRoundTripsExactly) {
+    ASSERT_EQ(GetACP(), 1251u) << "run under LANG=ru_RU.UTF-8 (scripts/setup.sh generates it)";
+    std::optional<RemoteList> rows;
+    HWND manager = DisableAndApply(rows);
+    ASSERT_NE(manager, nullptr);
+    EXPECT_TRUE(WaitFor([&] { return !CyrillicValue().has_value(); }, 5s))
+        << "the value is still there";
+    EXPECT_NE(ReadFileText(RecordFile()).find(kCyrillicName1251), std::string::npos)
+        << ReadFileText(RecordFile());
+    ASSERT_TRUE(WaitForPostedMessages(GetDlgItem(manager, startup::kIdToggle)));
+    EXPECT_EQ(FindTopWindow(app_->pid(), "#32770"), nullptr) << "the apply reported a problem";
+    CloseManager(manager);
+
+    manager = OpenManager();
+    ASSERT_NE(manager, nullptr);
+    RemoteList reopened(app_->pid(), GetDlgItem(manager, startup::kIdManagerList));
+    ASSERT_TRUE(WaitFor([&] { return reopened.Find(kCyrillicName) >= 0; }, 5s));
+    const int row = reopened.Find(kCyrillicName);
+    EXPECT_EQ(reopened.Text(row, 1), "Disabled");
+    reopened.Select(row);
+    Command(manager, startup::kIdToggle);
+    EXPECT_TRUE(WaitFor([&] { return reopened.Text(row, 1) == "Enabled"; }, 5s));
+    Command(manager, startup::kIdJustApply);
+    EXPECT_TRUE(WaitFor([&] { return CyrillicValue().has_value(); }, 5s)) << "it did not return";
+    EXPECT_EQ(CyrillicValue(), std::optional<StoredValue>(seeded_));
+    ASSERT_TRUE(WaitForPostedMessages(GetDlgItem(manager, startup::kIdToggle)));
+    EXPECT_EQ(FindTopWindow(app_->pid(), "#32770"), nullptr) << "the apply reported a problem";
     CloseManager(manager);
 }
 

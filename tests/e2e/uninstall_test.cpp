@@ -136,9 +136,15 @@ protected:
     HWND list_ = nullptr;
 };
 
+// The whole path, at each screen DPI, with pictures of every window.
+class UninstallManagerAtDpi : public UninstallManager, public ::testing::WithParamInterface<int> {
+protected:
+    int Dpi() const override { return GetParam(); }
+};
+
 // Programs registered under names outside any ANSI code page are listed as they are
-// registered, and drawn with real glyphs (the screenshot shows it).
-TEST_F(UninstallManager, ListsCyrillicAndChineseNamesAsRegistered) {
+// registered, and drawn with real glyphs (the screenshot at each DPI shows it).
+TEST_P(UninstallManagerAtDpi, ListsCyrillicAndChineseNamesAsRegistered) {
     const std::pair<const char*, const char*> kPrograms[] = {
         {"VorlaneE2E_Cyrillic", "Редактор Ёлка 3"},
         {"VorlaneE2E_Chinese", "图片浏览器 2026"},
@@ -159,12 +165,6 @@ TEST_F(UninstallManager, ListsCyrillicAndChineseNamesAsRegistered) {
     for (const auto& [key, display] : kPrograms)
         DeleteRegKey(HKEY_LOCAL_MACHINE, kUninstallKey + key);
 }
-
-// The whole path, at each screen DPI, with pictures of every window.
-class UninstallManagerAtDpi : public UninstallManager, public ::testing::WithParamInterface<int> {
-protected:
-    int Dpi() const override { return GetParam(); }
-};
 
 TEST_P(UninstallManagerAtDpi, ListUninstallDetailsAndBackToTheMenu) {
     OpenFromMenu();
