@@ -262,6 +262,8 @@ protected:
     std::vector<std::string> Run(HWND window, int id) {
         RemoteLog log(app_->pid(), GetDlgItem(window, kIdCleanerLog));
         Command(window, id);
+        // Until the command is handled, the log still ends with the previous run's closing row.
+        EXPECT_TRUE(WaitForPostedMessages(GetDlgItem(window, cleaners::kIdSelectAll)));
         // The run's last row is its closing one; the buttons come back after it.
         EXPECT_TRUE(WaitFor(
             [&] {

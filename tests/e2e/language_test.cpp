@@ -341,7 +341,7 @@ TEST_F(Language, SwitchInTheStartupManagerReachesEveryWindow) {
     {
         RemoteList rows(run.app->pid(), GetDlgItem(manager, startup::kIdManagerList));
         EXPECT_TRUE(WaitFor([&] { return rows.Header(0) == "Name"; })) << rows.Header(0);
-        EXPECT_EQ(WindowText(GetDlgItem(manager, startup::kIdLanguageLabel)), "Sprache w\xe4hlen");
+        EXPECT_EQ(WindowText(GetDlgItem(manager, startup::kIdLanguageLabel)), "Sprache wählen");
     }
     PostMessageW(manager, WM_CLOSE, 0, 0);
     ASSERT_TRUE(WaitFor([&] { return !IsWindow(manager); }));

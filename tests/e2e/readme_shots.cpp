@@ -65,6 +65,8 @@ const RunSample kRunSamples[] = {
     {HKEY_CURRENT_USER, "TunePlayerTray", "\"C:\\Program Files\\Tune Player\\tray.exe\""},
     {HKEY_LOCAL_MACHINE, "ArchiveKitShell",
      "\"C:\\Program Files\\Archive Kit\\ak-shell.exe\" --resident"},
+    {HKEY_CURRENT_USER, "图片浏览器", "\"C:\\Program Files\\Tupian\\tray.exe\" -m"},
+    {HKEY_CURRENT_USER, "Редактор", "\"C:\\Program Files\\Yolka\\yolka.exe\" /tray"},
 };
 
 void SetText(HKEY key, const char* name, const std::string& text) {

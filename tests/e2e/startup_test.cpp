@@ -663,6 +663,8 @@ protected:
         }
         const int row = rows->Find(kCyrillicName);
         EXPECT_EQ(rows->Text(row, 2), "Registry(User Run)");
+        Sleep(500);
+        SaveScreenshot(manager, "startup-cyrillic-listed");
         rows->Select(row);
         Command(manager, startup::kIdToggle);
         EXPECT_TRUE(WaitFor([&] { return rows->Text(row, 1) == "Disabled"; }, 5s));
