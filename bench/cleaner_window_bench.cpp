@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <string>
 
-#include "app/services.h"
 #include "cleaners/clean_log.h"
 #include "cleaners/clean_run.h"
 #include "cleaners/cleaner_window.h"
@@ -30,6 +29,7 @@
 #include "platform/win32/settings_win32.h"
 #include "platform/win32/shell_win32.h"
 #include "platform/win32/text_codec_win32.h"
+#include "ui/services.h"
 
 namespace {
 
@@ -91,8 +91,8 @@ int main() {
     platform::BrowserWin32 browser;
     platform::TextCodecWin32 codec;
     language::Language language{files, ini, clock, settings, &codec};
-    const app::Services services{registry, files,   ini,     shell, processes, settings,
-                                 clock,    session, browser, codec, language};
+    const ui::Services services{registry, files,   ini,     shell, processes, settings,
+                                clock,    session, browser, codec, language};
 
     if (!cleaners::OpenCleaner(services, cleaners::CleanerKind::kWindows, [] {})) {
         std::printf("cleaner window: the window did not open\n");

@@ -170,4 +170,13 @@ void AboutBoxController::OnSysInfo() {
     }
 }
 
+void ApplyPackCaptions(language::Language& language, AboutBoxController* box) {
+    if (box != nullptr) {
+        box->ApplyLanguageCaptions();
+        return;
+    }
+    for (const PackText& text : kPackTexts)
+        language.SetCaptionfromINI(text.key);
+}
+
 }  // namespace vorlane::about

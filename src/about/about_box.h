@@ -144,4 +144,9 @@ private:
     AboutTexts texts_;
 };
 
+// The language's caption announcement for the box: the pass's six texts of the current pack
+// into `box` (ApplyLanguageCaptions). Without a box (it could not be loaded) the pack is read
+// all the same, as the pass reads it whether or not the box takes the texts.
+void ApplyPackCaptions(language::Language& language, AboutBoxController* box);
+
 }  // namespace vorlane::about

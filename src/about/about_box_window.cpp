@@ -73,7 +73,7 @@ HHOOK& KeyboardHook() {
 
 class AboutWindow final : public AboutBoxView {
 public:
-    explicit AboutWindow(const app::Services& services)
+    explicit AboutWindow(const ui::Services& services)
         : services_(services),
           controller_(
               *this, AboutBoxPorts{services.registry, services.shell, services.files, services.ini},
@@ -144,7 +144,7 @@ private:
     bool modal_ = false;
     bool closed_ = false;
     skin::Skin skin_;
-    app::Services services_;
+    ui::Services services_;
     AboutBoxController controller_;
 };
 
@@ -435,7 +435,7 @@ LRESULT AboutWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 // The loaded box, loading it (hidden) when there is none; nullptr when it cannot be loaded.
-AboutWindow* EnsureLoaded(const app::Services& services, HWND owner) {
+AboutWindow* EnsureLoaded(const ui::Services& services, HWND owner) {
     Slots& slots = Loaded();
     if (slots.current && slots.current->alive())
         return slots.current.get();
@@ -454,7 +454,7 @@ AboutWindow* EnsureLoaded(const app::Services& services, HWND owner) {
 
 }  // namespace
 
-void ShowAboutBoxModal(const app::Services& services, platform::WindowRef owner) {
+void ShowAboutBoxModal(const ui::Services& services, platform::WindowRef owner) {
     HWND ownerWindow = reinterpret_cast<HWND>(owner);
     AboutWindow* box = EnsureLoaded(services, ownerWindow);
     if (box == nullptr)
@@ -466,14 +466,20 @@ void ShowAboutBoxModal(const app::Services& services, platform::WindowRef owner)
     box->RunModal(ownerWindow);
 }
 
-void ShowAboutBoxModeless(const app::Services& services) {
+void ShowAboutBoxModeless(const ui::Services& services) {
     if (AboutWindow* box = EnsureLoaded(services, nullptr))
         box->ShowModeless();
 }
 
-AboutBoxController* AboutBoxForWriting(const app::Services& services) {
+AboutBoxController* AboutBoxForWriting(const ui::Services& services) {
     AboutWindow* box = EnsureLoaded(services, nullptr);
     return box ? &box->controller() : nullptr;
+}
+
+void FollowCaptionPass(const ui::Services& services) {
+    services.language.ListenForCaptions([services](language::Language& language) {
+        ApplyPackCaptions(language, AboutBoxForWriting(services));
+    });
 }
 
 platform::WindowRef AboutBoxWindow() {

@@ -4,11 +4,9 @@
 #include <objbase.h>
 
 #include "about/about_box_window.h"
-#include "app/services.h"
 #include "cli/cli_runner.h"
 #include "language/language.h"
 #include "menu/main_menu_window.h"
-#include "menu/menu_texts.h"
 #include "platform/win32/browser_win32.h"
 #include "platform/win32/clock_win32.h"
 #include "platform/win32/console_win32.h"
@@ -20,6 +18,7 @@
 #include "platform/win32/settings_win32.h"
 #include "platform/win32/shell_win32.h"
 #include "platform/win32/text_codec_win32.h"
+#include "ui/services.h"
 #include "uninstall/uninstall_list_window.h"
 
 namespace {
@@ -62,8 +61,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
     platform::BrowserWin32 browser;
     platform::TextCodecWin32 codec;
     language::Language language{files, ini, clock, settings, &codec};
-    const app::Services services{registry, files,   ini,     shell, processes, settings,
-                                 clock,    session, browser, codec, language};
+    const ui::Services services{registry, files,   ini,     shell, processes, settings,
+                                clock,    session, browser, codec, language};
 
     // With arguments the program is a command: no window, its output on the console it was
     // started from (or in a file), and its exit code.
@@ -74,10 +73,11 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
     }
 
     // The stored pack, so that the menu and every window speak it from the first one on.
-    menu::LoadStartLanguage(language, files);
+    language::LoadStartLanguage(language, files);
     // Skinned windows apply their controls' look through the uninstall list window's skin.
     uninstall::InstallSkinFormProvider(services);
     uninstall::SetAboutBoxOpener([&services] { about::ShowAboutBoxModeless(services); });
+    about::FollowCaptionPass(services);
     if (!menu::CreateMainMenu(services, showCommand))
         return 1;
     MSG message{};

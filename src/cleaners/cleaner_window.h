@@ -7,11 +7,11 @@
 
 #include <functional>
 
-#include "app/services.h"
 #include "cleaners/cleaner_controller.h"
 #include "cleaners/cleaner_design.h"
 #include "language/language.h"
 #include "platform/shell.h"
+#include "ui/services.h"
 
 namespace vorlane::cleaners {
 
@@ -42,7 +42,7 @@ enum CleanerControlId : int {
 // cache walk) and shows it, modeless and without an owner; when it is open already, brings it
 // to the front. `showMenu` makes the menu visible again when the window closes. True when the
 // window is open, so the menu then hides.
-bool OpenCleaner(const app::Services& services, CleanerKind kind, std::function<void()> showMenu);
+bool OpenCleaner(const ui::Services& services, CleanerKind kind, std::function<void()> showMenu);
 
 // The window's handle, 0 while it is not open.
 platform::WindowRef CleanerWindow(CleanerKind kind);

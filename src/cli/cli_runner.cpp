@@ -12,7 +12,6 @@
 #include "cli/command_line.h"
 #include "cli/list_commands.h"
 #include "cli/output_formats.h"
-#include "menu/menu_texts.h"
 
 namespace vorlane::cli {
 
@@ -95,7 +94,7 @@ bool IsWithin(std::string_view path, std::string_view tree) {
 }
 
 // The folders the clean's tasks purge, as the tasks find them.
-std::vector<std::string> PurgedTrees(const Command& command, const app::Services& s) {
+std::vector<std::string> PurgedTrees(const Command& command, const ui::Services& s) {
     std::vector<std::string> trees;
     for (const cleaners::CleanerTask task : command.tasks) {
         switch (task) {
@@ -126,7 +125,7 @@ std::vector<std::string> PurgedTrees(const Command& command, const app::Services
 // Why the /out file cannot take the output, or nothing when it can: the whole path is checked
 // before a clean removes anything, so that a log that could not be written never follows a
 // clean that already happened. The file is written as the UTF-8 path it was given.
-std::optional<std::string> OutProblem(const Command& command, const app::Services& s) {
+std::optional<std::string> OutProblem(const Command& command, const ui::Services& s) {
     const std::string& path = command.outPath;
     const std::size_t slash = path.find_last_of("\\/");
     const std::string_view name =
@@ -207,9 +206,9 @@ int ListPrograms(const Command& command, const CliPorts& ports) {
 }
 
 int ListStartupEntries(const Command& command, const CliPorts& ports) {
-    const app::Services& s = ports.services;
+    const ui::Services& s = ports.services;
     // The rows speak the user's language, as the startup manager's do.
-    menu::LoadStartLanguage(s.language, s.files);
+    language::LoadStartLanguage(s.language, s.files);
     const StartupRows rows = ListStartup(
         startup::StartupPorts{s.registry, s.files, s.ini, s.shell, s.language, &s.codec});
     int code = kExitOk;
@@ -224,7 +223,7 @@ int ListStartupEntries(const Command& command, const CliPorts& ports) {
 }
 
 int Clean(const Command& command, const CliPorts& ports) {
-    const app::Services& s = ports.services;
+    const ui::Services& s = ports.services;
     const cleaners::CleanerPorts cleanerPorts{s.registry, s.files, s.browser,
                                               cleaners::SystemPurgeGuard(s.files, s.shell)};
     const CleanReport report =

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "app/services.h"
 #include "platform/console.h"
+#include "ui/services.h"
 
 namespace vorlane::cli {
 
 struct CliPorts {
-    const app::Services& services;
+    const ui::Services& services;
     platform::Console& console;
 };
 

@@ -1,5 +1,6 @@
 #include "language/language.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
@@ -147,6 +148,33 @@ platform::Status Language::StoreLanguageFile() noexcept {
         return platform::kOk;
     }
     return settings_.Save(kSettingsApplication, kSettingsSection, kSettingsKey, languageFile_);
+}
+
+std::size_t Language::ListenForCaptions(CaptionListener listener) {
+    listeners_.emplace_back(++lastListener_, std::move(listener));
+    return lastListener_;
+}
+
+void Language::StopListening(std::size_t listener) noexcept {
+    std::erase_if(listeners_, [listener](const auto& entry) { return entry.first == listener; });
+}
+
+void Language::AnnounceCaptions() {
+    // A listener may stop listening while it is told (a window that closes): tell a copy.
+    const auto listeners = listeners_;
+    for (const auto& entry : listeners) {
+        if (entry.second)
+            entry.second(*this);
+    }
+}
+
+void LoadStartLanguage(Language& language, platform::Files& files) {
+    language.LoadLanguageFile();
+    const std::string& name = language.LanguageFile();
+    const bool plainName = !name.empty() && name.find_first_of("\\/:") == std::string::npos &&
+                           name != "." && name != "..";
+    if (!plainName || !files.FileExists(language.PackPath()))
+        language.SetLanguageFile(kDefaultLanguageFile);
 }
 
 }  // namespace vorlane::language

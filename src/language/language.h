@@ -4,9 +4,13 @@
 // caller's default; a failing read is written to the error log and gives the empty text.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -183,6 +187,16 @@ public:
     // loaded) the stored name is kept as it is, so that the next run keeps the user's pack.
     platform::Status StoreLanguageFile() noexcept;
 
+    // A window that keeps texts of its own in the pack's language (the about box, loaded or
+    // not) listens here, so that the one switching the pack need not know it: the caption pass
+    // announces each time it has set its own window's texts, and every listener takes its
+    // texts from the current pack then, in the order they began listening.
+    using CaptionListener = std::function<void(Language&)>;
+    // A number that StopListening takes back.
+    std::size_t ListenForCaptions(CaptionListener listener);
+    void StopListening(std::size_t listener) noexcept;
+    void AnnounceCaptions();
+
 private:
     platform::Files& files_;
     platform::Ini& ini_;
@@ -191,6 +205,13 @@ private:
     platform::TextCodec* codec_;
     std::string languageFile_;
     MessageTexts messageTexts_;
+    std::vector<std::pair<std::size_t, CaptionListener>> listeners_;
+    std::size_t lastListener_ = 0;
 };
+
+// Makes the stored pack the program's language before the first window opens: the stored
+// name, or "English.ini" when none is stored, when the stored file is gone from the Lang
+// folder, or when the name is not a plain file name there (a path, say).
+void LoadStartLanguage(Language& language, platform::Files& files);
 
 }  // namespace vorlane::language

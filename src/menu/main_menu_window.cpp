@@ -92,31 +92,32 @@ bool IsCovered(HWND window) {
 // the tool window shows the menu again when it closes. A window that could not open leaves the
 // menu shown: hidden, there would be no way back to it.
 
-void cmduninstall_Click(const app::Services& services, HWND menu) {
+void cmduninstall_Click(const ui::Services& services, HWND menu) {
     if (uninstall::OpenUninstallManager(services, [menu] { ShowWindow(menu, SW_SHOW); })) {
         ShowWindow(menu, SW_HIDE);
     }
 }
 
-void cmdcleantraces_Click(const app::Services& services, HWND menu) {
+void cmdcleantraces_Click(const ui::Services& services, HWND menu) {
     if (cleaners::OpenCleaner(services, cleaners::CleanerKind::kBrowser,
                               [menu] { ShowWindow(menu, SW_SHOW); })) {
         ShowWindow(menu, SW_HIDE);
     }
 }
-void cmdstartup_Click(const app::Services& services, HWND menu) {
-    if (startup::OpenStartupManager(services, [menu] { ShowWindow(menu, SW_SHOW); })) {
+void cmdstartup_Click(const ui::Services& services, HWND menu) {
+    if (startup::OpenStartupManager(services, [menu] { ShowWindow(menu, SW_SHOW); },
+                                    [] { return AnotherInstanceRunning(); })) {
         ShowWindow(menu, SW_HIDE);
     }
 }
-void cmdTemp_Click(const app::Services& services, HWND menu) {
+void cmdTemp_Click(const ui::Services& services, HWND menu) {
     if (cleaners::OpenCleaner(services, cleaners::CleanerKind::kWindows,
                               [menu] { ShowWindow(menu, SW_SHOW); })) {
         ShowWindow(menu, SW_HIDE);
     }
 }
 // The about box, modal and owned by the menu.
-void ShowAboutBox(const app::Services& services, HWND owner) {
+void ShowAboutBox(const ui::Services& services, HWND owner) {
     about::ShowAboutBoxModal(services, reinterpret_cast<platform::WindowRef>(owner));
 }
 
@@ -130,7 +131,7 @@ std::optional<win32::InstanceMarker>& Instance() {
 
 class MainMenu final : public MenuActions, public MenuView {
 public:
-    explicit MainMenu(const app::Services& services) : services_(services) {}
+    explicit MainMenu(const ui::Services& services) : services_(services) {}
     bool Load(int showCommand);
 
     HWND window() const { return window_; }
@@ -211,7 +212,7 @@ private:
     void DrawButtonText(HDC dc, int index, double scale);
     void ShowPlayerMenu(int x, int y);
 
-    app::Services services_;
+    ui::Services services_;
     HWND window_ = nullptr;
     HWND surface_ = nullptr;
     int dpi_ = kBaseDpi;
@@ -712,7 +713,7 @@ void MainMenu::DrawButtonText(HDC dc, int index, double s) {
 
 }  // namespace
 
-bool CreateMainMenu(const app::Services& services, int showCommand) {
+bool CreateMainMenu(const ui::Services& services, int showCommand) {
     static std::optional<MainMenu> menu;
     if (g_menu != nullptr)
         return true;

@@ -3,7 +3,7 @@
 // click into a command text for the dispatch (menu_commands.h).
 #pragma once
 
-#include "app/services.h"
+#include "ui/services.h"
 #include "platform/shell.h"
 
 namespace vorlane::menu {
@@ -24,7 +24,7 @@ inline constexpr wchar_t kRestingProperty[] = L"Vorlane.Resting";
 
 // Loads the menu as the program starts (instance mutex, surface, menu file, size, hook) and
 // shows it with `showCommand`. False when the window could not be created.
-bool CreateMainMenu(const app::Services& services, int showCommand);
+bool CreateMainMenu(const ui::Services& services, int showCommand);
 
 // The menu window, 0 before CreateMainMenu.
 platform::WindowRef MainMenuWindow();

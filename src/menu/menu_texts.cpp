@@ -45,13 +45,4 @@ std::optional<MenuLayout> MenuLanguage::Follow(std::string_view pack, const Text
     return shown;
 }
 
-void LoadStartLanguage(language::Language& language, platform::Files& files) {
-    language.LoadLanguageFile();
-    const std::string& name = language.LanguageFile();
-    const bool plainName = !name.empty() && name.find_first_of("\\/:") == std::string::npos &&
-                           name != "." && name != "..";
-    if (!plainName || !files.FileExists(language.PackPath()))
-        language.SetLanguageFile(language::kDefaultLanguageFile);
-}
-
 }  // namespace vorlane::menu

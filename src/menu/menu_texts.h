@@ -62,9 +62,4 @@ private:
     std::optional<std::string> shownPack_;
 };
 
-// Makes the stored pack the program's language before the first window opens: the stored
-// name, or "English.ini" when none is stored, when the stored file is gone from the Lang
-// folder, or when the name is not a plain file name there (a path, say).
-void LoadStartLanguage(language::Language& language, platform::Files& files);
-
 }  // namespace vorlane::menu

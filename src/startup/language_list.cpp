@@ -73,21 +73,6 @@ constexpr WindowStep kWindowSteps[] = {
     {keys::kLanguageLabel, CaptionTarget::LanguageLabel},
 };
 
-struct AboutStep {
-    language::TextKey key;
-    about::AboutText target;
-};
-
-// Step 7.
-constexpr AboutStep kAboutSteps[] = {
-    {keys::kAboutCaption, about::AboutText::Caption},
-    {keys::kAboutTitle, about::AboutText::Title},
-    {keys::kAboutVersion, about::AboutText::Version},
-    {keys::kAboutDisclaimer, about::AboutText::Disclaimer},
-    {keys::kAboutOkButton, about::AboutText::OkButton},
-    {keys::kAboutSysInfoButton, about::AboutText::SysInfoButton},
-};
-
 }  // namespace
 
 std::string FallbackPack(const std::vector<std::string>& packNames, std::string_view file) {
@@ -108,8 +93,8 @@ std::string FallbackPack(const std::vector<std::string>& packNames, std::string_
 }
 
 WindowLanguagePass::WindowLanguagePass(LanguageListView& view, language::Language& language,
-                                       platform::Files& files, AboutBoxSource aboutBox)
-    : view_(view), language_(language), files_(files), aboutBox_(std::move(aboutBox)) {}
+                                       platform::Files& files)
+    : view_(view), language_(language), files_(files) {}
 
 bool WindowLanguagePass::FillLanguageList() {
     packNames_.clear();
@@ -177,13 +162,7 @@ void WindowLanguagePass::ApplyWindowCaptions() {
     for (const WindowStep& step : kWindowSteps) {
         view_.SetCaption(step.target, language_.SetCaptionfromINI(step.key));
     }
-    about::AboutBoxController* box = aboutBox_ ? aboutBox_() : nullptr;
-    for (const AboutStep& step : kAboutSteps) {
-        const std::string text = language_.SetCaptionfromINI(step.key);
-        if (box) {
-            box->SetText(step.target, text);
-        }
-    }
+    language_.AnnounceCaptions();
     language_.messageTexts().systemInfo = language_.SetCaptionfromINI(keys::kSystemInfoMessage);
     language_.messageTexts().registryQuestion =
         language_.SetCaptionfromINI(keys::kRegistryQuestion);

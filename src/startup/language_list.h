@@ -1,15 +1,13 @@
 // The manager window's language list (ComboLang with its flags) and the caption pass over the
-// window, the about box and the message texts, apart from any window. The window shows what it
-// is told through LanguageListView; the about box is reached through a callback that creates it
-// hidden when it is not loaded yet.
+// window and the message texts, apart from any window. The window shows what it is told through
+// LanguageListView; other windows with texts of the pack (the about box) follow through the
+// language's announcement.
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <string>
 #include <string_view>
 
-#include "about/about_box.h"
 #include "language/language.h"
 #include "platform/files.h"
 #include "startup/manager_controller.h"
@@ -70,9 +68,8 @@ std::string FallbackPack(const std::vector<std::string>& packNames, std::string_
 
 class WindowLanguagePass final : public LanguagePass {
 public:
-    using AboutBoxSource = std::function<about::AboutBoxController*()>;
     WindowLanguagePass(LanguageListView& view, language::Language& language,
-                       platform::Files& files, AboutBoxSource aboutBox);
+                       platform::Files& files);
 
     bool FillLanguageList() override;
     void ApplyWindowCaptions() override;
@@ -84,7 +81,6 @@ private:
     LanguageListView& view_;
     language::Language& language_;
     platform::Files& files_;
-    AboutBoxSource aboutBox_;
     std::vector<std::string> packNames_;
 };
 

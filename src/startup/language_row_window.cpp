@@ -84,10 +84,10 @@ int LanguageRow::Selected() const {
     return combo_ ? static_cast<int>(SendMessageW(combo_, CB_GETCURSEL, 0, 0)) : -1;
 }
 
-LONG LanguageRow::Place(RECT label, RECT combo, const uninstall::CaptionMeasure& measure, int gap,
+LONG LanguageRow::Place(RECT label, RECT combo, const ui::CaptionMeasure& measure, int gap,
                         int drop) {
     if (label_) {
-        label = uninstall::CaptionMeasure::Grown(label, measure.Label(caption_));
+        label = ui::CaptionMeasure::Grown(label, measure.Label(caption_));
         win32::MoveControl(label_, label);
         if (combo.left < label.right + gap)
             OffsetRect(&combo, label.right + gap - combo.left, 0);

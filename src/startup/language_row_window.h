@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "platform/win32/handles.h"
-#include "uninstall/caption_fit_window.h"
+#include "ui/caption_fit_window.h"
 
 namespace vorlane::startup {
 
@@ -41,7 +41,7 @@ public:
     // Places the row with its label's top-left at `label`'s and the combo at `combo` (in client
     // pixels), the label grown to its caption and the combo kept clear of it by `gap`; the
     // combo's list drops `drop` pixels. Returns the bottom of the row.
-    LONG Place(RECT label, RECT combo, const uninstall::CaptionMeasure& measure, int gap, int drop);
+    LONG Place(RECT label, RECT combo, const ui::CaptionMeasure& measure, int gap, int drop);
 
 private:
     HWND label_ = nullptr;

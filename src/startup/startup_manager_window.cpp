@@ -15,8 +15,6 @@
 #include <utility>
 #include <vector>
 
-#include "about/about_box_window.h"
-#include "menu/main_menu_window.h"
 #include "platform/geometry.h"
 #include "platform/win32/dpi.h"
 #include "platform/win32/handles.h"
@@ -27,14 +25,14 @@
 #include "startup/language_list.h"
 #include "startup/language_row_window.h"
 #include "startup/manager_controller.h"
-#include "uninstall/caption_fit_window.h"
+#include "ui/caption_fit_window.h"
 
 namespace vorlane::startup {
 
 namespace {
 
 using platform::Rect;
-using uninstall::CaptionMeasure;
+using ui::CaptionMeasure;
 using win32::PlaceAt;
 
 constexpr wchar_t kWindowTitle[] = L"Vorlane";
@@ -85,14 +83,13 @@ std::unique_ptr<ManagerWindow>& Loaded() {
 
 class ManagerWindow final : public ManagerView, public LanguageListView {
 public:
-    explicit ManagerWindow(const app::Services& services)
+    ManagerWindow(const ui::Services& services, std::function<bool()> anotherInstanceRunning)
         : services_(services),
           ports_{services.registry, services.files, services.ini, services.shell,
                  services.language, &services.codec, &recordLock_},
-          languagePass_(*this, services.language, services.files,
-                        [this] { return about::AboutBoxForWriting(services_); }),
+          languagePass_(*this, services.language, services.files),
           controller_(*this, ports_, services.session, languagePass_,
-                      [] { return menu::AnotherInstanceRunning(); }) {}
+                      std::move(anotherInstanceRunning)) {}
     ManagerWindow(const ManagerWindow&) = delete;
     ManagerWindow& operator=(const ManagerWindow&) = delete;
 
@@ -198,7 +195,7 @@ private:
     bool closed_ = false;
     bool orphaned_ = false;
     skin::Skin skin_;
-    app::Services services_;
+    ui::Services services_;
     platform::NamedLockWin32 recordLock_;
     StartupPorts ports_;
     WindowLanguagePass languagePass_;
@@ -697,7 +694,8 @@ LRESULT ManagerWindow::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-bool OpenStartupManager(const app::Services& services, std::function<void()> showMenu) {
+bool OpenStartupManager(const ui::Services& services, std::function<void()> showMenu,
+                        std::function<bool()> anotherInstanceRunning) {
     std::unique_ptr<ManagerWindow>& loaded = Loaded();
     if (loaded && !loaded->orphaned() && loaded->hwnd()) {
         ShowWindow(loaded->hwnd(), SW_SHOWNORMAL);
@@ -710,7 +708,7 @@ bool OpenStartupManager(const app::Services& services, std::function<void()> sho
         // return, which frees it; it is no longer the open one.
         if (loaded && loaded->busy())
             Objects().Retire();
-        loaded = std::make_unique<ManagerWindow>(services);
+        loaded = std::make_unique<ManagerWindow>(services, std::move(anotherInstanceRunning));
     } catch (...) {
         return false;
     }

@@ -5,8 +5,8 @@
 
 #include <functional>
 
-#include "app/services.h"
 #include "platform/shell.h"
+#include "ui/services.h"
 
 namespace vorlane::startup {
 
@@ -33,8 +33,10 @@ enum ManagerControlId : int {
 // and without an owner; when it is open already, brings it to the front. `showMenu` makes the
 // menu visible again when the window closes. True when the window is open, so the menu then
 // hides; false when it could not be created or closed itself during its load (another copy of
-// the program runs).
-bool OpenStartupManager(const app::Services& services, std::function<void()> showMenu);
+// the program runs, as `anotherInstanceRunning` tells; none is asked without it). Both come
+// from the window that opens the manager, so that the manager knows nothing of it.
+bool OpenStartupManager(const ui::Services& services, std::function<void()> showMenu,
+                        std::function<bool()> anotherInstanceRunning = {});
 
 // The window's handle, 0 while it is not open.
 platform::WindowRef StartupManagerWindow();

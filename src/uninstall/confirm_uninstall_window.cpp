@@ -5,16 +5,16 @@
 #include <algorithm>
 #include <string>
 
-#include "app/services.h"
-#include "uninstall/uninstall_texts.h"
 #include "platform/geometry.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/window_support.h"
 #include "skin/skin_window.h"
-#include "uninstall/caption_fit_window.h"
+#include "ui/caption_fit_window.h"
+#include "ui/services.h"
 #include "uninstall/confirm_uninstall.h"
 #include "uninstall/uninstall_list.h"
 #include "uninstall/uninstall_list_window.h"
+#include "uninstall/uninstall_texts.h"
 
 namespace vorlane::uninstall {
 
@@ -23,6 +23,7 @@ namespace {
 constexpr COLORREF kBackground = RGB(0xC0, 0xC0, 0xC0);
 
 using platform::Rect;
+using ui::CaptionMeasure;
 using win32::PlaceAt;
 constexpr int kDialogWidth = 4035;
 constexpr int kDialogHeight = 2055;
@@ -33,7 +34,7 @@ constexpr Rect kCancelPlace{2760, 1440, 975, 375};
 
 class ConfirmWindow final : public ConfirmUninstallView {
 public:
-    ConfirmWindow(const app::Services& services, HWND owner, UninstallListController& list,
+    ConfirmWindow(const ui::Services& services, HWND owner, UninstallListController& list,
                   ProgramRef program)
         : services_(services),
           owner_(owner),
@@ -73,7 +74,7 @@ private:
     // client size that holds them.
     SIZE Layout();
 
-    const app::Services& services_;
+    const ui::Services& services_;
     ConfirmTexts uiTexts_;
     HWND owner_;
     HWND window_ = nullptr;
@@ -235,7 +236,7 @@ LRESULT ConfirmWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-void RunConfirmUninstall(const app::Services& services, platform::WindowRef owner,
+void RunConfirmUninstall(const ui::Services& services, platform::WindowRef owner,
                          UninstallListController& list, const std::string& displayName,
                          const ProgramRef& program) {
     try {

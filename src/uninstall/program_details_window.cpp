@@ -6,16 +6,16 @@
 #include <array>
 #include <string>
 
-#include "app/services.h"
-#include "uninstall/uninstall_texts.h"
 #include "platform/geometry.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/window_support.h"
 #include "skin/skin_window.h"
-#include "uninstall/caption_fit_window.h"
+#include "ui/caption_fit_window.h"
+#include "ui/services.h"
 #include "uninstall/program_details.h"
 #include "uninstall/uninstall_list.h"
 #include "uninstall/uninstall_list_window.h"
+#include "uninstall/uninstall_texts.h"
 
 namespace vorlane::uninstall {
 
@@ -24,6 +24,7 @@ namespace {
 constexpr COLORREF kBackground = RGB(0xC0, 0xC0, 0xC0);
 
 using platform::Rect;
+using ui::CaptionMeasure;
 using win32::PlaceAt;
 constexpr int kDialogWidth = 5970;
 // Ours: one row more than the eight of the registry values, telling where the program lives;
@@ -56,7 +57,7 @@ constexpr Rect TextPlace(std::size_t row) {
 
 class DetailsWindow final : public ProgramDetailsView {
 public:
-    DetailsWindow(const app::Services& services, HWND owner, UninstallListController& list,
+    DetailsWindow(const ui::Services& services, HWND owner, UninstallListController& list,
                   ProgramRef program)
         : services_(services),
           owner_(owner),
@@ -101,7 +102,7 @@ private:
         return row < kDetailRows ? uiTexts_.labels[row] : locationCaption_;
     }
 
-    const app::Services& services_;
+    const ui::Services& services_;
     DetailsTexts uiTexts_;
     std::string locationCaption_;
     HWND owner_;
@@ -314,7 +315,7 @@ LRESULT DetailsWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-void RunProgramDetails(const app::Services& services, platform::WindowRef owner,
+void RunProgramDetails(const ui::Services& services, platform::WindowRef owner,
                        UninstallListController& list, const ProgramRef& program) {
     try {
         DetailsWindow dialog(services, reinterpret_cast<HWND>(owner), list, program);

@@ -11,15 +11,15 @@
 #include <utility>
 #include <vector>
 
-#include "app/services.h"
-#include "uninstall/uninstall_texts.h"
 #include "platform/geometry.h"
 #include "platform/win32/dpi.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/window_support.h"
 #include "skin/skin_window.h"
-#include "uninstall/caption_fit_window.h"
+#include "ui/caption_fit_window.h"
+#include "ui/services.h"
 #include "uninstall/uninstall_list.h"
+#include "uninstall/uninstall_texts.h"
 
 namespace vorlane::uninstall {
 
@@ -31,6 +31,7 @@ constexpr COLORREF kBackground = RGB(0xE0, 0xE0, 0xE0);
 
 // Places in twips (left, top, width, height), as the window was designed.
 using platform::Rect;
+using ui::CaptionMeasure;
 using win32::PlaceAt;
 constexpr int kWindowWidth = 8445;
 constexpr int kWindowHeight = 5340;
@@ -83,7 +84,7 @@ std::unique_ptr<ListWindow>& Loaded() {
 
 class ListWindow final : public UninstallListView {
 public:
-    explicit ListWindow(const app::Services& services) : services_(services) {}
+    explicit ListWindow(const ui::Services& services) : services_(services) {}
     ListWindow(const ListWindow&) = delete;
     ListWindow& operator=(const ListWindow&) = delete;
 
@@ -159,7 +160,7 @@ private:
     bool closed_ = false;    // the close steps ran
     bool filling_ = false;
     skin::Skin skin_;
-    app::Services services_;
+    ui::Services services_;
     ListTexts texts_;  // in the language of the last opening
     std::unique_ptr<UninstallListController> controller_;
 };
@@ -669,7 +670,7 @@ LRESULT ListWindow::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 // The loaded window, creating it hidden and loading it when there is none.
-ListWindow* EnsureLoaded(const app::Services& services) {
+ListWindow* EnsureLoaded(const ui::Services& services) {
     if (Loaded())
         return Loaded()->orphaned() ? nullptr : Loaded().get();
     ListWindow* window = nullptr;
@@ -701,7 +702,7 @@ ListWindow* EnsureLoaded(const app::Services& services) {
 
 }  // namespace
 
-bool OpenUninstallManager(const app::Services& services, std::function<void()> showMenu) {
+bool OpenUninstallManager(const ui::Services& services, std::function<void()> showMenu) {
     ShowMenuCallback() = std::move(showMenu);
     ListWindow* window = EnsureLoaded(services);
     if (window == nullptr)
@@ -712,7 +713,7 @@ bool OpenUninstallManager(const app::Services& services, std::function<void()> s
     return true;
 }
 
-void InstallSkinFormProvider(const app::Services& services) {
+void InstallSkinFormProvider(const ui::Services& services) {
     skin::SetSkinFormProvider([services]() -> const skin::Skin* {
         ListWindow* window = EnsureLoaded(services);
         return window ? &window->skin() : nullptr;

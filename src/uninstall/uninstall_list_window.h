@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "app/services.h"
 #include "platform/shell.h"
+#include "ui/services.h"
 #include "uninstall/catalogue.h"
 
 namespace vorlane::uninstall {
@@ -38,11 +38,11 @@ enum ControlId : int {
 // loading it first when it is not loaded (if it is, it only shows, without a new scan).
 // `showMenu` makes the menu visible again when FrmMain closes. True when the window is shown,
 // so the menu then hides; false when it could not be created.
-bool OpenUninstallManager(const app::Services& services, std::function<void()> showMenu);
+bool OpenUninstallManager(const ui::Services& services, std::function<void()> showMenu);
 
 // Makes SkinForm apply through FrmMain's skin object, creating FrmMain hidden (and scanned) the
 // first time a skinned window needs it. Call once as the program starts.
-void InstallSkinFormProvider(const app::Services& services);
+void InstallSkinFormProvider(const ui::Services& services);
 
 // Shows the about box (modeless, without an owner) for the skin's "about" button; until one is
 // set, that button does nothing.
@@ -57,11 +57,11 @@ class UninstallListController;
 
 // The confirmation dialog, modal and owned by `owner`; returns once it has closed, or once its
 // window is gone with its owner.
-void RunConfirmUninstall(const app::Services& services, platform::WindowRef owner,
+void RunConfirmUninstall(const ui::Services& services, platform::WindowRef owner,
                          UninstallListController& list, const std::string& displayName,
                          const ProgramRef& program);
 // The details dialog, modal and owned by `owner`.
-void RunProgramDetails(const app::Services& services, platform::WindowRef owner,
+void RunProgramDetails(const ui::Services& services, platform::WindowRef owner,
                        UninstallListController& list, const ProgramRef& program);
 
 }  // namespace vorlane::uninstall

@@ -7,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "app/services.h"
 #include "cli/cli_runner.h"
 #include "fakes/fake_browser.h"
 #include "fakes/fake_clock.h"
@@ -21,6 +20,7 @@
 #include "fakes/fake_text_codec.h"
 #include "language/language.h"
 #include "platform/console.h"
+#include "ui/services.h"
 
 namespace vorlane::cli::test_world {
 
@@ -64,8 +64,8 @@ struct World {
     fakes::FakeBrowser browser;
     language::Language language{files, ini, clock, settings};
     fakes::FakeTextCodec codec;
-    app::Services services{registry, files,   ini,     shell, processes, settings,
-                           clock,    session, browser, codec, language};
+    ui::Services services{registry, files,   ini,     shell, processes, settings,
+                          clock,    session, browser, codec, language};
     RecordingConsole console;
 };
 

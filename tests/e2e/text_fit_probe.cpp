@@ -16,7 +16,6 @@
 
 #include "about/about_box.h"
 #include "about/about_box_window.h"
-#include "app/services.h"
 #include "cleaners/cleaner_window.h"
 #include "platform/win32/browser_win32.h"
 #include "platform/win32/clock_win32.h"
@@ -31,6 +30,7 @@
 #include "platform/win32/wide.h"
 #include "platform/win32/window_support.h"
 #include "startup/startup_manager_window.h"
+#include "ui/services.h"
 #include "uninstall/uninstall_list_window.h"
 
 namespace {
@@ -283,8 +283,8 @@ int main() {
     platform::BrowserWin32 browser;
     platform::TextCodecWin32 codec;
     language::Language language{files, ini, clock, settings, &codec};
-    const app::Services services{registry, files,   ini,     shell, processes, settings,
-                                 clock,    session, browser, codec, language};
+    const ui::Services services{registry, files,   ini,     shell, processes, settings,
+                                clock,    session, browser, codec, language};
     uninstall::InstallSkinFormProvider(services);
 
     const int dpi = DpiOf(nullptr);

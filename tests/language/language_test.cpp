@@ -231,6 +231,55 @@ TEST_F(LanguageTest, StoringBeforeLoadingKeepsTheStoredPack) {
     EXPECT_EQ(settings_.Stored("Vodivuduvuvov", "Language", "Name"), "Indonesian.ini");
 }
 
+TEST(StartLanguage, IsTheStoredPackWhileItIsThere) {
+    constexpr char kLang[] = "C:\\Program Files\\Vorlane\\Lang\\";
+    const struct Case {
+        const char* stored;  // nullptr: never stored
+        const char* expected;
+    } cases[] = {
+        {nullptr, "English.ini"},
+        {"", "English.ini"},
+        {"German.ini", "German.ini"},
+        {"Klingon.ini", "English.ini"},           // the file is gone
+        {"..\\Lang\\German.ini", "English.ini"},  // not a name in the Lang folder
+        {"C:\\German.ini", "English.ini"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "(none)");
+        fakes::FakeFiles files;
+        fakes::FakeIni ini{files};
+        fakes::FakeClock clock;
+        fakes::FakeSettings settings;
+        files.AddFile(std::string(kLang) + "English.ini", "[Language Pack]\r\n");
+        files.AddFile(std::string(kLang) + "German.ini", "[Language Pack]\r\n");
+        files.AddFile("C:\\German.ini", "[Language Pack]\r\n");
+        if (c.stored)
+            settings.Save("Vodivuduvuvov", "Language", "Name", c.stored);
+        Language language(files, ini, clock, settings);
+        LoadStartLanguage(language, files);
+        EXPECT_EQ(language.LanguageFile(), c.expected);
+    }
+}
+
+TEST_F(LanguageTest, CaptionListenersAreToldInTheirOrderUntilTheyStop) {
+    Language language(files_, ini_, clock_, settings_);
+    std::vector<std::string> told;
+    std::size_t second = 0;
+    language.ListenForCaptions([&](Language&) { told.emplace_back("first"); });
+    second = language.ListenForCaptions([&](Language& announcing) {
+        told.emplace_back("second");
+        announcing.StopListening(second);  // a window that closes while it is told
+    });
+    language.ListenForCaptions([&](Language&) { told.emplace_back("third"); });
+    language.AnnounceCaptions();
+    language.AnnounceCaptions();
+    EXPECT_EQ(told, (std::vector<std::string>{"first", "second", "third", "first", "third"}));
+    language.StopListening(12345);  // never given: nothing changes
+    told.clear();
+    language.AnnounceCaptions();
+    EXPECT_EQ(told, (std::vector<std::string>{"first", "third"}));
+}
+
 // The packs that ship beside the program.
 class ShippedPacks : public ::testing::Test {
 protected:

@@ -7,11 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "fakes/fake_clock.h"
-#include "fakes/fake_files.h"
-#include "fakes/fake_ini.h"
-#include "fakes/fake_settings.h"
-
 namespace vorlane::menu {
 namespace {
 
@@ -65,36 +60,6 @@ TEST(MenuTexts, AnEmptyPackLeavesTheFileAsItIs) {
     const MenuLayout file = BuiltInMenuLayout();
     EXPECT_EQ(TranslateMenuLayout(file, PackOf({})), file);
     EXPECT_EQ(TranslateMenuLayout(file, TextLookup{}), file);
-}
-
-TEST(MenuTexts, StartLanguageIsTheStoredPackWhileItIsThere) {
-    constexpr char kLang[] = "C:\\Program Files\\Vorlane\\Lang\\";
-    const struct Case {
-        const char* stored;  // nullptr: never stored
-        const char* expected;
-    } cases[] = {
-        {nullptr, "English.ini"},
-        {"", "English.ini"},
-        {"German.ini", "German.ini"},
-        {"Klingon.ini", "English.ini"},           // the file is gone
-        {"..\\Lang\\German.ini", "English.ini"},  // not a name in the Lang folder
-        {"C:\\German.ini", "English.ini"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.stored ? c.stored : "(none)");
-        fakes::FakeFiles files;
-        fakes::FakeIni ini{files};
-        fakes::FakeClock clock;
-        fakes::FakeSettings settings;
-        files.AddFile(std::string(kLang) + "English.ini", "[Language Pack]\r\n");
-        files.AddFile(std::string(kLang) + "German.ini", "[Language Pack]\r\n");
-        files.AddFile("C:\\German.ini", "[Language Pack]\r\n");
-        if (c.stored)
-            settings.Save("Vodivuduvuvov", "Language", "Name", c.stored);
-        language::Language language(files, ini, clock, settings);
-        LoadStartLanguage(language, files);
-        EXPECT_EQ(language.LanguageFile(), c.expected);
-    }
 }
 
 // The menu stays loaded while the startup manager switches the pack: it shows the new pack's

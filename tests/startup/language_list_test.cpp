@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "about/about_box.h"
 #include "startup/startup_world.h"
 
 namespace vorlane::startup {
@@ -62,8 +63,7 @@ protected:
         world_.files.AddFile(std::string(kLangFolder) + name, text);
     }
     WindowLanguagePass Pass() {
-        return WindowLanguagePass(view_, world_.language, world_.files,
-                                  [this] { return &about_; });
+        return WindowLanguagePass(view_, world_.language, world_.files);
     }
 
     World world_;
@@ -143,7 +143,7 @@ TEST_F(LanguageListTest, AStoredPackThatIsGoneFallsBackToEnglishElseTheFirst) {
         }
         world.language.SetLanguageFile("Klingon.ini");
         FakeListView view;
-        WindowLanguagePass pass(view, world.language, world.files, [] { return nullptr; });
+        WindowLanguagePass pass(view, world.language, world.files);
         EXPECT_TRUE(pass.FillLanguageList());
         EXPECT_EQ(world.language.LanguageFile(), c.expected);
         EXPECT_EQ(view.selected, std::vector<std::size_t>{c.selected});
@@ -163,6 +163,11 @@ TEST_F(LanguageListTest, TheCaptionPassWritesEveryTargetInItsOrder) {
         pack += key + "=t" + key + "\r\n";
     }
     world_.UsePack("English.ini", pack);
+    // The about box follows the pass through the language, as the program sets it up.
+    world_.language.ListenForCaptions([this](language::Language& language) {
+        view_.calls.emplace_back("announced");
+        about::ApplyPackCaptions(language, &about_);
+    });
     WindowLanguagePass pass = Pass();
     pass.ApplyWindowCaptions();
     const std::vector<std::string> expected = {
@@ -171,7 +176,8 @@ TEST_F(LanguageListTest, TheCaptionPassWritesEveryTargetInItsOrder) {
         "caption 8 t122",  "caption 9 t130",  "caption 10 t131", "caption 11 t132",
         "caption 12 t133", "caption 13 t134", "caption 14 t140", "caption 15 t141",
         "caption 16 t142", "caption 17 t143", "caption 18 t101", "caption 19 t103",
-        "caption 20 t104", "caption 21 t105", "caption 22 t106", "column 1 t151",
+        "caption 20 t104", "caption 21 t105", "caption 22 t106", "announced",
+        "column 1 t151",
         "column 2 t152",   "column 3 t153",   "column 4 t154",   "column 5 t155",
         "column 6 t156",
     };

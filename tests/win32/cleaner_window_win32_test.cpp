@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "app/services.h"
 #include "cleaners/cleaner_window.h"
 #include "language/language.h"
 #include "platform/win32/browser_win32.h"
@@ -22,6 +21,7 @@
 #include "platform/win32/settings_win32.h"
 #include "platform/win32/shell_win32.h"
 #include "platform/win32/text_codec_win32.h"
+#include "ui/services.h"
 
 namespace vorlane::cleaners {
 namespace {
@@ -77,7 +77,7 @@ protected:
     platform::BrowserWin32 browser_;
     platform::TextCodecWin32 codec_;
     language::Language language_{files_, ini_, clock_, settings_, &codec_};
-    app::Services services_{registry_, files_,   ini_,     shell_, processes_, settings_,
+    ui::Services services_{registry_, files_,   ini_,     shell_, processes_, settings_,
                             clock_,    session_, browser_, codec_, language_};
 };
 

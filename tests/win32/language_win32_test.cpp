@@ -129,7 +129,7 @@ TEST_F(LanguageWin32, TheShippedPacksAreListedAndTheirCaptionsRead) {
         ASSERT_EQ(files_.WriteFile(scratch_.path() + "\\Lang\\" + name, bytes), platform::kOk);
     }
     RecordingListView view;
-    startup::WindowLanguagePass pass(view, language_, files_, [] { return nullptr; });
+    startup::WindowLanguagePass pass(view, language_, files_);
     language_.SetLanguageFile("german.ini");
     ASSERT_TRUE(pass.FillLanguageList());
     std::vector<std::string> sorted = view.names;

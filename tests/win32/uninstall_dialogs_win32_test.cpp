@@ -11,20 +11,20 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/wide.h"
-#include "app/services.h"
 #include "language/language.h"
 #include "platform/geometry.h"
+#include "platform/win32/browser_win32.h"
 #include "platform/win32/clock_win32.h"
 #include "platform/win32/files_win32.h"
 #include "platform/win32/ini_win32.h"
 #include "platform/win32/processes_win32.h"
 #include "platform/win32/registry_win32.h"
-#include "platform/win32/browser_win32.h"
 #include "platform/win32/session_win32.h"
 #include "platform/win32/settings_win32.h"
 #include "platform/win32/shell_win32.h"
 #include "platform/win32/text_codec_win32.h"
+#include "platform/win32/wide.h"
+#include "ui/services.h"
 #include "uninstall/uninstall_list_window.h"
 
 namespace vorlane::uninstall {
@@ -268,7 +268,7 @@ protected:
         ASSERT_NE(programs, nullptr) << "VORLANE_PROGRAMS is not set";
         files_ = std::make_unique<FilesInFolder>(WinePath(std::string(source) + "/data"));
         language_ = std::make_unique<language::Language>(*files_, ini_, clock_, settings_, &codec_);
-        services_ = std::make_unique<app::Services>(app::Services{registry_, *files_, ini_, shell_,
+        services_ = std::make_unique<ui::Services>(ui::Services{registry_, *files_, ini_, shell_,
                                                                   processes_, settings_, clock_,
                                                                   session_, browser_, codec_,
                                                                   *language_});
@@ -311,7 +311,7 @@ protected:
     platform::TextCodecWin32 codec_;
     std::unique_ptr<FilesInFolder> files_;
     std::unique_ptr<language::Language> language_;
-    std::unique_ptr<app::Services> services_;
+    std::unique_ptr<ui::Services> services_;
     std::string name_;
     std::string display_;
     bool menuShown_ = false;

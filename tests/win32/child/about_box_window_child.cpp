@@ -11,19 +11,19 @@
 
 #include "about/about_box.h"
 #include "about/about_box_window.h"
-#include "app/services.h"
 #include "language/language.h"
+#include "platform/win32/browser_win32.h"
 #include "platform/win32/clock_win32.h"
 #include "platform/win32/dpi.h"
 #include "platform/win32/files_win32.h"
 #include "platform/win32/ini_win32.h"
 #include "platform/win32/processes_win32.h"
 #include "platform/win32/registry_win32.h"
-#include "platform/win32/browser_win32.h"
 #include "platform/win32/session_win32.h"
 #include "platform/win32/settings_win32.h"
 #include "platform/win32/shell_win32.h"
 #include "platform/win32/text_codec_win32.h"
+#include "ui/services.h"
 
 namespace vorlane::about {
 namespace {
@@ -76,7 +76,7 @@ protected:
     platform::ProcessesWin32 processes_;
     platform::SessionWin32 session_;
     platform::BrowserWin32 browser_;
-    const app::Services services_{registry_, files_,   ini_,     shell_, processes_, settings_,
+    const ui::Services services_{registry_, files_,   ini_,     shell_, processes_, settings_,
                                   clock_,    session_, browser_, codec_, language_};
 };
 

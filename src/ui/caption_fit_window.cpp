@@ -1,4 +1,4 @@
-#include "uninstall/caption_fit_window.h"
+#include "ui/caption_fit_window.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -8,7 +8,7 @@
 #include "platform/win32/window_support.h"
 #include "skin/skin_window.h"
 
-namespace vorlane::uninstall {
+namespace vorlane::ui {
 
 namespace {
 
@@ -78,4 +78,4 @@ RECT CaptionMeasure::Grown(const RECT& designed, SIZE needed) noexcept {
     return r;
 }
 
-}  // namespace vorlane::uninstall
+}  // namespace vorlane::ui

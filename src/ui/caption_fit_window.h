@@ -1,7 +1,7 @@
-// Captions that fit their controls, on the three uninstall windows: a caption is measured in
-// every font its control can be drawn in (the dialog font; its bold for a button that turns bold
-// under the mouse; the skin's "Label" or "Button" element, which SkinForm gives the control) and
-// the control is made large enough for the widest.
+// Captions that fit their controls, on every window that shows language texts: a caption is
+// measured in every font its control can be drawn in (the dialog font; its bold for a button
+// that turns bold under the mouse; the skin's "Label" or "Button" element, which SkinForm gives
+// the control) and the control is made large enough for the widest.
 #pragma once
 
 #include <windows.h>
@@ -10,7 +10,7 @@
 
 #include "platform/win32/handles.h"
 
-namespace vorlane::uninstall {
+namespace vorlane::ui {
 
 class CaptionMeasure {
 public:
@@ -36,4 +36,4 @@ private:
     win32::UniqueFont skinButtonBold_;
 };
 
-}  // namespace vorlane::uninstall
+}  // namespace vorlane::ui

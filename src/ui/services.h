@@ -15,7 +15,7 @@
 #include "platform/shell.h"
 #include "platform/text_codec.h"
 
-namespace vorlane::app {
+namespace vorlane::ui {
 
 struct Services {
     platform::Registry& registry;
@@ -31,4 +31,4 @@ struct Services {
     language::Language& language;
 };
 
-}  // namespace vorlane::app
+}  // namespace vorlane::ui
