@@ -238,7 +238,7 @@ TEST_F(AboutBoxOnWine, TheMessageComesFromTheShippedPacks) {
     const std::string source = WineFolder("VORLANE_SOURCE_DIR") + "\\data\\Lang\\";
     const std::string english = "System Information is not available on this computer.";
     const std::string german =
-        "Die Systeminformationen sind auf diesem Computer nicht verf\xFCgbar.";
+        "Die Systeminformationen sind auf diesem Computer nicht verf\xC3\xBCgbar.";
 
     // No Lang folder yet: the built-in text.
     EXPECT_EQ(SystemInfoMessage(language_, ini_), std::string(about::design::kSystemInfoMissing));

@@ -84,12 +84,12 @@ protected:
             const std::string display = std::string("Views ") + place.label;
             const std::string command = std::string("reg delete \"") + place.rootName + "\\" +
                                         kBase + name_ + "\" /f" + place.regView;
-            RegSetValueExW(key, L"DisplayName", 0, REG_SZ,
-                           reinterpret_cast<const BYTE*>(display.c_str()),
-                           static_cast<DWORD>(display.size() + 1));
-            RegSetValueExW(key, L"UninstallString", 0, REG_SZ,
-                           reinterpret_cast<const BYTE*>(command.c_str()),
-                           static_cast<DWORD>(command.size() + 1));
+            for (const auto& [value, text] :
+                 {std::pair{L"DisplayName", display}, std::pair{L"UninstallString", command}}) {
+                const std::wstring wide = vorlane::platform::Widen(text);
+                RegSetValueExW(key, value, 0, REG_SZ, reinterpret_cast<const BYTE*>(wide.c_str()),
+                               static_cast<DWORD>((wide.size() + 1) * sizeof(wchar_t)));
+            }
             RegCloseKey(key);
         }
     }
