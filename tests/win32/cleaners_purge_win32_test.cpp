@@ -283,7 +283,8 @@ TEST(CleanersPurgeWin32, TheSystemsOwnFoldersAndTheirParentsAreRefused) {
         CleanLog log;
         CleanRun run(log, {}, RunMode::kPreview);
         EXPECT_EQ(FolderPurge(files, guard).Clear(shortName, run), PurgeOutcome::kRefused);
-        EXPECT_TRUE(log.Rows().empty());
+        ASSERT_EQ(log.Rows().size(), 1u);
+        EXPECT_EQ(log.Rows()[0].rfind("[refused] ", 0), 0u) << log.Rows()[0];
     }
 }
 
