@@ -31,6 +31,7 @@
 #include "cleaners/clean_run.h"
 #include "cleaners/folder_purge.h"
 #include "platform/win32/files_win32.h"
+#include "platform/win32/wide.h"
 
 namespace {
 
@@ -173,13 +174,15 @@ bool WhereOpened(HANDLE handle, std::wstring& path) {
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-int SafeWalk(const std::string& folder) {
+// Through the Unicode calls, as the purge: an ANSI listing turns names outside the code page
+// into look-alikes, which no safe walk can act on.
+int SafeWalk(const std::wstring& folder) {
     int deleted = 0;
-    std::vector<std::string> subfolders;
+    std::vector<std::wstring> subfolders;
     std::wstring folderFinal;
     {
         const HANDLE handle =
-            CreateFileA(folder.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+            CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
                         FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
         if (handle == INVALID_HANDLE_VALUE) {
             return 0;
@@ -190,26 +193,25 @@ int SafeWalk(const std::string& folder) {
             return 0;
         }
     }
-    WIN32_FIND_DATAA data;
-    const HANDLE find = FindFirstFileA((folder + "\\*.*").c_str(), &data);
+    WIN32_FIND_DATAW data;
+    const HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
     if (find != INVALID_HANDLE_VALUE) {
         do {
-            const std::string name = data.cFileName;
+            const std::wstring name = data.cFileName;
             if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                if (name != "." && name != "..") {
-                    subfolders.push_back(folder + "\\" + name);
+                if (name != L"." && name != L"..") {
+                    subfolders.push_back(folder + L"\\" + name);
                 }
                 continue;
             }
-            const HANDLE file = CreateFileA((folder + "\\" + name).c_str(),
+            const HANDLE file = CreateFileW((folder + L"\\" + name).c_str(),
                                             DELETE | FILE_READ_ATTRIBUTES, kShareAll, nullptr,
                                             OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
             if (file == INVALID_HANDLE_VALUE) {
                 continue;
             }
             std::wstring final;
-            if (WhereOpened(file, final) &&
-                final == folderFinal + L"\\" + std::wstring(name.begin(), name.end())) {
+            if (WhereOpened(file, final) && final == folderFinal + L"\\" + name) {
                 FILE_DISPOSITION_INFO disposition{};
                 disposition.DeleteFile = TRUE;
                 if (SetFileInformationByHandle(file, FileDispositionInfo, &disposition,
@@ -218,12 +220,12 @@ int SafeWalk(const std::string& folder) {
                 }
             }
             CloseHandle(file);
-        } while (FindNextFileA(find, &data));
+        } while (FindNextFileW(find, &data));
         FindClose(find);
     }
-    for (const std::string& sub : subfolders) {
+    for (const std::wstring& sub : subfolders) {
         deleted += SafeWalk(sub);
-        RemoveDirectoryA(sub.c_str());
+        RemoveDirectoryW(sub.c_str());
     }
     return deleted;
 }
@@ -318,13 +320,15 @@ int main() {
                         }));
                     RemoveDirectoryA(trees[1].c_str());
                     break;
-                case 2:
+                case 2: {
+                    const std::wstring safeTree = vorlane::platform::Widen(trees[2]);
                     add(safeCost, measure([&] {
-                            safeDeleted += SafeWalk(trees[2]);
+                            safeDeleted += SafeWalk(safeTree);
                             return 0.0;
                         }));
                     RemoveDirectoryA(trees[2].c_str());
                     break;
+                }
                 default:
                     add(rdCost, measure([&] {
                             const double seconds = RunRd(trees[3]);

@@ -1,17 +1,34 @@
 // The folder purge on Wine's real file system: attributes, files held open, links made from the
-// Unix side, names outside the ANSI code page, paths past MAX_PATH.
+// Unix side, names outside the ANSI code page, paths past MAX_PATH, and the command line's temp
+// task. What a tree holds before and after is read with the test's own Unicode calls.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
+#include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "app/services.h"
 #include "cleaners/folder_purge.h"
+#include "cli/cli_runner.h"
+#include "language/language.h"
+#include "platform/console.h"
+#include "platform/win32/browser_win32.h"
+#include "platform/win32/clock_win32.h"
 #include "platform/win32/files_win32.h"
+#include "platform/win32/ini_win32.h"
+#include "platform/win32/processes_win32.h"
+#include "platform/win32/registry_win32.h"
+#include "platform/win32/session_win32.h"
+#include "platform/win32/settings_win32.h"
 #include "platform/win32/shell_win32.h"
+#include "platform/win32/text_codec_win32.h"
+#include "platform/win32/wide.h"
 #include "win32/scratch_folder_win32.h"
 
 namespace vorlane::cleaners {
@@ -200,7 +217,7 @@ TEST(CleanersPurgeWin32, ANameOutsideTheCodePageAndAPathPastMaxPathAreDeleted) {
     CleanLog log;
     CleanRun run(log);
     EXPECT_EQ(FolderPurge(files, PurgeGuard{}).Clear(root, run), PurgeOutcome::kDone);
-    EXPECT_EQ(Sorted(log.Rows()), Sorted({"-->" + root + "\\??.txt",
+    EXPECT_EQ(Sorted(log.Rows()), Sorted({"-->" + root + "\\\xD0\x96\xD0\xB6.txt",
                                           "-->" + deepAnsi + "\\far.txt", "-->" + nearFile}));
     EXPECT_EQ(GetFileAttributesW(foreign.c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(GetFileAttributesW((L"\\\\?\\" + wideRoot + L"\\" + std::wstring(50, L'n')).c_str()),
@@ -266,7 +283,8 @@ TEST(CleanersPurgeWin32, TheSystemsOwnFoldersAndTheirParentsAreRefused) {
         CleanLog log;
         CleanRun run(log, {}, RunMode::kPreview);
         EXPECT_EQ(FolderPurge(files, guard).Clear(shortName, run), PurgeOutcome::kRefused);
-        EXPECT_TRUE(log.Rows().empty());
+        ASSERT_EQ(log.Rows().size(), 1u);
+        EXPECT_EQ(log.Rows()[0].rfind("[refused] ", 0), 0u) << log.Rows()[0];
     }
 }
 
@@ -314,6 +332,266 @@ TEST(CleanersPurgeWin32, APreviewLeavesEveryFileAndWritesTheRowsOfTheCleanThatFo
     EXPECT_TRUE(Exists(outside.path() + "\\precious.txt"));
     EXPECT_TRUE(RunUnix("Z:\\bin\\rm " + UnixPath(fileLink)));
     EXPECT_TRUE(WaitUntil(fileLink, false));
+}
+
+// What a folder tree holds, read with the test's own Unicode calls: each path (relative to the
+// tree, UTF-8) with its attributes and, for a file, its bytes. A link to a folder is recorded
+// and not entered; a Unix link to a file shows as a file, read through to its target.
+struct Item {
+    DWORD attributes = 0;
+    std::string bytes;
+    bool operator==(const Item&) const = default;
+};
+using Snapshot = std::map<std::string, Item>;
+
+std::string Bytes(const std::wstring& path) {
+    const HANDLE file =
+        CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return "<unreadable " + std::to_string(GetLastError()) + ">";
+    }
+    std::string bytes;
+    char buffer[4096];
+    DWORD got = 0;
+    while (::ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+        bytes.append(buffer, got);
+    }
+    CloseHandle(file);
+    return bytes;
+}
+
+void SnapshotInto(const std::wstring& folder, const std::string& relative, Snapshot& out) {
+    WIN32_FIND_DATAW data;
+    const HANDLE find = FindFirstFileW((L"\\\\?\\" + folder + L"\\*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    do {
+        const std::wstring name = data.cFileName;
+        if (name == L"." || name == L"..") {
+            continue;
+        }
+        const std::string path = relative + "\\" + platform::Narrow(name);
+        Item& item = out[path];
+        item.attributes = data.dwFileAttributes;
+        const std::wstring full = folder + L"\\" + name;
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            item.bytes = Bytes(L"\\\\?\\" + full);
+        } else if (!(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+            SnapshotInto(full, path, out);
+        }
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+}
+
+Snapshot Take(const std::string& folder) {
+    Snapshot snapshot;
+    SnapshotInto(platform::Widen(folder), "", snapshot);
+    return snapshot;
+}
+
+void PutW(const std::string& path, const std::string& bytes, DWORD attributes = FILE_ATTRIBUTE_ARCHIVE) {
+    const std::wstring wide = platform::Widen(path);
+    const HANDLE file = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
+    DWORD written = 0;
+    ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+    ASSERT_TRUE(SetFileAttributesW(wide.c_str(), attributes)) << path;
+}
+
+void MakeFolder(const std::string& path) {
+    ASSERT_TRUE(CreateDirectoryW(platform::Widen(path).c_str(), nullptr)) << path;
+}
+
+// The names of the fault: two FULLWIDTH FULL STOPs, which an ANSI listing shows as "..", and
+// the same with a FULLWIDTH REVERSE SOLIDUS, shown as "\".
+const std::string kFullwidthDots = "\xEF\xBC\x8E\xEF\xBC\x8E";
+const std::string kFullwidthAcc = kFullwidthDots + "\xEF\xBC\xBC" "acc.txt";
+const std::string kCyrillicFolder = "\xD0\x96\xD1\x91\xD0\xBB\xD1\x82\xD1\x8B\xD0\xB9";  // Жёлтый
+const std::string kCyrillicFile = "\xD0\x81\xD0\xBB\xD0\xBA\xD0\xB0.txt";               // Ёлка.txt
+const std::string kCjkFolder = "\xE5\x9B\xBE\xE7\x89\x87";                              // 图片
+const std::string kCjkFile = "\xE6\x96\x87\xE4\xBB\xB6.txt";                            // 文件.txt
+
+// A profile-like tree: what lies beside the purged "Temp" folder, which the fullwidth names
+// would reach if they were taken for "..", "\" and "acc.txt".
+void PutBeside(const std::string& root) {
+    PutW(root + "\\acc.txt", "beside the folder");
+    MakeFolder(root + "\\AppData");
+    MakeFolder(root + "\\AppData\\Roaming");
+    PutW(root + "\\AppData\\Roaming\\settings.ini", "[app]\r\nkey=1\r\n");
+    PutW(root + "\\AppData\\Roaming\\locked.ini", "read-only", FILE_ATTRIBUTE_READONLY);
+}
+
+// The fullwidth, Cyrillic and CJK names inside `temp`: every one of them is removed.
+void PutForeignNames(const std::string& temp) {
+    MakeFolder(temp + "\\" + kFullwidthDots);
+    PutW(temp + "\\" + kFullwidthDots + "\\inside.txt", "inside the fullwidth folder");
+    PutW(temp + "\\" + kFullwidthAcc, "fullwidth name");
+    MakeFolder(temp + "\\" + kCyrillicFolder);
+    PutW(temp + "\\" + kCyrillicFolder + "\\" + kCyrillicFile, "cyrillic");
+    MakeFolder(temp + "\\" + kCjkFolder);
+    PutW(temp + "\\" + kCjkFolder + "\\" + kCjkFile, "cjk");
+}
+
+std::vector<std::string> ForeignNameRows(const std::string& temp) {
+    return {"-->" + temp + "\\" + kFullwidthAcc,
+            "-->" + temp + "\\" + kFullwidthDots + "\\inside.txt",
+            "-->" + temp + "\\" + kCyrillicFolder + "\\" + kCyrillicFile,
+            "-->" + temp + "\\" + kCjkFolder + "\\" + kCjkFile};
+}
+
+// The snapshot less every path under `relative` ("\Temp\x"): what must be left after a purge.
+Snapshot Without(Snapshot snapshot, const std::vector<std::string>& relatives) {
+    for (const std::string& relative : relatives) {
+        for (auto it = snapshot.begin(); it != snapshot.end();) {
+            const bool under = it->first == relative || it->first.rfind(relative + "\\", 0) == 0;
+            it = under ? snapshot.erase(it) : std::next(it);
+        }
+    }
+    return snapshot;
+}
+
+TEST(CleanersPurgeWin32, NamesFromEveryScriptAreRemovedAsThemselvesAndNothingBesideTheTreeChanges) {
+    ScratchFolder scratch("purge-names");
+    const std::string root = scratch.path();
+    PutBeside(root);
+    const std::string temp = root + "\\Temp";
+    MakeFolder(temp);
+    PutForeignNames(temp);
+    PutW(temp + "\\plain.txt", "plain");
+    PutW(temp + "\\ro.txt", "read-only inside", FILE_ATTRIBUTE_READONLY);
+    // A read-only file outside, reached from inside through a Unix link: Wine shows the link as
+    // an ordinary file, and acting on it by name would act on the target.
+    PutW(root + "\\AppData\\target.txt", "the link's target", FILE_ATTRIBUTE_READONLY);
+    const std::string fileLink = temp + "\\ro-link.txt";
+    ASSERT_TRUE(RunUnix("Z:\\bin\\ln -s " + UnixPath(root + "\\AppData\\target.txt") + " " +
+                        UnixPath(fileLink)));
+    ASSERT_TRUE(WaitUntil(fileLink, true));
+    // A file with a second hard link outside: deleting this one would free nothing.
+    PutW(root + "\\AppData\\origin.txt", "hard-linked");
+    ASSERT_TRUE(CreateHardLinkW(platform::Widen(temp + "\\hard.txt").c_str(),
+                                platform::Widen(root + "\\AppData\\origin.txt").c_str(), nullptr));
+    // A file another program holds open, letting others delete it.
+    PutW(temp + "\\held.txt", "held open");
+    const HANDLE held = CreateFileW(platform::Widen(temp + "\\held.txt").c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const Snapshot before = Take(root);
+    ASSERT_EQ(before.at("\\Temp\\ro-link.txt").bytes, "the link's target");
+    ASSERT_EQ(before.at("\\Temp\\" + kFullwidthAcc).bytes, "fullwidth name");
+
+    platform::FilesWin32 files;
+    CleanLog previewLog;
+    CleanRun preview(previewLog, {}, RunMode::kPreview);
+    EXPECT_EQ(FolderPurge(files, PurgeGuard{}).Clear(temp, preview), PurgeOutcome::kDone);
+    EXPECT_EQ(Take(root), before);
+
+    CleanLog cleanLog;
+    CleanRun clean(cleanLog);
+    EXPECT_EQ(FolderPurge(files, PurgeGuard{}).Clear(temp, clean), PurgeOutcome::kDone);
+    CloseHandle(held);
+
+    std::vector<std::string> expected = ForeignNameRows(temp);
+    expected.push_back("-->" + temp + "\\plain.txt");
+    expected.push_back("-->" + temp + "\\ro.txt");
+    EXPECT_EQ(Sorted(cleanLog.Rows()), Sorted(expected));
+    EXPECT_EQ(previewLog.Rows(), cleanLog.Rows());
+    EXPECT_EQ(preview.RemovedBytes(), clean.RemovedBytes());
+    EXPECT_EQ(Take(root),
+              Without(before, {"\\Temp\\" + kFullwidthDots, "\\Temp\\" + kFullwidthAcc,
+                               "\\Temp\\" + kCyrillicFolder, "\\Temp\\" + kCjkFolder,
+                               "\\Temp\\plain.txt", "\\Temp\\ro.txt"}));
+
+    // The scratch folder's clean-up would delete the link's target through it.
+    EXPECT_TRUE(RunUnix("Z:\\bin\\rm " + UnixPath(fileLink)));
+    EXPECT_TRUE(WaitUntil(fileLink, false));
+}
+
+// Standard output and error kept for the test to read.
+class KeptConsole : public platform::Console {
+public:
+    bool Write(std::string_view utf8) override {
+        out.append(utf8);
+        return true;
+    }
+    void WriteError(std::string_view utf8) override { err.append(utf8); }
+    std::string out;
+    std::string err;
+};
+
+// TMP and TEMP pointed at a folder for the life of the object, then put back.
+class TempPointedAt {
+public:
+    explicit TempPointedAt(const std::string& folder) {
+        for (const wchar_t* name : {L"TMP", L"TEMP"}) {
+            wchar_t value[32768];
+            const DWORD length = GetEnvironmentVariableW(name, value, 32768);
+            saved_.emplace_back(name, length == 0 ? std::wstring() : std::wstring(value, length));
+            SetEnvironmentVariableW(name, platform::Widen(folder).c_str());
+        }
+    }
+    TempPointedAt(const TempPointedAt&) = delete;
+    TempPointedAt& operator=(const TempPointedAt&) = delete;
+    ~TempPointedAt() {
+        for (const auto& [name, value] : saved_) {
+            SetEnvironmentVariableW(name.c_str(), value.empty() ? nullptr : value.c_str());
+        }
+    }
+
+private:
+    std::vector<std::pair<std::wstring, std::wstring>> saved_;
+};
+
+TEST(CleanersPurgeWin32, TheCommandLinesTempTaskEmptiesTempAndNothingOutsideIt) {
+    ScratchFolder scratch("purge-cli-temp");
+    const std::string root = scratch.path();
+    PutBeside(root);
+    const std::string temp = root + "\\Temp";
+    MakeFolder(temp);
+    PutForeignNames(temp);
+    const Snapshot before = Take(root);
+
+    platform::RegistryWin32 registry;
+    platform::FilesWin32 files;
+    platform::IniWin32 ini;
+    platform::ShellWin32 shell;
+    platform::ProcessesWin32 processes;
+    platform::SettingsWin32 settings;
+    platform::ClockWin32 clock;
+    platform::SessionWin32 session;
+    platform::BrowserWin32 browser;
+    platform::TextCodecWin32 codec;
+    language::Language language{files, ini, clock, settings, &codec};
+    const app::Services services{registry, files,   ini,     shell, processes, settings,
+                                 clock,    session, browser, codec, language};
+    KeptConsole previewConsole;
+    KeptConsole cleanConsole;
+    int previewCode = -1;
+    int cleanCode = -1;
+    {
+        TempPointedAt pointed(temp + "\\");
+        previewCode = cli::RunCommandLine({"/clean", "windows", "/tasks", "temp", "/preview"},
+                                          cli::CliPorts{services, previewConsole});
+        ASSERT_EQ(Take(root), before);
+        cleanCode = cli::RunCommandLine({"/clean", "windows", "/tasks", "temp"},
+                                        cli::CliPorts{services, cleanConsole});
+    }
+    EXPECT_EQ(previewCode, 0) << previewConsole.out << previewConsole.err;
+    EXPECT_EQ(cleanCode, 0) << cleanConsole.out << cleanConsole.err;
+    for (const std::string& row : ForeignNameRows(temp)) {
+        EXPECT_NE(cleanConsole.out.find(row.substr(3)), std::string::npos) << row;
+        EXPECT_NE(previewConsole.out.find(row.substr(3)), std::string::npos) << row;
+    }
+    EXPECT_EQ(cleanConsole.out.find(root + "\\acc.txt"), std::string::npos);
+    EXPECT_EQ(cleanConsole.out.find("AppData"), std::string::npos);
+    EXPECT_EQ(Take(root),
+              Without(before, {"\\Temp\\" + kFullwidthDots, "\\Temp\\" + kFullwidthAcc,
+                               "\\Temp\\" + kCyrillicFolder, "\\Temp\\" + kCjkFolder}));
+    EXPECT_TRUE(Take(temp).empty());
 }
 
 }  // namespace

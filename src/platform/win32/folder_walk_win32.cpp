@@ -211,7 +211,19 @@ Status WalkedFolderWin32::CheckReached(HANDLE child, const std::wstring& name,
         expected += L'\\';
     }
     expected += name;
-    return SamePath(where, expected) ? kOk : kErrorReachedThroughLink;
+    if (SamePath(where, expected)) {
+        return kOk;
+    }
+    // Measured on Wine 8: the path of a handle opened on "dot." reads "...\dot", its trailing
+    // dots dropped. A link could only pass this way by leading to a sibling in this very folder.
+    const std::size_t kept = expected.find_last_not_of(L'.');
+    if (kept != std::wstring::npos && kept + 1 < expected.size() && expected[kept] != L'\\') {
+        expected.resize(kept + 1);
+        if (SamePath(where, expected)) {
+            return kOk;
+        }
+    }
+    return kErrorReachedThroughLink;
 }
 
 Status WalkedFolderWin32::List(std::vector<FolderEntry>& entries) noexcept {
@@ -424,8 +436,20 @@ Status FilesWin32::OpenWalk(std::string_view folder,
         return kErrorReachedThroughLink;
     }
     std::wstring where;
-    if (Nt().linksCanPassAsFiles && !WhereOpened(handle.get(), where)) {
-        return LastError();
+    if (Nt().linksCanPassAsFiles) {
+        // Measured on Wine 8: a handle opened on a Unix symbolic link to a folder, though asked
+        // not to follow it, carries no link flag; only the path's own attributes, asked once
+        // the folder is held, still show the link (0x410).
+        const DWORD byPath = GetFileAttributesW(wide.c_str());
+        if (byPath == INVALID_FILE_ATTRIBUTES) {
+            return LastError();
+        }
+        if (byPath & FILE_ATTRIBUTE_REPARSE_POINT) {
+            return kErrorReachedThroughLink;
+        }
+        if (!WhereOpened(handle.get(), where)) {
+            return LastError();
+        }
     }
     try {
         walked = std::make_unique<WalkedFolderWin32>(std::move(handle), std::move(where));
@@ -439,6 +463,10 @@ Status FilesWin32::LongPath(std::string_view path, std::string& longPath) noexce
     std::wstring wide;
     if (const Status status = LiteralPath(path, wide); status != kOk) {
         return status;
+    }
+    // Measured on Wine 8: GetLongPathNameW gives a missing "\\?\" path back as it is.
+    if (GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        return LastError();
     }
     try {
         std::wstring expanded(MAX_PATH, L'\0');
