@@ -6,12 +6,13 @@ set -euo pipefail
 # fonts-wine: Wine's own Tahoma and the other fonts that Windows programs ask for. Without them
 # a font with wider letters stands in and the controls' texts are cut. Tahoma has Cyrillic but
 # no Chinese, Japanese or Korean: fonts-wqy-microhei is a small font that has them, linked
-# behind Tahoma in each prefix (see wine-env.sh and start.sh).
+# behind Tahoma in each prefix (see wine-env.sh and start.sh). `locales` has the sources that
+# the Russian locale below is generated from.
 packages=(
     cmake ninja-build g++ googletest libgtest-dev
     g++-mingw-w64-x86-64 g++-mingw-w64-i686 mingw-w64-tools
     wine wine64 fonts-wine fonts-wqy-microhei xvfb xauth imagemagick x11-utils fp-utils
-    nlohmann-json3-dev
+    nlohmann-json3-dev locales
 )
 
 # Debian 12's Wine looks for fonts-wine's folder at a path it cannot open ("<data>\../fonts"),
