@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/services.h"
+#include "ui/services.h"
 #include "cleaners/folder_purge.h"
 #include "cli/cli_runner.h"
 #include "language/language.h"
@@ -566,7 +566,7 @@ TEST(CleanersPurgeWin32, TheCommandLinesTempTaskEmptiesTempAndNothingOutsideIt) 
     platform::BrowserWin32 browser;
     platform::TextCodecWin32 codec;
     language::Language language{files, ini, clock, settings, &codec};
-    const app::Services services{registry, files,   ini,     shell, processes, settings,
+    const ui::Services services{registry, files,   ini,     shell, processes, settings,
                                  clock,    session, browser, codec, language};
     KeptConsole previewConsole;
     KeptConsole cleanConsole;
