@@ -122,7 +122,7 @@ TEST(CleanersPurgeWin32, EmptiesARealTreeAndLogsExactlyTheFilesThatWent) {
     platform::FilesWin32 files;
     CleanLog log;
     CleanRun run(log);
-    EXPECT_EQ(FolderPurge(files, PurgeGuard{}).Clear(root + "\\", run), PurgeOutcome::kPartly);
+    EXPECT_EQ(FolderPurge(files, PurgeGuard{}).Clear(root + "\\", run), PurgeOutcome::kDone);
     CloseHandle(held);
 
     const std::vector<std::string> rows = log.Rows();
@@ -161,7 +161,7 @@ TEST(CleanersPurgeWin32, ALinkFromTheUnixSideIsNeverFollowed) {
     platform::FilesWin32 files;
     CleanLog log;
     CleanRun run(log);
-    EXPECT_EQ(FolderPurge(files, PurgeGuard{}).Clear(tree.path(), run), PurgeOutcome::kPartly);
+    EXPECT_EQ(FolderPurge(files, PurgeGuard{}).Clear(tree.path(), run), PurgeOutcome::kDone);
     // Wine shows the file link as an ordinary file, and deleting it would delete its target: it
     // stays, without a row, like the folder link.
     EXPECT_EQ(log.Rows(), std::vector<std::string>{"-->" + tree.path() + "\\junk.txt"});
@@ -316,14 +316,14 @@ TEST(CleanersPurgeWin32, APreviewLeavesEveryFileAndWritesTheRowsOfTheCleanThatFo
     platform::FilesWin32 files;
     CleanLog previewLog;
     CleanRun preview(previewLog, {}, RunMode::kPreview);
-    EXPECT_EQ(FolderPurge(files, PurgeGuard{}).Clear(root, preview), PurgeOutcome::kPartly);
+    EXPECT_EQ(FolderPurge(files, PurgeGuard{}).Clear(root, preview), PurgeOutcome::kDone);
     for (const auto& [path, attributes] : before) {
         EXPECT_EQ(GetFileAttributesA(path.c_str()), attributes) << path;
     }
 
     CleanLog cleanLog;
     CleanRun clean(cleanLog);
-    EXPECT_EQ(FolderPurge(files, PurgeGuard{}).Clear(root, clean), PurgeOutcome::kPartly);
+    EXPECT_EQ(FolderPurge(files, PurgeGuard{}).Clear(root, clean), PurgeOutcome::kDone);
     EXPECT_EQ(previewLog.Rows(), cleanLog.Rows());
     EXPECT_EQ(Sorted(cleanLog.Rows()),
               Sorted({"-->" + root + "\\plain.txt", "-->" + root + "\\ro.txt",
@@ -487,12 +487,12 @@ TEST(CleanersPurgeWin32, NamesFromEveryScriptAreRemovedAsThemselvesAndNothingBes
     platform::FilesWin32 files;
     CleanLog previewLog;
     CleanRun preview(previewLog, {}, RunMode::kPreview);
-    EXPECT_EQ(FolderPurge(files, PurgeGuard{}).Clear(temp, preview), PurgeOutcome::kPartly);
+    EXPECT_EQ(FolderPurge(files, PurgeGuard{}).Clear(temp, preview), PurgeOutcome::kDone);
     EXPECT_EQ(Take(root), before);
 
     CleanLog cleanLog;
     CleanRun clean(cleanLog);
-    EXPECT_EQ(FolderPurge(files, PurgeGuard{}).Clear(temp, clean), PurgeOutcome::kPartly);
+    EXPECT_EQ(FolderPurge(files, PurgeGuard{}).Clear(temp, clean), PurgeOutcome::kDone);
     CloseHandle(held);
 
     std::vector<std::string> expected = ForeignNameRows(temp);
