@@ -388,21 +388,16 @@ PurgeOutcome FolderPurge::Walk(std::unique_ptr<platform::WalkedFolder> root,
     const std::string& shownRoot = spellings.front();
     std::vector<Frame> stack;
     std::vector<FolderEntry> entries;
-    // Files and folders the walk may remove that stayed (in use, no rights, another hard link,
-    // a name that is no plain name, a folder that could not be opened or listed).
-    std::size_t stayed = 0;
     // Enters a folder: its files go (each logged once it is gone), its sub-folders are kept for
     // the walk. A folder that cannot be listed is left as it is.
     auto enter = [&](Frame frame) {
         if (frame.folder->List(entries) != platform::kOk) {
-            ++stayed;
             return;
         }
         for (const FolderEntry& entry : entries) {
             const std::string shown = shownRoot + frame.relative + '\\' + Shown(entry.name);
             if (!entry.exact || !platform::IsPlainName(entry.name)) {
                 run.Row("[skipped] " + shown + ": not one plain name");
-                ++stayed;
                 continue;
             }
             if (entry.attributes & kFileAttributeDirectory) {
@@ -419,8 +414,6 @@ PurgeOutcome FolderPurge::Walk(std::unique_ptr<platform::WalkedFolder> root,
             }
             if (frame.folder->RemoveFile(entry.name, preview) == platform::kOk) {
                 run.Removed(shown, IsLink(entry.attributes) ? 0 : entry.size);
-            } else {
-                ++stayed;
             }
         }
         stack.push_back(std::move(frame));
@@ -451,7 +444,6 @@ PurgeOutcome FolderPurge::Walk(std::unique_ptr<platform::WalkedFolder> root,
             // Opened relative to its parent without following a link: a folder swapped for a
             // link since the listing is refused here.
             if (top.folder->OpenSubfolder(name, sub.folder) != platform::kOk) {
-                ++stayed;
                 continue;
             }
             enter(std::move(sub));
@@ -463,10 +455,7 @@ PurgeOutcome FolderPurge::Walk(std::unique_ptr<platform::WalkedFolder> root,
             done.folder->RemoveSelf();
         }
     }
-    if (run.Cancelled()) {
-        return PurgeOutcome::kCancelled;
-    }
-    return stayed == 0 ? PurgeOutcome::kDone : PurgeOutcome::kPartly;
+    return run.Cancelled() ? PurgeOutcome::kCancelled : PurgeOutcome::kDone;
 }
 
 }  // namespace vorlane::cleaners

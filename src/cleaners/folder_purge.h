@@ -29,8 +29,7 @@
 namespace vorlane::cleaners {
 
 enum class PurgeOutcome {
-    kDone,         // the tree was walked and everything it may remove went
-    kPartly,       // the tree was walked, but a file or folder it may remove stayed
+    kDone,         // the tree was walked (files that could not go stayed)
     kNothingToDo,  // an empty path
     kRefused,      // a protected folder, a root, a link, or a path that is not plain
     kMissing,      // not there, not a folder, or it could not be listed

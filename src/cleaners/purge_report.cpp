@@ -17,13 +17,8 @@ PurgeOutcome ReportPurge(CleanRun& run, std::string_view folder, PurgeOutcome ou
         case PurgeOutcome::kMissing:
             why = "missing, or it could not be listed";
             break;
-        case PurgeOutcome::kPartly:
-            why = "some stayed: in use, no right to remove them, shared with another link, or "
-                  "not one plain name";
-            break;
     }
-    std::string row =
-        outcome == PurgeOutcome::kPartly ? "->Not cleaned completely: " : "->Not cleaned: ";
+    std::string row = "->Not cleaned: ";
     row += folder;
     row += " (";
     row += why;

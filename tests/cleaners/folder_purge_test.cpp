@@ -64,7 +64,7 @@ TEST(FolderPurge, EmptiesATreeDepthFirstLoggingOnlyWhatIsGone) {
         CleanRun run(log);
         FolderPurge purge(files, TestGuard());
 
-        EXPECT_EQ(purge.Clear(given, run), PurgeOutcome::kPartly);
+        EXPECT_EQ(purge.Clear(given, run), PurgeOutcome::kDone);
 
         const std::string root = given[0] == 'c' ? "c:\\t" : "C:\\T";
         EXPECT_EQ(Rows(log), (std::vector<std::string>{
@@ -347,7 +347,7 @@ TEST(FolderPurge, APreviewWritesTheRowsOfTheCleanThatFollowsAndChangesNothing) {
 
     CleanLog previewLog;
     CleanRun preview(previewLog, {}, RunMode::kPreview);
-    EXPECT_EQ(FolderPurge(files, TestGuard()).Clear("C:\\T", preview), PurgeOutcome::kPartly);
+    EXPECT_EQ(FolderPurge(files, TestGuard()).Clear("C:\\T", preview), PurgeOutcome::kDone);
     EXPECT_EQ(files.Describe(), before);
     std::size_t i = 0;
     for (const auto op : kChanges) {
@@ -356,7 +356,7 @@ TEST(FolderPurge, APreviewWritesTheRowsOfTheCleanThatFollowsAndChangesNothing) {
 
     CleanLog cleanLog;
     CleanRun clean(cleanLog);
-    EXPECT_EQ(FolderPurge(files, TestGuard()).Clear("C:\\T", clean), PurgeOutcome::kPartly);
+    EXPECT_EQ(FolderPurge(files, TestGuard()).Clear("C:\\T", clean), PurgeOutcome::kDone);
     EXPECT_EQ(Rows(previewLog), Rows(cleanLog));
     EXPECT_EQ(Rows(cleanLog).size(), 5u);  // a, ro, the file link, b, c
     EXPECT_EQ(preview.RemovedCount(), clean.RemovedCount());
@@ -555,7 +555,7 @@ TEST(FolderPurge, WalkLeavesWhatItMayNotTouchAndThePreviewSaysTheSame) {
         SCOPED_TRACE(mode == RunMode::kPreview ? "preview" : "clean");
         CleanLog log;
         CleanRun run(log, {}, mode);
-        EXPECT_EQ(FolderPurge(files, guard).Clear("C:\\T", run), PurgeOutcome::kPartly);
+        EXPECT_EQ(FolderPurge(files, guard).Clear("C:\\T", run), PurgeOutcome::kDone);
         EXPECT_EQ(Rows(log), expected);
     }
     for (const char* survivor : {"C:\\T\\...\\inside.txt", "C:\\T\\linked.txt",

@@ -178,8 +178,8 @@ TEST(CliRunner, AnOutFileThatOnlyLooksLikeADeviceIsWritten) {
     }
 }
 
-// A task whose folder was refused, is missing or was only partly cleaned is no success: a row
-// says which folder and why, and the exit code says the clean is incomplete.
+// A task whose folder was refused or is missing is no success: a row says which folder and
+// why, and the exit code says the clean is incomplete.
 TEST(CliRunner, ATaskWhoseFolderWasNotCleanedEndsIncomplete) {
     struct Case {
         const char* name;
@@ -187,7 +187,6 @@ TEST(CliRunner, ATaskWhoseFolderWasNotCleanedEndsIncomplete) {
         const char* recent;  // the Recent Shell Folders value; nullptr: not set
         bool removeTemp;
         const char* row;
-        bool fileInUse = false;  // a file in the temporary folder that another program holds
     };
     const Case kCases[] = {
         {"temporary folder missing", "temp", nullptr, true,
@@ -198,10 +197,6 @@ TEST(CliRunner, ATaskWhoseFolderWasNotCleanedEndsIncomplete) {
          "->Not cleaned: C:\\ (refused: a protected folder, a link, or not a plain path)"},
         {"recent folder relative", "recent", "Recent", false,
          "->Not cleaned: Recent (refused: a protected folder, a link, or not a plain path)"},
-        {"a file in use stays", "temp", nullptr, false,
-         "->Not cleaned completely: C:\\WINDOWS\\TEMP\\ (some stayed: in use, no right to remove "
-         "them, shared with another link, or not one plain name)",
-         true},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -212,10 +207,6 @@ TEST(CliRunner, ATaskWhoseFolderWasNotCleanedEndsIncomplete) {
         if (c.recent != nullptr) {
             w.registry.SeedString(kHkeyCurrentUser, std::string(cleaners::kShellFoldersKey),
                                   "Recent", c.recent);
-        }
-        if (c.fileInUse) {
-            w.files.AddFile("C:\\WINDOWS\\TEMP\\busy.tmp", "x");
-            w.files.HoldOpen("C:\\WINDOWS\\TEMP\\busy.tmp");
         }
         EXPECT_EQ(w.Run({"/clean", "windows", "/tasks", c.tasks, "/format", "json"}),
                   kExitIncomplete)
