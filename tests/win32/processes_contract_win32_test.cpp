@@ -9,19 +9,10 @@
 
 #include "contract/processes_contract.h"
 #include "platform/win32/processes_win32.h"
-#include "platform/win32/wide.h"
+#include "win32/own_folder_win32.h"
 
 namespace vorlane::contract {
 namespace {
-
-// The folder of this test program, with its closing backslash.
-std::string OwnFolder() {
-    wchar_t self[MAX_PATH] = {};
-    const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::string path = platform::Narrow(std::wstring_view(self, length));
-    path.erase(path.find_last_of('\\') + 1);
-    return path;
-}
 
 class Win32ProcessesWorld : public ProcessesWorld {
 public:
