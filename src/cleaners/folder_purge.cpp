@@ -13,6 +13,7 @@ using platform::kFileAttributeHidden;
 using platform::kFileAttributeReparsePoint;
 using platform::kFileAttributeSystem;
 using platform::Shell;
+using platform::Status;
 
 constexpr int kCsidlWindows = 0x0024;
 constexpr int kCsidlSystem = 0x0025;
@@ -49,6 +50,21 @@ bool HoldsOrIs(const std::string& ancestor, const std::string& path) {
         return false;
     }
     return path.size() == ancestor.size() || path[ancestor.size()] == '\\';
+}
+
+// A file the walk leaves by design, or that left by itself: held open by another program (its
+// delete refused, or only marked), sharing its data with another hard link, already gone.
+bool LeftOnPurpose(Status status) noexcept {
+    switch (status) {
+        case platform::kErrorSharingViolation:
+        case platform::kErrorDeletePending:
+        case platform::kErrorMoreThanOneLink:
+        case platform::kErrorFileNotFound:
+        case platform::kErrorPathNotFound:
+            return true;
+        default:
+            return false;
+    }
 }
 
 bool IsLink(std::uint32_t attributes) noexcept {
@@ -388,16 +404,29 @@ PurgeOutcome FolderPurge::Walk(std::unique_ptr<platform::WalkedFolder> root,
     const std::string& shownRoot = spellings.front();
     std::vector<Frame> stack;
     std::vector<FolderEntry> entries;
+    // What the walk could have removed but had to leave: a file or folder the user may not
+    // remove, reached elsewhere through a link, not one plain name, or that could not be opened
+    // or listed. What another program holds open, a file that shares its data with another hard
+    // link, and what is already gone are no shortfall: a temporary folder always holds some of
+    // the former, and the latter frees nothing.
+    bool leftBehind = false;
+    const auto note = [&](Status status) {
+        if (!LeftOnPurpose(status)) {
+            leftBehind = true;
+        }
+    };
     // Enters a folder: its files go (each logged once it is gone), its sub-folders are kept for
     // the walk. A folder that cannot be listed is left as it is.
     auto enter = [&](Frame frame) {
-        if (frame.folder->List(entries) != platform::kOk) {
+        if (const Status listed = frame.folder->List(entries); listed != platform::kOk) {
+            note(listed);
             return;
         }
         for (const FolderEntry& entry : entries) {
             const std::string shown = shownRoot + frame.relative + '\\' + Shown(entry.name);
             if (!entry.exact || !platform::IsPlainName(entry.name)) {
                 run.Row("[skipped] " + shown + ": not one plain name");
+                leftBehind = true;
                 continue;
             }
             if (entry.attributes & kFileAttributeDirectory) {
@@ -412,8 +441,11 @@ PurgeOutcome FolderPurge::Walk(std::unique_ptr<platform::WalkedFolder> root,
             if (run.Cancelled()) {
                 break;
             }
-            if (frame.folder->RemoveFile(entry.name, preview) == platform::kOk) {
+            const Status removed = frame.folder->RemoveFile(entry.name, preview);
+            if (removed == platform::kOk) {
                 run.Removed(shown, IsLink(entry.attributes) ? 0 : entry.size);
+            } else {
+                note(removed);
             }
         }
         stack.push_back(std::move(frame));
@@ -443,7 +475,9 @@ PurgeOutcome FolderPurge::Walk(std::unique_ptr<platform::WalkedFolder> root,
             }
             // Opened relative to its parent without following a link: a folder swapped for a
             // link since the listing is refused here.
-            if (top.folder->OpenSubfolder(name, sub.folder) != platform::kOk) {
+            if (const Status opened = top.folder->OpenSubfolder(name, sub.folder);
+                opened != platform::kOk) {
+                note(opened);
                 continue;
             }
             enter(std::move(sub));
@@ -455,7 +489,10 @@ PurgeOutcome FolderPurge::Walk(std::unique_ptr<platform::WalkedFolder> root,
             done.folder->RemoveSelf();
         }
     }
-    return run.Cancelled() ? PurgeOutcome::kCancelled : PurgeOutcome::kDone;
+    if (run.Cancelled()) {
+        return PurgeOutcome::kCancelled;
+    }
+    return leftBehind ? PurgeOutcome::kPartly : PurgeOutcome::kDone;
 }
 
 }  // namespace vorlane::cleaners

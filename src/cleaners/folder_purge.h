@@ -12,7 +12,9 @@
 // Inside, the walk goes by handles (platform::WalkedFolder): each listed name must be one plain
 // name, else it is skipped with a row saying so; a link to a folder is never entered nor
 // removed; a link to a file goes as a link; a file with other hard links, one held open by
-// another program, or one whose delete the platform only marked, stays and gets no row.
+// another program, or one whose delete the platform only marked, stays and gets no row. What
+// else stays (no right to remove it, reached through a link, a folder that could not be
+// opened or listed, a name that is not plain) makes the purge kPartly.
 // The walk keeps its own stack, so depth costs no call stack.
 #pragma once
 
@@ -29,7 +31,8 @@
 namespace vorlane::cleaners {
 
 enum class PurgeOutcome {
-    kDone,         // the tree was walked (files that could not go stayed)
+    kDone,         // the tree was walked; what stayed is in use, hard-linked elsewhere or gone
+    kPartly,       // the tree was walked, but something it may remove could not be removed
     kNothingToDo,  // an empty path
     kRefused,      // a protected folder, a root, a link, or a path that is not plain
     kMissing,      // not there, not a folder, or it could not be listed

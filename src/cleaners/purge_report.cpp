@@ -17,8 +17,13 @@ PurgeOutcome ReportPurge(CleanRun& run, std::string_view folder, PurgeOutcome ou
         case PurgeOutcome::kMissing:
             why = "missing, or it could not be listed";
             break;
+        case PurgeOutcome::kPartly:
+            why = "some stayed: no right to remove them, reached through a link, a folder that "
+                  "could not be opened, or not one plain name";
+            break;
     }
-    std::string row = "->Not cleaned: ";
+    std::string row =
+        outcome == PurgeOutcome::kPartly ? "->Not cleaned completely: " : "->Not cleaned: ";
     row += folder;
     row += " (";
     row += why;

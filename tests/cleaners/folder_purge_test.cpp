@@ -531,7 +531,7 @@ TEST(FolderPurge, SystemGuardNamesEveryFolderOrRefusesEveryPurge) {
 
 // What a walk leaves, each with the row it gets (or none), the same in a preview: a name that
 // is not one plain name, a file with other hard links, one the user may not delete, and the
-// program's own folder inside the tree.
+// program's own folder inside the tree. The first and the third make the purge partial.
 TEST(FolderPurge, WalkLeavesWhatItMayNotTouchAndThePreviewSaysTheSame) {
     fakes::FakeFiles files;
     files.AddFile("C:\\T\\a.txt", "12");
@@ -555,7 +555,7 @@ TEST(FolderPurge, WalkLeavesWhatItMayNotTouchAndThePreviewSaysTheSame) {
         SCOPED_TRACE(mode == RunMode::kPreview ? "preview" : "clean");
         CleanLog log;
         CleanRun run(log, {}, mode);
-        EXPECT_EQ(FolderPurge(files, guard).Clear("C:\\T", run), PurgeOutcome::kDone);
+        EXPECT_EQ(FolderPurge(files, guard).Clear("C:\\T", run), PurgeOutcome::kPartly);
         EXPECT_EQ(Rows(log), expected);
     }
     for (const char* survivor : {"C:\\T\\...\\inside.txt", "C:\\T\\linked.txt",

@@ -178,8 +178,8 @@ TEST(CliRunner, AnOutFileThatOnlyLooksLikeADeviceIsWritten) {
     }
 }
 
-// A task whose folder was refused or is missing is no success: a row says which folder and
-// why, and the exit code says the clean is incomplete.
+// A task whose folder was refused, is missing or was only partly cleaned is no success: a row
+// says which folder and why, and the exit code says the clean is incomplete.
 TEST(CliRunner, ATaskWhoseFolderWasNotCleanedEndsIncomplete) {
     struct Case {
         const char* name;
@@ -187,6 +187,7 @@ TEST(CliRunner, ATaskWhoseFolderWasNotCleanedEndsIncomplete) {
         const char* recent;  // the Recent Shell Folders value; nullptr: not set
         bool removeTemp;
         const char* row;
+        bool denied = false;  // a file in the temporary folder that the user may not remove
     };
     const Case kCases[] = {
         {"temporary folder missing", "temp", nullptr, true,
@@ -197,12 +198,21 @@ TEST(CliRunner, ATaskWhoseFolderWasNotCleanedEndsIncomplete) {
          "->Not cleaned: C:\\ (refused: a protected folder, a link, or not a plain path)"},
         {"recent folder relative", "recent", "Recent", false,
          "->Not cleaned: Recent (refused: a protected folder, a link, or not a plain path)"},
+        {"a file the user may not remove", "temp", nullptr, false,
+         "->Not cleaned completely: C:\\WINDOWS\\TEMP\\ (some stayed: no right to remove "
+         "them, reached through a link, a folder that could not be opened, or not one plain "
+         "name)",
+         true},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         World w;
         if (c.removeTemp) {
             ASSERT_EQ(w.files.RemoveFolder("C:\\WINDOWS\\TEMP"), platform::kOk);
+        }
+        if (c.denied) {
+            w.files.AddFile("C:\\WINDOWS\\TEMP\\locked.tmp", "x");
+            w.files.DenyDelete("C:\\WINDOWS\\TEMP\\locked.tmp");
         }
         if (c.recent != nullptr) {
             w.registry.SeedString(kHkeyCurrentUser, std::string(cleaners::kShellFoldersKey),
@@ -222,6 +232,26 @@ TEST(CliRunner, ATaskWhoseFolderWasNotCleanedEndsIncomplete) {
     World w;
     ASSERT_EQ(w.files.RemoveFolder("C:\\WINDOWS\\TEMP"), platform::kOk);
     EXPECT_EQ(w.Run({"/clean", "windows", "/tasks", "temp", "/preview"}), kExitIncomplete);
+}
+
+// A temporary folder always holds files that running programs have open, and files that share
+// their data with another hard link free nothing: both stay without making the clean a failure.
+TEST(CliRunner, FilesInUseOrHardLinkedElsewhereStayAndTheCleanStillSucceeds) {
+    World w;
+    w.files.AddFile("C:\\WINDOWS\\TEMP\\held.tmp", "x");
+    w.files.HoldOpen("C:\\WINDOWS\\TEMP\\held.tmp");
+    w.files.AddFile("C:\\WINDOWS\\TEMP\\linked.tmp", "x");
+    w.files.SetLinkCount("C:\\WINDOWS\\TEMP\\linked.tmp", 2);
+    w.files.AddFile("C:\\WINDOWS\\TEMP\\old.tmp", "x");
+    EXPECT_EQ(w.Run({"/clean", "windows", "/tasks", "temp", "/format", "json"}), kExitOk)
+        << w.console.err;
+    const json document = json::parse(w.console.out);
+    EXPECT_EQ(document["incomplete"], false);
+    EXPECT_EQ(document["rows"],
+              json({"->Deleting Temp Files", "-->C:\\WINDOWS\\TEMP\\old.tmp",
+                    "->Removed 1 item, 1 bytes", "->Completed<-"}));
+    EXPECT_TRUE(w.files.FileExists("C:\\WINDOWS\\TEMP\\held.tmp"));
+    EXPECT_TRUE(w.files.FileExists("C:\\WINDOWS\\TEMP\\linked.tmp"));
 }
 
 TEST(CliRunner, BadCommandLineChangesNothing) {

@@ -122,6 +122,7 @@ TEST(CleanersPurgeWin32, EmptiesARealTreeAndLogsExactlyTheFilesThatWent) {
     platform::FilesWin32 files;
     CleanLog log;
     CleanRun run(log);
+    // A file in use and the hidden or system files stay, and the tree counts as cleaned.
     EXPECT_EQ(FolderPurge(files, PurgeGuard{}).Clear(root + "\\", run), PurgeOutcome::kDone);
     CloseHandle(held);
 
@@ -161,9 +162,9 @@ TEST(CleanersPurgeWin32, ALinkFromTheUnixSideIsNeverFollowed) {
     platform::FilesWin32 files;
     CleanLog log;
     CleanRun run(log);
-    EXPECT_EQ(FolderPurge(files, PurgeGuard{}).Clear(tree.path(), run), PurgeOutcome::kDone);
     // Wine shows the file link as an ordinary file, and deleting it would delete its target: it
-    // stays, without a row, like the folder link.
+    // stays, without a row, like the folder link, and the folder is only partly cleaned.
+    EXPECT_EQ(FolderPurge(files, PurgeGuard{}).Clear(tree.path(), run), PurgeOutcome::kPartly);
     EXPECT_EQ(log.Rows(), std::vector<std::string>{"-->" + tree.path() + "\\junk.txt"});
     EXPECT_TRUE(Exists(outside.path() + "\\precious.txt"));
     EXPECT_TRUE(Exists(fileLink));
@@ -316,14 +317,15 @@ TEST(CleanersPurgeWin32, APreviewLeavesEveryFileAndWritesTheRowsOfTheCleanThatFo
     platform::FilesWin32 files;
     CleanLog previewLog;
     CleanRun preview(previewLog, {}, RunMode::kPreview);
-    EXPECT_EQ(FolderPurge(files, PurgeGuard{}).Clear(root, preview), PurgeOutcome::kDone);
+    // The Unix link to a file outside stays: the folder is only partly cleaned, in both runs.
+    EXPECT_EQ(FolderPurge(files, PurgeGuard{}).Clear(root, preview), PurgeOutcome::kPartly);
     for (const auto& [path, attributes] : before) {
         EXPECT_EQ(GetFileAttributesA(path.c_str()), attributes) << path;
     }
 
     CleanLog cleanLog;
     CleanRun clean(cleanLog);
-    EXPECT_EQ(FolderPurge(files, PurgeGuard{}).Clear(root, clean), PurgeOutcome::kDone);
+    EXPECT_EQ(FolderPurge(files, PurgeGuard{}).Clear(root, clean), PurgeOutcome::kPartly);
     EXPECT_EQ(previewLog.Rows(), cleanLog.Rows());
     EXPECT_EQ(Sorted(cleanLog.Rows()),
               Sorted({"-->" + root + "\\plain.txt", "-->" + root + "\\ro.txt",
@@ -487,12 +489,14 @@ TEST(CleanersPurgeWin32, NamesFromEveryScriptAreRemovedAsThemselvesAndNothingBes
     platform::FilesWin32 files;
     CleanLog previewLog;
     CleanRun preview(previewLog, {}, RunMode::kPreview);
-    EXPECT_EQ(FolderPurge(files, PurgeGuard{}).Clear(temp, preview), PurgeOutcome::kDone);
+    // The held file and the hard link stay by design; the Unix link stays as a refusal, which
+    // makes the folder only partly cleaned.
+    EXPECT_EQ(FolderPurge(files, PurgeGuard{}).Clear(temp, preview), PurgeOutcome::kPartly);
     EXPECT_EQ(Take(root), before);
 
     CleanLog cleanLog;
     CleanRun clean(cleanLog);
-    EXPECT_EQ(FolderPurge(files, PurgeGuard{}).Clear(temp, clean), PurgeOutcome::kDone);
+    EXPECT_EQ(FolderPurge(files, PurgeGuard{}).Clear(temp, clean), PurgeOutcome::kPartly);
     CloseHandle(held);
 
     std::vector<std::string> expected = ForeignNameRows(temp);
