@@ -2,6 +2,9 @@
 // and the records of other windows and other users are kept.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "fakes/fake_lock.h"
 #include "startup/apply_engine.h"
 #include "startup/record_files.h"
@@ -184,6 +187,90 @@ TEST_F(RecordRoundTrip, AShortcutComesBackByteForByteEvenWhenItsTargetCannotBeRe
     reopened.Mark("Tool", "Enabled");
     ASSERT_TRUE(reopened.Apply().ok());
     EXPECT_EQ(world_.files.Contents(std::string(kUserStartup) + "\\Tool.lnk"), link);
+}
+
+// Another program changes the entry after the list was scanned: the record holds what really
+// left the source, and putting it back restores that, with the companion or from the record alone.
+TEST_F(RecordRoundTrip, AnEntryChangedSinceTheScanIsRecordedAndPutBackAsItWasTakenOut) {
+    constexpr char kCompanion[] = "C:\\Users\\me\\AppData\\Roaming\\Vorlane\\SaveProf.kept";
+    const std::string changed("%ProgramFiles%\\Tool\\new.exe /q\0", 31);
+    for (const bool withCompanion : {true, false}) {
+        SCOPED_TRACE(withCompanion ? "with the companion" : "from the record alone");
+        world_.SeedRun(kHkeyCurrentUser, "Tool", "C:\\Tool\\old.exe");
+        world_.SeedShortcut(kUserStartup, "Link.lnk", "C:\\Link\\old.exe");
+        Window window(world_, locks_);
+        window.Scan();
+        ASSERT_EQ(window.Row("Tool")->item.Location, "C:\\Tool\\old.exe");
+        world_.registry.SeedValue(kHkeyCurrentUser, kRunPath, "Tool", platform::kRegExpandSz,
+                                  changed);
+        world_.SeedShortcut(kUserStartup, "Link.lnk", "C:\\Link\\new.exe");
+        const std::string linkBytes =
+            *world_.files.Contents(std::string(kUserStartup) + "\\Link.lnk");
+        window.Mark("Tool", "Disabled");
+        window.Mark("Link", "Disabled");
+        ASSERT_TRUE(window.Apply().ok());
+        EXPECT_EQ(world_.files.Contents(kUserRecords),
+                  "Tool\r\nDisabled\r\nRegistry(User Run)\r\nCurrent User\r\n"
+                  "Current User logs On\r\n%ProgramFiles%\\Tool\\new.exe /q\r\n"
+                  "Link\r\nDisabled\r\nStartUp (Current User)\r\nCurrent User\r\n"
+                  "Current User Logs On\r\nC:\\Link\\new.exe\r\n");
+        EXPECT_EQ(window.Row("Tool")->item.Location, "%ProgramFiles%\\Tool\\new.exe /q");
+
+        if (!withCompanion) {
+            world_.files.RemoveFile(kCompanion);
+        }
+        Window reopened(world_, locks_);
+        reopened.Scan();
+        reopened.Mark("Tool", "Enabled");
+        reopened.Mark("Link", "Enabled");
+        ASSERT_TRUE(reopened.Apply().ok());
+        if (withCompanion) {
+            EXPECT_EQ(ReadValue(world_.registry, kHkeyCurrentUser, "Tool"),
+                      (Value{platform::kRegExpandSz, changed}));
+            EXPECT_EQ(world_.files.Contents(std::string(kUserStartup) + "\\Link.lnk"), linkBytes);
+        } else {
+            EXPECT_EQ(ReadValue(world_.registry, kHkeyCurrentUser, "Tool"),
+                      (Value{platform::kRegSz, changed}));
+            EXPECT_EQ(world_.Shortcut(kUserStartup, "Link.lnk"), "C:\\Link\\new.exe");
+        }
+        EXPECT_FALSE(world_.files.Contents(kUserRecords));
+    }
+}
+
+// A lock another program holds a while as this apply writes its record file: the program
+// changes the entry meanwhile, just after it was read.
+class SlowLock final : public platform::NamedLock {
+public:
+    SlowLock(fakes::FakeNamedLock::Table& locks, std::function<void()> meanwhile)
+        : inner_(locks), meanwhile_(std::move(meanwhile)) {}
+    platform::Status Acquire(std::string_view name, std::uint32_t timeoutMs) noexcept override {
+        if (meanwhile_) {
+            std::exchange(meanwhile_, nullptr)();
+        }
+        return inner_.Acquire(name, timeoutMs);
+    }
+    void Release(std::string_view name) noexcept override { inner_.Release(name); }
+
+private:
+    fakes::FakeNamedLock inner_;
+    std::function<void()> meanwhile_;
+};
+
+TEST_F(RecordRoundTrip, AnEntryChangedWhileItsRecordIsWrittenStaysAsItNowIs) {
+    world_.SeedRun(kHkeyCurrentUser, "Tool", "C:\\Tool\\old.exe");
+    Window window(world_, locks_);
+    window.Scan();
+    window.Mark("Tool", "Disabled");
+    SlowLock lock(locks_, [&] { world_.SeedRun(kHkeyCurrentUser, "Tool", "C:\\Tool\\new.exe"); });
+    StartupPorts ports = window.Ports();
+    ports.lock = &lock;
+    const ApplyReport report =
+        ApplyEngine(ports, window.list, window.snapshot, window.profile).ApplyNow();
+    ASSERT_EQ(report.failures.size(), 1u);
+    EXPECT_EQ(report.failures[0].result.problem, Problem::kChanged);
+    EXPECT_EQ(world_.RunValue(kHkeyCurrentUser, "Tool"), "C:\\Tool\\new.exe");
+    EXPECT_EQ(window.Row("Tool")->item.Status, "Enabled");
+    EXPECT_FALSE(world_.files.Contents(kUserRecords));
 }
 
 TEST_F(RecordRoundTrip, RecordsFilesOfEarlierVersionsStillComeBack) {
