@@ -241,6 +241,11 @@ std::string RecordLoadFrom(std::string_view loadFrom, platform::RegView ownView)
     return std::string(loadFrom);
 }
 
+std::string StoredRecordLoadFrom(std::string_view loadFrom, platform::RegView ownView) {
+    return RecordLoadFrom(loadFrom, ownView == platform::RegView::kOnly ? ownView
+                                                                        : platform::RegView::k32);
+}
+
 bool IsSafeTaskName(std::string_view name) noexcept {
     if (name.empty() || name == "." || name == "..") {
         return false;

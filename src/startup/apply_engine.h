@@ -61,6 +61,13 @@ std::string PlaceOf(std::string_view loadFrom, const SourceLabels& labels,
 // build reads it. Other labels stay as they are.
 std::string RecordLoadFrom(std::string_view loadFrom, platform::RegView ownView);
 
+// The label a record read from a record file stands for. A machine label that names no view
+// ("Registry(Machine Run)") was written by a program that named none: on 64-bit Windows that was
+// the 32-bit program, or the 64-bit one before its records named their view, so such a record
+// names the 32-bit view whichever build reads it. With one view (32-bit Windows) it stays as it
+// is. Other labels stay as they are.
+std::string StoredRecordLoadFrom(std::string_view loadFrom, platform::RegView ownView);
+
 // True when `name` can stand in "<Startup folder>\<name>.lnk" and name a file in that folder:
 // not empty, not "." or "..", no path separator, no drive, no character Windows forbids in file
 // names (<>:"/\|?* and control characters), and no device name (CON, PRN, AUX, NUL, COM1 to

@@ -2,6 +2,7 @@
 // and the records of other windows and other users are kept.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -449,6 +450,79 @@ TEST_F(RecordRoundTrip, ARecordGoesBackIntoTheViewItCameFromWhicheverBuildReadsI
     ASSERT_TRUE(sixtyFour.Apply().ok());
     EXPECT_EQ(world_.RunValue(kHkeyLocalMachine, "Old32", kWow), "old32.exe");
     EXPECT_FALSE(world_.RunValue(kHkeyLocalMachine, "Old32"));
+}
+
+// A record of SaveProf.pro without a view in its label was written by a program that named none:
+// on 64-bit Windows it goes back into the 32-bit view, whichever build puts it back; with one
+// view, into that one. A label that names a view is followed as it is.
+TEST_F(RecordRoundTrip, ARecordWithoutAViewGoesBackByOneRuleWhicheverBuildReadsIt) {
+    constexpr char kRun64[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+    constexpr char kRun32[] = "Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Run";
+    constexpr char kOnce32[] =
+        "Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
+    using platform::RegView;
+    struct Case {
+        const char* name;
+        RegView reader;  // the view of the build that reads the record and puts the entry back
+        const char* label;
+        const char* listedAs;
+        const char* goesTo;
+        const char* notTo;
+    };
+    const Case kCases[] = {
+        {"64-bit build, no view", RegView::k64, "Registry(Machine Run)",
+         "Registry(Machine Run 32-bit)", kRun32, kRun64},
+        {"32-bit build on 64-bit Windows, no view", RegView::k32, "Registry(Machine Run)",
+         "Registry(Machine Run 32-bit)", kRun32, kRun64},
+        {"64-bit build, RunOnce without a view", RegView::k64, "Registry(Machine RunOnce)",
+         "Registry(Machine RunOnce 32-bit)", kOnce32, kRunOncePath},
+        {"64-bit build, another language's word", RegView::k64, "Registrierung(Machine Run)",
+         "Registrierung(Machine Run 32-bit)", kRun32, kRun64},
+        {"32-bit Windows: its one view", RegView::kOnly, "Registry(Machine Run)",
+         "Registry(Machine Run)", kRun64, kRun32},
+        {"32-bit build, 64-bit view named", RegView::k32, "Registry(Machine Run 64-bit)",
+         "Registry(Machine Run 64-bit)", kRun64, kRun32},
+        {"64-bit build, 32-bit view named", RegView::k64, "Registry(Machine Run 32-bit)",
+         "Registry(Machine Run 32-bit)", kRun32, kRun64},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        World world;
+        world.registry.SetOwnView(c.reader);
+        world.files.AddFile(kRecordFile, std::string("Old\r\nDisabled\r\n") + c.label +
+                                             "\r\nAll Users\r\nAny User Logs On\r\nold.exe\r\n");
+        Window window(world, locks_);
+        window.Scan();
+        ASSERT_NE(window.Row("Old"), nullptr);
+        EXPECT_EQ(window.Row("Old")->item.LoadFrom, c.listedAs);
+        window.Mark("Old", "Enabled");
+        ASSERT_TRUE(window.Apply().ok());
+        EXPECT_EQ(world.RunValue(kHkeyLocalMachine, "Old", c.goesTo), "old.exe");
+        EXPECT_FALSE(world.RunValue(kHkeyLocalMachine, "Old", c.notTo));
+        EXPECT_FALSE(world.files.Contents(kRecordFile));
+    }
+}
+
+// The record of an earlier version and one that names the 32-bit view stand for one entry, for
+// either build: listed once, and both go when it is put back.
+TEST_F(RecordRoundTrip, ARecordWithoutAViewAndItsNamedTwinAreOneEntry) {
+    for (const platform::RegView reader : {platform::RegView::k64, platform::RegView::k32}) {
+        SCOPED_TRACE(reader == platform::RegView::k64 ? "64-bit build" : "32-bit build");
+        World world;
+        world.registry.SetOwnView(reader);
+        world.files.AddFile(kRecordFile,
+                            "Old\r\nDisabled\r\nRegistry(Machine Run)\r\nAll Users\r\n"
+                            "Any User Logs On\r\nold.exe\r\n"
+                            "Old\r\nDisabled\r\nRegistry(Machine Run 32-bit)\r\nAll Users\r\n"
+                            "Any User Logs On\r\nold.exe\r\n");
+        Window window(world, locks_);
+        window.Scan();
+        const std::vector<std::string> names = TaskNames(window.list);
+        EXPECT_EQ(std::count(names.begin(), names.end(), "Old"), 1);
+        window.Mark("Old", "Enabled");
+        ASSERT_TRUE(window.Apply().ok());
+        EXPECT_FALSE(world.files.Contents(kRecordFile));
+    }
 }
 
 TEST(CompanionFile, ReadsWhatItWritesAndRefusesAnythingElse) {
