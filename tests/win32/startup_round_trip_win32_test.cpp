@@ -659,8 +659,8 @@ TEST_F(StartupRoundTrip, AUsersRecordIsNoneOfAnotherUsers) {
     EXPECT_EQ(FileBytes(recordA), "(no file)");
 }
 
-// A Windows folder that this user cannot write: its path goes through a plain file, which fails
-// under Wine as running as root does not let a read-only folder fail.
+// A Windows folder that this user cannot write: its path goes through a plain file. (A read-only
+// folder would not do: Wine runs as root here and writes into it all the same.)
 class UnwritableWindowsFolder final : public platform::FilesWin32 {
 public:
     explicit UnwritableWindowsFolder(std::string folder) : folder_(std::move(folder)) {}
