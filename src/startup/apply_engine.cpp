@@ -126,7 +126,17 @@ struct Step {
     bool hasEntry = false;
     std::string last;  // the entry's last applied status
     SourceResult refusal;
+    // What a disabled entry was as its record was written; only that is taken out.
+    std::optional<CapturedEntry> captured;
 };
+
+// The row's entry as its record is to hold it: with what really leaves the source.
+StartupItem AsTakenOut(StartupItem item, const std::optional<CapturedEntry>& captured) {
+    if (captured && captured->location) {
+        item.Location = *captured->location;
+    }
+    return item;
+}
 
 }  // namespace
 
@@ -231,6 +241,11 @@ std::string RecordLoadFrom(std::string_view loadFrom, platform::RegView ownView)
     return std::string(loadFrom);
 }
 
+std::string StoredRecordLoadFrom(std::string_view loadFrom, platform::RegView ownView) {
+    return RecordLoadFrom(loadFrom, ownView == platform::RegView::kOnly ? ownView
+                                                                        : platform::RegView::k32);
+}
+
 bool IsSafeTaskName(std::string_view name) noexcept {
     if (name.empty() || name == "." || name == "..") {
         return false;
@@ -294,42 +309,58 @@ SourceResult ApplyEngine::Check(const StartupRow& row, bool takingOut) {
     return {};
 }
 
-SourceResult ApplyEngine::Capture(const StartupItem& item, KeptEntry& entry, bool& kept) {
+SourceResult ApplyEngine::Capture(const StartupItem& item, CapturedEntry& captured) {
     startup::LoadSourceLabels(ports_.language, labels_);
-    kept = false;
     const Source source = FindSource(item.LoadFrom, labels_);
-    KeptEntry read;
-    read.place = PlaceOf(item.LoadFrom, labels_, ports_.registry.OwnView());
-    read.name = item.TaskName;
+    CapturedEntry read;
+    read.entry.place = PlaceOf(item.LoadFrom, labels_, ports_.registry.OwnView());
+    read.entry.name = item.TaskName;
     if (const auto place = RegistryPlaceOf(source)) {
         Reg1 reg1(ports_.registry);
         PlaceReg1(reg1, *place, item.TaskName);
-        const Status status = reg1.ReadRaw(read.type, read.bytes);
+        const Status status = reg1.ReadRaw(read.entry.type, read.entry.bytes);
         if (status == platform::kErrorFileNotFound) {
-            return {};  // already gone: nothing to take out, nothing to keep
-        }
-        if (status != kOk) {
-            return Refused(Problem::kNotKept, status);
-        }
-    } else if (IsStartupFolder(source)) {
-        const std::string folder = StartupFolder(source);
-        if (folder.empty()) {
-            return Refused(Problem::kNoFolder);
-        }
-        read.link = true;
-        const Status status = ports_.files.ReadFile(folder + "\\" + item.TaskName + ".lnk",
-                                                    read.bytes);
-        if (status == platform::kErrorFileNotFound || status == platform::kErrorPathNotFound) {
+            captured = CapturedEntry{};  // already gone: nothing to take out, nothing to keep
             return {};
         }
         if (status != kOk) {
             return Refused(Problem::kNotKept, status);
         }
-    } else {
-        return {};
+        read.kept = true;
+        read.location = ValueText(read.entry.type, read.entry.bytes);
+    } else if (IsStartupFolder(source)) {
+        const std::string folder = StartupFolder(source);
+        if (folder.empty()) {
+            return Refused(Problem::kNoFolder);
+        }
+        const std::string path = folder + "\\" + item.TaskName + ".lnk";
+        read.entry.link = true;
+        const Status status = ports_.files.ReadFile(path, read.entry.bytes);
+        if (status == platform::kErrorFileNotFound || status == platform::kErrorPathNotFound) {
+            captured = CapturedEntry{};
+            return {};
+        }
+        if (status != kOk) {
+            return Refused(Problem::kNotKept, status);
+        }
+        read.kept = true;
+        // As the scan reads it: a link whose target the shell cannot give has none.
+        std::string target;
+        read.location = ports_.shell.ReadShortcutTarget(path, target) == kOk ? target : "";
+    } else if (IsWinIni(source)) {
+        const std::string file = WinIniPath(ports_.files);
+        if (file.empty()) {
+            return Refused(Problem::kNoFolder);
+        }
+        std::string line = ReadIniText(ports_.ini, kWinIniSection,
+                                       source == Source::kWinIniLoad ? kWinIniLoadKey
+                                                                     : kWinIniRunKey,
+                                       file);
+        if (!line.empty()) {
+            read.location = std::move(line);
+        }
     }
-    entry = std::move(read);
-    kept = true;
+    captured = std::move(read);
     return {};
 }
 
@@ -499,6 +530,23 @@ Status ApplyEngine::SaveDisabledItems() {
     }
 }
 
+SourceResult ApplyEngine::TakeOut(const StartupItem& item,
+                                  const std::optional<CapturedEntry>& captured) {
+    if (captured && captured->kept) {
+        // The record holds what was read as the apply began; the lock it waited for may have
+        // given another program time to change the entry. Something else now stays.
+        CapturedEntry now;
+        const SourceResult read = Capture(item, now);
+        if (!read.ok()) {
+            return read;
+        }
+        if (now.kept && now != *captured) {
+            return Refused(Problem::kChanged);
+        }
+    }
+    return DisableItem(item);
+}
+
 ApplyReport ApplyEngine::ApplyNow() {
     ApplyReport report;
     report.recordPath = RecordFilePath(ports_.files);
@@ -544,19 +592,23 @@ ApplyReport ApplyEngine::ApplyNow() {
         if (step.action == Action::kTakeOut || step.action == Action::kPutBack) {
             step.refusal = Check(list_.Row(r), step.action == Action::kTakeOut);
             const bool recorded = step.action == Action::kTakeOut && item.Status == texts.disabled;
-            if (step.refusal.ok() && recorded && !FitsRecordForm(item)) {
+            // The source may have changed since the scan: the record is of what is there now.
+            CapturedEntry captured;
+            if (step.refusal.ok() && recorded) {
+                step.refusal = Capture(item, captured);
+            }
+            const StartupItem record = AsTakenOut(item, captured);
+            if (step.refusal.ok() && recorded && !FitsRecordForm(record)) {
                 step.refusal = Refused(Problem::kNoRecordForm);
             }
-            if (step.refusal.ok() && recorded && !FitsCodePage(ports_.codec, item)) {
+            if (step.refusal.ok() && recorded && !FitsCodePage(ports_.codec, record)) {
                 step.refusal = Refused(Problem::kNotInCodePage);
             }
             if (step.refusal.ok() && recorded) {
-                KeptEntry keptEntry;
-                bool kept = false;
-                step.refusal = Capture(item, keptEntry, kept);
-                if (kept) {
-                    captured_.push_back(std::move(keptEntry));
+                if (captured.kept) {
+                    captured_.push_back(captured.entry);
                 }
+                step.captured = std::move(captured);
             }
         }
     }
@@ -571,7 +623,8 @@ ApplyReport ApplyEngine::ApplyNow() {
         std::vector<StartupItem> records;
         for (std::size_t r = 0; r < list_.Count(); ++r) {
             const Step& step = steps[r];
-            StartupItem item = list_.Row(r).item;
+            StartupItem item = step.refusal.ok() ? AsTakenOut(list_.Row(r).item, step.captured)
+                                                 : list_.Row(r).item;
             if (!step.refusal.ok() || step.action == Action::kPutBack) {
                 item.Status = keptStatus(step);
             }
@@ -603,7 +656,7 @@ ApplyReport ApplyEngine::ApplyNow() {
         SourceResult result = step.refusal;
         if (result.ok()) {
             if (step.action == Action::kTakeOut) {
-                result = DisableItem(row.item);
+                result = TakeOut(row.item, step.captured);
             } else if (step.action == Action::kPutBack) {
                 result = RestoreItem(row.item);
             }
@@ -614,8 +667,12 @@ ApplyReport ApplyEngine::ApplyNow() {
             row.item.Status = keptStatus(step);
             continue;
         }
+        if (step.action == Action::kTakeOut) {
+            row.item = AsTakenOut(std::move(row.item), step.captured);
+        }
         if (step.hasEntry) {
             snapshot_.Item(row.entry).Status = row.item.Status;
+            snapshot_.Item(row.entry).Location = row.item.Location;
         } else {
             row.entry = snapshot_.Grow(row.item, row.file);
         }

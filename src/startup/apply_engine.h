@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,6 +61,13 @@ std::string PlaceOf(std::string_view loadFrom, const SourceLabels& labels,
 // build reads it. Other labels stay as they are.
 std::string RecordLoadFrom(std::string_view loadFrom, platform::RegView ownView);
 
+// The label a record read from a record file stands for. A machine label that names no view
+// ("Registry(Machine Run)") was written by a program that named none: on 64-bit Windows that was
+// the 32-bit program, or the 64-bit one before its records named their view, so such a record
+// names the 32-bit view whichever build reads it. With one view (32-bit Windows) it stays as it
+// is. Other labels stay as they are.
+std::string StoredRecordLoadFrom(std::string_view loadFrom, platform::RegView ownView);
+
 // True when `name` can stand in "<Startup folder>\<name>.lnk" and name a file in that folder:
 // not empty, not "." or "..", no path separator, no drive, no character Windows forbids in file
 // names (<>:"/\|?* and control characters), and no device name (CON, PRN, AUX, NUL, COM1 to
@@ -77,12 +85,26 @@ enum class Problem {
     kNoRecordForm,   // a field holds a line break, so it cannot be recorded as it is
     kNotInCodePage,  // a field holds a character the record file's code page cannot write
     kNotKept,        // what the entry is could not be read, so it could not come back as it was
+    kChanged,        // it changed after it was read and recorded, so what is there now stays
 };
 
 struct SourceResult {
     Problem problem = Problem::kNone;
     platform::Status status = platform::kOk;
     bool ok() const noexcept { return problem == Problem::kNone; }
+};
+
+// What an entry is as it is about to be taken out, read from its source.
+struct CapturedEntry {
+    // What SaveProf.pro cannot hold of it (its type and raw data, the shortcut file's bytes);
+    // nothing for a win.ini line or an entry that is already gone.
+    bool kept = false;
+    KeptEntry entry;
+    // The Location its record holds, as the scan would read it now: the value's data as text,
+    // the shortcut's target, the win.ini line. Unset when the entry is already gone.
+    std::optional<std::string> location;
+
+    bool operator==(const CapturedEntry&) const = default;
 };
 
 struct EntryFailure {
@@ -124,9 +146,11 @@ public:
     ApplyReport ApplyNow();
     // Takes one entry out of its source. An entry that is already gone counts as taken out.
     SourceResult DisableItem(const StartupItem& item);
-    // What a registry value or shortcut is, read before it is taken out: its type and raw data,
-    // or the shortcut file's bytes. Nothing to keep (kept false) for a win.ini line.
-    SourceResult Capture(const StartupItem& item, KeptEntry& entry, bool& kept);
+    // What an entry is, read before it is taken out: a value's type and raw data or a shortcut
+    // file's bytes, and the Location its record is to hold. The record describes what really
+    // leaves the source, which may have changed since the list was scanned. On failure
+    // `captured` is untouched.
+    SourceResult Capture(const StartupItem& item, CapturedEntry& captured);
     // Puts one entry back into its source: exactly as it was taken out when the companion
     // keeps it, else from its Location (a string value, a shortcut to that target).
     SourceResult RestoreItem(const StartupItem& item);
@@ -144,6 +168,8 @@ private:
     // Refusals that are known before anything is touched.
     SourceResult Check(const StartupRow& row, bool takingOut);
     std::string StartupFolder(Source source);
+    // DisableItem, for an entry whose record holds `captured`: only that leaves the source.
+    SourceResult TakeOut(const StartupItem& item, const std::optional<CapturedEntry>& captured);
     platform::Status WriteRecords(const std::vector<StartupItem>& records);
     // The records this window knew of before the write: the snapshot's disabled entries.
     std::vector<StartupItem> KnownRecords(const StatusTexts& texts) const;

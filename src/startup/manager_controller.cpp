@@ -92,6 +92,8 @@ std::string DescribeProblem(const SourceResult& result) {
         case Problem::kNotInCodePage:
             return "its name or command holds a character that the list of disabled entries "
                    "(SaveProf.pro, in this system's code page) cannot hold, so it was left in place";
+        case Problem::kChanged:
+            return "it changed while the changes were being applied, so it was left as it now is";
         case Problem::kNotKept:
             return "it could not be read to be kept exactly (" + DescribeStatus(result.status) +
                    "), so it was left in place";

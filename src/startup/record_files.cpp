@@ -250,6 +250,14 @@ std::string CompanionPathOf(std::string_view recordPath) {
     return std::string(folder) + std::string(kCompanionFileName);
 }
 
+std::vector<StartupItem> RecordStore::Decode(std::string_view bytes) const {
+    std::vector<StartupItem> items = DecodeRecords(ports_.codec, bytes);
+    for (StartupItem& item : items) {
+        item.LoadFrom = StoredRecordLoadFrom(item.LoadFrom, ports_.registry.OwnView());
+    }
+    return items;
+}
+
 RecordStore::RecordStore(const StartupPorts& ports) : ports_(ports) {
     LoadSourceLabels(ports_.language, labels_);
     paths_ = FindRecordPaths(ports_.files, ports_.shell);
@@ -276,7 +284,7 @@ Status RecordStore::Read(std::vector<StartupItem>& records) {
             result = status;
             continue;
         }
-        for (StartupItem& item : DecodeRecords(ports_.codec, bytes)) {
+        for (StartupItem& item : Decode(bytes)) {
             if (seen.insert(Identity(item)).second) {
                 records.push_back(std::move(item));
             }
@@ -331,7 +339,7 @@ Status RecordStore::Write(std::span<const StartupItem> ours, std::span<const Sta
             if (!file.presentKept.empty() && !ParseCompanion(file.presentKept, file.entries)) {
                 return kErrorInvalidData;
             }
-            file.records = DecodeRecords(ports_.codec, file.present);
+            file.records = Decode(file.present);
             files.push_back(std::move(file));
         }
         // Per-user records go to the user's file; without one, to the machine's as before.

@@ -84,6 +84,8 @@ public:
     const RecordPaths& paths() const noexcept { return paths_; }
 
 private:
+    // A file's records, each label as it stands for its entry (StoredRecordLoadFrom).
+    std::vector<StartupItem> Decode(std::string_view bytes) const;
     bool IsPerUser(const StartupItem& item) const;
     std::string Identity(const StartupItem& item) const;
 

@@ -28,6 +28,10 @@ std::string UpToNul(std::string_view data) {
 
 }  // namespace
 
+std::string ValueText(std::uint32_t type, std::string_view bytes) {
+    return IsStringType(type) ? UpToNul(bytes) : std::string();
+}
+
 RegKey OpenRegKey(platform::Registry& registry, platform::RegHandle root, std::string_view path,
                   std::uint32_t view) {
     RegKey key;
@@ -129,7 +133,7 @@ std::string Reg1::ReadValue() {
             return {};
         }
         data.resize(length);
-        return UpToNul(data);
+        return ValueText(type, data);
     }
     return {};
 }

@@ -48,6 +48,10 @@ platform::Status ClearIniText(platform::Ini& ini, std::string_view section, std:
 platform::Status WriteIniText(platform::Ini& ini, std::string_view section, std::string_view key,
                               std::string_view file, std::string_view text);
 
+// A value's data as the list shows it: a string value (REG_SZ, REG_EXPAND_SZ, unexpanded) up to
+// its first NUL; the empty text for data of other types. `bytes` as the registry port gives them.
+std::string ValueText(std::uint32_t type, std::string_view bytes);
+
 // One registry value at a time, addressed as the program sets it up: root, key path, value name
 // and (for a write) value data, then one of the three operations.
 class Reg1 {

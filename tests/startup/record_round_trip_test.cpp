@@ -2,6 +2,10 @@
 // and the records of other windows and other users are kept.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <utility>
+
 #include "fakes/fake_lock.h"
 #include "startup/apply_engine.h"
 #include "startup/record_files.h"
@@ -186,6 +190,90 @@ TEST_F(RecordRoundTrip, AShortcutComesBackByteForByteEvenWhenItsTargetCannotBeRe
     EXPECT_EQ(world_.files.Contents(std::string(kUserStartup) + "\\Tool.lnk"), link);
 }
 
+// Another program changes the entry after the list was scanned: the record holds what really
+// left the source, and putting it back restores that, with the companion or from the record alone.
+TEST_F(RecordRoundTrip, AnEntryChangedSinceTheScanIsRecordedAndPutBackAsItWasTakenOut) {
+    constexpr char kCompanion[] = "C:\\Users\\me\\AppData\\Roaming\\Vorlane\\SaveProf.kept";
+    const std::string changed("%ProgramFiles%\\Tool\\new.exe /q\0", 31);
+    for (const bool withCompanion : {true, false}) {
+        SCOPED_TRACE(withCompanion ? "with the companion" : "from the record alone");
+        world_.SeedRun(kHkeyCurrentUser, "Tool", "C:\\Tool\\old.exe");
+        world_.SeedShortcut(kUserStartup, "Link.lnk", "C:\\Link\\old.exe");
+        Window window(world_, locks_);
+        window.Scan();
+        ASSERT_EQ(window.Row("Tool")->item.Location, "C:\\Tool\\old.exe");
+        world_.registry.SeedValue(kHkeyCurrentUser, kRunPath, "Tool", platform::kRegExpandSz,
+                                  changed);
+        world_.SeedShortcut(kUserStartup, "Link.lnk", "C:\\Link\\new.exe");
+        const std::string linkBytes =
+            *world_.files.Contents(std::string(kUserStartup) + "\\Link.lnk");
+        window.Mark("Tool", "Disabled");
+        window.Mark("Link", "Disabled");
+        ASSERT_TRUE(window.Apply().ok());
+        EXPECT_EQ(world_.files.Contents(kUserRecords),
+                  "Tool\r\nDisabled\r\nRegistry(User Run)\r\nCurrent User\r\n"
+                  "Current User logs On\r\n%ProgramFiles%\\Tool\\new.exe /q\r\n"
+                  "Link\r\nDisabled\r\nStartUp (Current User)\r\nCurrent User\r\n"
+                  "Current User Logs On\r\nC:\\Link\\new.exe\r\n");
+        EXPECT_EQ(window.Row("Tool")->item.Location, "%ProgramFiles%\\Tool\\new.exe /q");
+
+        if (!withCompanion) {
+            world_.files.RemoveFile(kCompanion);
+        }
+        Window reopened(world_, locks_);
+        reopened.Scan();
+        reopened.Mark("Tool", "Enabled");
+        reopened.Mark("Link", "Enabled");
+        ASSERT_TRUE(reopened.Apply().ok());
+        if (withCompanion) {
+            EXPECT_EQ(ReadValue(world_.registry, kHkeyCurrentUser, "Tool"),
+                      (Value{platform::kRegExpandSz, changed}));
+            EXPECT_EQ(world_.files.Contents(std::string(kUserStartup) + "\\Link.lnk"), linkBytes);
+        } else {
+            EXPECT_EQ(ReadValue(world_.registry, kHkeyCurrentUser, "Tool"),
+                      (Value{platform::kRegSz, changed}));
+            EXPECT_EQ(world_.Shortcut(kUserStartup, "Link.lnk"), "C:\\Link\\new.exe");
+        }
+        EXPECT_FALSE(world_.files.Contents(kUserRecords));
+    }
+}
+
+// A lock another program holds a while as this apply writes its record file: the program
+// changes the entry meanwhile, just after it was read.
+class SlowLock final : public platform::NamedLock {
+public:
+    SlowLock(fakes::FakeNamedLock::Table& locks, std::function<void()> meanwhile)
+        : inner_(locks), meanwhile_(std::move(meanwhile)) {}
+    platform::Status Acquire(std::string_view name, std::uint32_t timeoutMs) noexcept override {
+        if (meanwhile_) {
+            std::exchange(meanwhile_, nullptr)();
+        }
+        return inner_.Acquire(name, timeoutMs);
+    }
+    void Release(std::string_view name) noexcept override { inner_.Release(name); }
+
+private:
+    fakes::FakeNamedLock inner_;
+    std::function<void()> meanwhile_;
+};
+
+TEST_F(RecordRoundTrip, AnEntryChangedWhileItsRecordIsWrittenStaysAsItNowIs) {
+    world_.SeedRun(kHkeyCurrentUser, "Tool", "C:\\Tool\\old.exe");
+    Window window(world_, locks_);
+    window.Scan();
+    window.Mark("Tool", "Disabled");
+    SlowLock lock(locks_, [&] { world_.SeedRun(kHkeyCurrentUser, "Tool", "C:\\Tool\\new.exe"); });
+    StartupPorts ports = window.Ports();
+    ports.lock = &lock;
+    const ApplyReport report =
+        ApplyEngine(ports, window.list, window.snapshot, window.profile).ApplyNow();
+    ASSERT_EQ(report.failures.size(), 1u);
+    EXPECT_EQ(report.failures[0].result.problem, Problem::kChanged);
+    EXPECT_EQ(world_.RunValue(kHkeyCurrentUser, "Tool"), "C:\\Tool\\new.exe");
+    EXPECT_EQ(window.Row("Tool")->item.Status, "Enabled");
+    EXPECT_FALSE(world_.files.Contents(kUserRecords));
+}
+
 TEST_F(RecordRoundTrip, RecordsFilesOfEarlierVersionsStillComeBack) {
     world_.files.AddFile(kRecordFile,
                          "Old\r\nDisabled\r\nRegistry(User Run)\r\nCurrent User\r\n"
@@ -362,6 +450,79 @@ TEST_F(RecordRoundTrip, ARecordGoesBackIntoTheViewItCameFromWhicheverBuildReadsI
     ASSERT_TRUE(sixtyFour.Apply().ok());
     EXPECT_EQ(world_.RunValue(kHkeyLocalMachine, "Old32", kWow), "old32.exe");
     EXPECT_FALSE(world_.RunValue(kHkeyLocalMachine, "Old32"));
+}
+
+// A record of SaveProf.pro without a view in its label was written by a program that named none:
+// on 64-bit Windows it goes back into the 32-bit view, whichever build puts it back; with one
+// view, into that one. A label that names a view is followed as it is.
+TEST_F(RecordRoundTrip, ARecordWithoutAViewGoesBackByOneRuleWhicheverBuildReadsIt) {
+    constexpr char kRun64[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+    constexpr char kRun32[] = "Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Run";
+    constexpr char kOnce32[] =
+        "Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
+    using platform::RegView;
+    struct Case {
+        const char* name;
+        RegView reader;  // the view of the build that reads the record and puts the entry back
+        const char* label;
+        const char* listedAs;
+        const char* goesTo;
+        const char* notTo;
+    };
+    const Case kCases[] = {
+        {"64-bit build, no view", RegView::k64, "Registry(Machine Run)",
+         "Registry(Machine Run 32-bit)", kRun32, kRun64},
+        {"32-bit build on 64-bit Windows, no view", RegView::k32, "Registry(Machine Run)",
+         "Registry(Machine Run 32-bit)", kRun32, kRun64},
+        {"64-bit build, RunOnce without a view", RegView::k64, "Registry(Machine RunOnce)",
+         "Registry(Machine RunOnce 32-bit)", kOnce32, kRunOncePath},
+        {"64-bit build, another language's word", RegView::k64, "Registrierung(Machine Run)",
+         "Registrierung(Machine Run 32-bit)", kRun32, kRun64},
+        {"32-bit Windows: its one view", RegView::kOnly, "Registry(Machine Run)",
+         "Registry(Machine Run)", kRun64, kRun32},
+        {"32-bit build, 64-bit view named", RegView::k32, "Registry(Machine Run 64-bit)",
+         "Registry(Machine Run 64-bit)", kRun64, kRun32},
+        {"64-bit build, 32-bit view named", RegView::k64, "Registry(Machine Run 32-bit)",
+         "Registry(Machine Run 32-bit)", kRun32, kRun64},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        World world;
+        world.registry.SetOwnView(c.reader);
+        world.files.AddFile(kRecordFile, std::string("Old\r\nDisabled\r\n") + c.label +
+                                             "\r\nAll Users\r\nAny User Logs On\r\nold.exe\r\n");
+        Window window(world, locks_);
+        window.Scan();
+        ASSERT_NE(window.Row("Old"), nullptr);
+        EXPECT_EQ(window.Row("Old")->item.LoadFrom, c.listedAs);
+        window.Mark("Old", "Enabled");
+        ASSERT_TRUE(window.Apply().ok());
+        EXPECT_EQ(world.RunValue(kHkeyLocalMachine, "Old", c.goesTo), "old.exe");
+        EXPECT_FALSE(world.RunValue(kHkeyLocalMachine, "Old", c.notTo));
+        EXPECT_FALSE(world.files.Contents(kRecordFile));
+    }
+}
+
+// The record of an earlier version and one that names the 32-bit view stand for one entry, for
+// either build: listed once, and both go when it is put back.
+TEST_F(RecordRoundTrip, ARecordWithoutAViewAndItsNamedTwinAreOneEntry) {
+    for (const platform::RegView reader : {platform::RegView::k64, platform::RegView::k32}) {
+        SCOPED_TRACE(reader == platform::RegView::k64 ? "64-bit build" : "32-bit build");
+        World world;
+        world.registry.SetOwnView(reader);
+        world.files.AddFile(kRecordFile,
+                            "Old\r\nDisabled\r\nRegistry(Machine Run)\r\nAll Users\r\n"
+                            "Any User Logs On\r\nold.exe\r\n"
+                            "Old\r\nDisabled\r\nRegistry(Machine Run 32-bit)\r\nAll Users\r\n"
+                            "Any User Logs On\r\nold.exe\r\n");
+        Window window(world, locks_);
+        window.Scan();
+        const std::vector<std::string> names = TaskNames(window.list);
+        EXPECT_EQ(std::count(names.begin(), names.end(), "Old"), 1);
+        window.Mark("Old", "Enabled");
+        ASSERT_TRUE(window.Apply().ok());
+        EXPECT_FALSE(world.files.Contents(kRecordFile));
+    }
 }
 
 TEST(CompanionFile, ReadsWhatItWritesAndRefusesAnythingElse) {

@@ -128,7 +128,8 @@ TEST_F(StartupViewsTest, AnEntryOfTheOtherViewGoesBackIntoTheViewItCameFrom) {
     EXPECT_FALSE(world_.files.FileExists(kRecordFile));
 }
 
-TEST_F(StartupViewsTest, RecordsWrittenBeforeGoBackIntoTheOwnView) {
+// Records that name no view were written by a program that named none: the 32-bit one.
+TEST_F(StartupViewsTest, RecordsWrittenBeforeGoBackIntoThe32BitView) {
     world_.registry.SetOwnView(RegView::k64);
     const std::vector<StartupItem> records = {Disabled("Old", kMachineRun, "old.exe")};
     world_.files.AddFile(kRecordFile, FormatRecords(records));
@@ -136,8 +137,8 @@ TEST_F(StartupViewsTest, RecordsWrittenBeforeGoBackIntoTheOwnView) {
     ASSERT_EQ(list_.Count(), 1u);
     RowAt(0).item.Status = "Enabled";
     ASSERT_TRUE(Apply().ok());
-    EXPECT_EQ(Stored(kHkeyLocalMachine, kRunPath, "Old"), std::string("old.exe\0", 8));
-    EXPECT_FALSE(Stored(kHkeyLocalMachine, kRun32Stored, "Old"));
+    EXPECT_EQ(Stored(kHkeyLocalMachine, kRun32Stored, "Old"), std::string("old.exe\0", 8));
+    EXPECT_FALSE(Stored(kHkeyLocalMachine, kRunPath, "Old"));
 }
 
 TEST(FindSource, LabelsOfANamedViewNameThatView) {

@@ -12,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fakes/fake_clock.h"
@@ -24,7 +26,11 @@
 #include "platform/win32/ini_win32.h"
 #include "platform/win32/registry_win32.h"
 #include "platform/win32/shell_win32.h"
+#include "platform/win32/lock_win32.h"
 #include "platform/win32/text_codec_win32.h"
+#include "platform/win32/wide.h"
+#include "scratch_folder_win32.h"
+#include "startup/apply_engine.h"
 #include "startup/manager_controller.h"
 #include "startup/record_files.h"
 #include "startup/startup_routines.h"
@@ -444,6 +450,279 @@ TEST_F(StartupRoundTrip, ACyrillicValueNameIsKeptInItsCodePageAndRefusedOutsideI
     }
     RegDeleteValueW(run, name);
     RegCloseKey(run);
+}
+
+// ---- the registry as another program sees it ---------------------------------------------------
+
+// The values of one key as Wine's reg.exe exports them, name to data: a string as its text, any
+// other type as reg.exe spells it ("hex(2):25,00,..."). Another process reads the registry and
+// writes a UTF-16LE .reg file, which is read here, apart from the code under test. A key that is
+// not there gives no values.
+std::map<std::string, std::string> ExportedValues(const std::string& key) {
+    testing_win32::ScratchFolder folder("reg-export");
+    const std::string file = folder.path() + "\\export.reg";
+    std::wstring command = L"reg.exe export \"" + platform::Widen(key) + L"\" \"" +
+                           platform::Widen(file) + L"\" /y";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
+                        nullptr, nullptr, &startup, &process)) {
+        ADD_FAILURE() << "reg.exe did not start: " << GetLastError();
+        return {};
+    }
+    EXPECT_EQ(WaitForSingleObject(process.hProcess, 60000), WAIT_OBJECT_0);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+
+    std::string bytes;
+    if (platform::FilesWin32().ReadFile(file, bytes) != platform::kOk) {
+        return {};  // reg.exe writes nothing for a missing key
+    }
+    std::wstring text(bytes.size() / 2, L'\0');
+    std::memcpy(text.data(), bytes.data(), text.size() * 2);
+    if (!text.empty() && text.front() == 0xFEFF) {
+        text.erase(0, 1);
+    }
+    // Logical lines: a hex value goes on after a closing backslash.
+    std::vector<std::wstring> lines;
+    std::wstring line;
+    for (std::size_t at = 0; at <= text.size(); ++at) {
+        if (at < text.size() && text[at] != L'\n') {
+            if (text[at] != L'\r') {
+                line += text[at];
+            }
+            continue;
+        }
+        if (!line.empty() && line.back() == L'\\' && line.find(L"=hex") != std::wstring::npos) {
+            line.pop_back();
+            while (at + 1 < text.size() && text[at + 1] == L' ') {
+                ++at;
+            }
+            continue;
+        }
+        lines.push_back(std::move(line));
+        line.clear();
+    }
+    // "..." with \\ and \" as one character each; `at` moves past the closing quote.
+    const auto quoted = [](const std::wstring& from, std::size_t& at) {
+        std::wstring out;
+        for (++at; at < from.size() && from[at] != L'"'; ++at) {
+            if (from[at] == L'\\' && at + 1 < from.size()) {
+                ++at;
+            }
+            out += from[at];
+        }
+        ++at;
+        return out;
+    };
+    std::map<std::string, std::string> values;
+    bool inKey = false;
+    for (const std::wstring& l : lines) {
+        if (!l.empty() && l.front() == L'[') {
+            inKey = CompareStringOrdinal(l.c_str() + 1, static_cast<int>(l.size() - 2),
+                                         platform::Widen(key).c_str(), -1, TRUE) == CSTR_EQUAL;
+            continue;
+        }
+        if (!inKey || l.empty() || l.front() != L'"') {
+            continue;
+        }
+        std::size_t at = 0;
+        const std::wstring name = quoted(l, at);
+        if (at >= l.size() || l[at] != L'=') {
+            continue;
+        }
+        ++at;
+        const std::wstring data = at < l.size() && l[at] == L'"' ? quoted(l, at) : l.substr(at);
+        values[platform::Narrow(name)] = platform::Narrow(data);
+    }
+    return values;
+}
+
+const std::string kUserRunKey = std::string("HKEY_CURRENT_USER\\") + kRun;
+const std::string kMachineRunKey = std::string("HKEY_LOCAL_MACHINE\\") + kRun;
+
+std::string Exported(const std::string& key, const std::string& name) {
+    const auto values = ExportedValues(key);
+    const auto it = values.find(name);
+    return it == values.end() ? "(no value)" : it->second;
+}
+
+// One manager window of one session, as the apply engine sees it: its own list and snapshot, its
+// own hold on the machine-wide lock, over the real registry and files.
+struct Session {
+    explicit Session(const StartupPorts& base) : ports(base) { ports.lock = &lock; }
+    void Scan() {
+        list.Clear();
+        StartupScan(ports, list).FullScan(snapshot);
+    }
+    StartupRow* Row(std::string_view task) {
+        for (std::size_t i = 0; i < list.Count(); ++i) {
+            if (list.Row(i).item.TaskName == task) {
+                return &list.Row(i);
+            }
+        }
+        return nullptr;
+    }
+    ApplyReport Apply() { return ApplyEngine(ports, list, snapshot, profile).ApplyNow(); }
+
+    platform::NamedLockWin32 lock;
+    StartupPorts ports;
+    StartupList list;
+    Snapshot snapshot;
+    std::vector<StartupItem> profile;
+};
+
+TEST_F(StartupRoundTrip, TwoSessionsKeepEachOthersMachineRecords) {
+    const std::string command = std::string(kMissing) + "shared.exe /s";
+    SeedValue(HKEY_LOCAL_MACHINE, kRun, "Vorlane Shared", command);
+    const StartupPorts ports{registry_, files_, ini_, shell_, language_};
+    Session a(ports);
+    Session b(ports);
+    a.Scan();
+    b.Scan();
+
+    ASSERT_NE(a.Row("Vorlane Shared"), nullptr);
+    a.Row("Vorlane Shared")->item.Status = "Disabled";
+    ASSERT_TRUE(a.Apply().ok());
+    EXPECT_EQ(Exported(kMachineRunKey, "Vorlane Shared"), "(no value)");
+    const std::string record = "Vorlane Shared\r\nDisabled\r\nRegistry(Machine Run 64-bit)\r\n"
+                               "All Users\r\nAny User Logs On\r\n" + command + "\r\n";
+    EXPECT_EQ(FileBytes(recordFile_), record);
+
+    // The other session never saw it disabled; its apply with nothing marked keeps the record.
+    ASSERT_TRUE(b.Apply().ok());
+    EXPECT_EQ(FileBytes(recordFile_), record);
+    EXPECT_EQ(Exported(kMachineRunKey, "Vorlane Shared"), "(no value)");
+
+    // Listed there once it scans again, and put back from there.
+    b.Scan();
+    ASSERT_NE(b.Row("Vorlane Shared"), nullptr);
+    EXPECT_EQ(b.Row("Vorlane Shared")->item.Status, "Disabled");
+    b.Row("Vorlane Shared")->item.Status = "Enabled";
+    ASSERT_TRUE(b.Apply().ok());
+    EXPECT_EQ(Exported(kMachineRunKey, "Vorlane Shared"), command);
+    EXPECT_EQ(FileBytes(recordFile_), "(no file)");
+}
+
+// The shell as one user of the machine sees it: that user's own application-data folder.
+class UserShell final : public platform::ShellWin32 {
+public:
+    explicit UserShell(std::string appData) : appData_(std::move(appData)) {}
+    platform::Status SpecialFolderPath(int csidl, std::string& path) noexcept override {
+        if ((csidl & ~platform::Shell::kCsidlFlagCreate) == kCsidlAppData) {
+            path = appData_;
+            return platform::kOk;
+        }
+        return ShellWin32::SpecialFolderPath(csidl, path);
+    }
+
+private:
+    std::string appData_;
+};
+
+TEST_F(StartupRoundTrip, AUsersRecordIsNoneOfAnotherUsers) {
+    const std::string command = std::string(kMissing) + "mine.exe";
+    SeedValue(HKEY_CURRENT_USER, kRun, "Vorlane Mine", command);
+    testing_win32::ScratchFolder homeA("user-a");
+    testing_win32::ScratchFolder homeB("user-b");
+    UserShell shellA(homeA.path());
+    UserShell shellB(homeB.path());
+    Session a(StartupPorts{registry_, files_, ini_, shellA, language_});
+    Session b(StartupPorts{registry_, files_, ini_, shellB, language_});
+    const std::string recordA = homeA.path() + "\\Vorlane\\SaveProf.pro";
+    const std::string recordB = homeB.path() + "\\Vorlane\\SaveProf.pro";
+
+    a.Scan();
+    ASSERT_NE(a.Row("Vorlane Mine"), nullptr);
+    a.Row("Vorlane Mine")->item.Status = "Disabled";
+    ASSERT_TRUE(a.Apply().ok());
+    EXPECT_EQ(Exported(kUserRunKey, "Vorlane Mine"), "(no value)");
+    const std::string record = "Vorlane Mine\r\nDisabled\r\nRegistry(User Run)\r\nCurrent User\r\n"
+                               "Current User logs On\r\n" + command + "\r\n";
+    EXPECT_EQ(FileBytes(recordA), record);
+    EXPECT_EQ(FileBytes(recordFile_), "(no file)") << "not in the machine's file";
+
+    // The other user neither lists it nor, applying, touches it or its record.
+    b.Scan();
+    EXPECT_EQ(b.Row("Vorlane Mine"), nullptr);
+    ASSERT_TRUE(b.Apply().ok());
+    EXPECT_EQ(Exported(kUserRunKey, "Vorlane Mine"), "(no value)");
+    EXPECT_EQ(FileBytes(recordB), "(no file)");
+    EXPECT_EQ(FileBytes(recordA), record);
+
+    a.Scan();
+    ASSERT_NE(a.Row("Vorlane Mine"), nullptr);
+    a.Row("Vorlane Mine")->item.Status = "Enabled";
+    ASSERT_TRUE(a.Apply().ok());
+    EXPECT_EQ(Exported(kUserRunKey, "Vorlane Mine"), command);
+    EXPECT_EQ(FileBytes(recordA), "(no file)");
+}
+
+// A Windows folder that this user cannot write: its path goes through a plain file. (A read-only
+// folder would not do: Wine runs as root here and writes into it all the same.)
+class UnwritableWindowsFolder final : public platform::FilesWin32 {
+public:
+    explicit UnwritableWindowsFolder(std::string folder) : folder_(std::move(folder)) {}
+    std::string WindowsFolder() noexcept override { return folder_; }
+
+private:
+    std::string folder_;
+};
+
+TEST_F(StartupRoundTrip, AStandardUserDisablesTheirOwnEntriesAndTheMachinesStay) {
+    const std::string mine = std::string(kMissing) + "mine.exe";
+    const std::string machine = std::string(kMissing) + "machine.exe";
+    SeedValue(HKEY_CURRENT_USER, kRun, "Vorlane Mine", mine);
+    SeedValue(HKEY_LOCAL_MACHINE, kRun, "Vorlane Machine", machine);
+    testing_win32::ScratchFolder scratch("read-only-windows");
+    const std::string plainFile = scratch.path() + "\\not-a-folder";
+    ASSERT_EQ(files_.WriteFile(plainFile, "plain"), platform::kOk);
+    UnwritableWindowsFolder files(plainFile + "\\Windows");
+    const std::string machineRecords = plainFile + "\\Windows\\SaveProf.pro";
+
+    NullView view;
+    const StartupPorts ports{registry_, files, ini_, shell_, language_};
+    ManagerController manager(view, ports, session_, noPacks_, [] { return false; });
+    manager.OnLoad();
+    const auto toggle = [&](std::string_view task) {
+        for (std::size_t i = 0; i < manager.list().Count(); ++i) {
+            if (manager.list().Row(i).item.TaskName == task) {
+                manager.OnRowSelected(i);
+                manager.OnToggleClick();
+                return;
+            }
+        }
+        ADD_FAILURE() << task << " is not listed";
+    };
+
+    toggle("Vorlane Mine");
+    manager.OnJustApply();
+    EXPECT_TRUE(view.messages.empty()) << view.messages.front();
+    EXPECT_EQ(Exported(kUserRunKey, "Vorlane Mine"), "(no value)");
+    EXPECT_NE(FileBytes(userRecordFile_).find("Vorlane Mine\r\n"), std::string::npos);
+
+    toggle("Vorlane Machine");
+    manager.OnJustApply();
+    ASSERT_EQ(view.messages.size(), 1u);
+    EXPECT_NE(view.messages[0].find("could not be saved, so nothing was changed"),
+              std::string::npos)
+        << view.messages[0];
+    EXPECT_NE(view.messages[0].find(machineRecords + ": the folder was not found."),
+              std::string::npos)
+        << view.messages[0];
+    EXPECT_EQ(Exported(kMachineRunKey, "Vorlane Machine"), machine);
+    EXPECT_EQ(FileBytes(machineRecords), "(no file)");
+
+    // Unmarked again, the user's own entry goes back.
+    toggle("Vorlane Machine");
+    toggle("Vorlane Mine");
+    view.messages.clear();
+    manager.OnJustApply();
+    EXPECT_TRUE(view.messages.empty()) << view.messages.front();
+    EXPECT_EQ(Exported(kUserRunKey, "Vorlane Mine"), mine);
+    EXPECT_EQ(Exported(kMachineRunKey, "Vorlane Machine"), machine);
+    EXPECT_EQ(FileBytes(userRecordFile_), "(no file)");
 }
 
 }  // namespace
