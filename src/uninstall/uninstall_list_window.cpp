@@ -135,6 +135,7 @@ private:
     LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT OnNotify(const NMHDR& header);
     void CreateControls();
+    void SendListTip(UINT message);
     void MakeFonts();
     void MakeImageLists();
     void MeasureClock();
@@ -256,14 +257,7 @@ void ListWindow::CreateControls() {
                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_,
                                nullptr, instance, nullptr);
     if (tooltip_) {
-        std::wstring tip = platform::Widen(texts_.tooltip);
-        TTTOOLINFOW tool{};
-        tool.cbSize = TTTOOLINFOW_V1_SIZE;
-        tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-        tool.hwnd = window_;
-        tool.uId = reinterpret_cast<UINT_PTR>(list_);
-        tool.lpszText = tip.data();
-        SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+        SendListTip(TTM_ADDTOOLW);
         SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, platform::ScaleToDpi(400, dpi_));
     }
 
@@ -281,6 +275,18 @@ void ListWindow::CreateControls() {
     clock_ = skin::CreateSkinLabel(window_, kIdClock, "", RECT{0, 0, 0, 0});
     MakeFonts();
     Layout();
+}
+
+// The list's tip, the language's text, to the tooltip control: `message` adds it or updates it.
+void ListWindow::SendListTip(UINT message) {
+    std::wstring tip = platform::Widen(texts_.tooltip);
+    TTTOOLINFOW tool{};
+    tool.cbSize = TTTOOLINFOW_V1_SIZE;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = window_;
+    tool.uId = reinterpret_cast<UINT_PTR>(list_);
+    tool.lpszText = tip.data();
+    SendMessageW(tooltip_, message, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
 void ListWindow::MeasureClock() {
@@ -334,16 +340,8 @@ void ListWindow::ApplyTexts() {
     texts_ = ListTextsFrom(services_.language);
     for (std::size_t i = 0; i < UninstallEntry::kColumnCount; ++i)
         ui::SetColumnCaption(list_, static_cast<int>(i), texts_.columns[i]);
-    if (tooltip_) {
-        std::wstring tip = platform::Widen(texts_.tooltip);
-        TTTOOLINFOW tool{};
-        tool.cbSize = TTTOOLINFOW_V1_SIZE;
-        tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-        tool.hwnd = window_;
-        tool.uId = reinterpret_cast<UINT_PTR>(list_);
-        tool.lpszText = tip.data();
-        SendMessageW(tooltip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
-    }
+    if (tooltip_)
+        SendListTip(TTM_UPDATETIPTEXTW);
     SetWindowTextW(uninstall_, platform::Widen(texts_.uninstall).c_str());
     SetWindowTextW(details_, platform::Widen(texts_.details).c_str());
     SetWindowTextW(found_, platform::Widen(texts_.found).c_str());
