@@ -1,8 +1,9 @@
 # Keeps the folders of src/ importing one way. Run as a test:
 #   cmake -DVORLANE_SOURCE_DIR=<src folder> -P check_include_arrows.cmake
 # Each folder may include from itself and from the folders its row names, nothing else: the
-# ports at the bottom, the language, skin and shared window pieces (ui) above them, the
-# subsystems above those, and the menu and the command line on top, which open the subsystems.
+# ports at the bottom, the language, the registry files (journal), the skin and the shared
+# window pieces (ui) above them, the subsystems above those, and the menu and the command line
+# on top, which open the subsystems.
 # A subsystem that needs a piece of another one gets it moved down into ui/ or language/.
 # Beside the rows, two rules:
 #   - a portable file (all but the window files, *_window.h/.cpp and *_window_internal.h,
@@ -14,6 +15,7 @@ cmake_minimum_required(VERSION 3.20)
 
 set(allowed_platform "")
 set(allowed_language platform)
+set(allowed_journal platform)
 set(allowed_skin platform)
 set(allowed_ui platform language skin)
 set(allowed_about platform language skin ui)
