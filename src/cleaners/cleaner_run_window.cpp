@@ -20,6 +20,7 @@
 #include "platform/win32/wide.h"
 #include "platform/win32/window_support.h"
 #include "skin/skin_window.h"
+#include "ui/report_list_window.h"
 
 namespace vorlane::cleaners::detail {
 
@@ -41,8 +42,8 @@ void CleanerWnd::FitColumn() {
     RECT client{};
     GetClientRect(list_, &client);
     const int width = std::max<int>(client.right - client.left, columnNeed_);
-    if (SendMessageW(list_, LVM_GETCOLUMNWIDTH, 0, 0) != width)
-        SendMessageW(list_, LVM_SETCOLUMNWIDTH, 0, width);
+    if (ui::ColumnWidth(list_, 0) != width)
+        ui::SetColumnWidth(list_, 0, width);
 }
 
 void CleanerWnd::ShowLog(const CleanLog& log) {
@@ -107,18 +108,10 @@ void CleanerWnd::ShowLogNow(const CleanLog& log) {
     if (selected != shownSelected_ || restart) {
         // Only the row selected before loses its selection: asking the list to clear every
         // row walks all of them, each turn, and a long log would slow the purge more and more.
-        if (shownSelected_ && *shownSelected_ < shownRows_) {
-            LVITEMW none{};
-            none.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-            SendMessageW(list_, LVM_SETITEMSTATE, *shownSelected_, reinterpret_cast<LPARAM>(&none));
-        }
-        if (selected && *selected < shownRows_) {
-            LVITEMW state{};
-            state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-            state.state = LVIS_SELECTED | LVIS_FOCUSED;
-            SendMessageW(list_, LVM_SETITEMSTATE, *selected, reinterpret_cast<LPARAM>(&state));
-            SendMessageW(list_, LVM_ENSUREVISIBLE, *selected, FALSE);
-        }
+        if (shownSelected_ && *shownSelected_ < shownRows_)
+            ui::DeselectRow(list_, *shownSelected_);
+        if (selected && *selected < shownRows_)
+            ui::SelectRow(list_, *selected);
         shownSelected_ = selected;
     }
 }

@@ -16,13 +16,13 @@
 
 #include "cleaners/cleaner_window_internal.h"
 #include "cleaners/folder_purge.h"
-#include "cleaners/log_list_window.h"
 #include "platform/geometry.h"
 #include "platform/win32/dpi.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/wide.h"
 #include "platform/win32/window_support.h"
 #include "skin/skin_window.h"
+#include "ui/report_list_window.h"
 
 namespace vorlane::cleaners::detail {
 
@@ -142,20 +142,14 @@ void CleanerWnd::CreateControls() {
                             WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 0, 0, 0,
                             window_, id(kIdCheck1 + static_cast<int>(i)), instance, nullptr);
     }
-    // One column without a header; the rows' texts are asked for as they are drawn.
-    list_ = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
-                            WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA |
-                                LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOCOLUMNHEADER,
-                            0, 0, 0, 0, window_, id(kIdCleanerLog), instance, nullptr);
+    // One column without a header, as wide as the rows (FitColumn); the rows' texts are asked
+    // for as they are drawn.
+    constexpr ui::ReportColumn kLogColumn[] = {{"", 100}};
+    list_ = ui::CreateReportList(window_, kIdCleanerLog, LVS_OWNERDATA | LVS_NOCOLUMNHEADER,
+                                 kLogColumn, dpi_);
     if (list_) {
-        SendMessageW(list_, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT,
-                     LVS_EX_FULLROWSELECT);
         SendMessageW(list_, LVM_SETBKCOLOR, 0, kBackground);
         SendMessageW(list_, LVM_SETTEXTBKCOLOR, 0, kBackground);
-        LVCOLUMNW column{};
-        column.mask = LVCF_WIDTH;
-        column.cx = 100;
-        SendMessageW(list_, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
     }
     const DWORD button = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
     const auto makeButton = [&](const std::string& caption, int controlId) {

@@ -1,25 +1,15 @@
 #include "cleaners/log_list_window.h"
 
-#include <algorithm>
+#include <string_view>
 
-#include "platform/win32/wide.h"
+#include "ui/report_list_window.h"
 
 namespace vorlane::cleaners {
 
 void CopyLogRow(const std::vector<std::string>& rows, std::size_t shown, NMLVDISPINFOW& info) {
-    if (!(info.item.mask & LVIF_TEXT) || info.item.pszText == nullptr || info.item.cchTextMax <= 0)
-        return;
-    info.item.pszText[0] = L'\0';
     const auto index = static_cast<std::size_t>(info.item.iItem);
-    if (info.item.iItem < 0 || index >= rows.size() || index >= shown)
-        return;
-    const std::wstring row = platform::Widen(rows[index]);
-    std::size_t length = std::min(row.size(), static_cast<std::size_t>(info.item.cchTextMax) - 1);
-    // A cut never leaves half of a surrogate pair at the end.
-    if (length > 0 && length < row.size() && row[length - 1] >= 0xD800 && row[length - 1] < 0xDC00)
-        --length;
-    row.copy(info.item.pszText, length);
-    info.item.pszText[length] = L'\0';
+    const bool listed = info.item.iItem >= 0 && index < rows.size() && index < shown;
+    ui::FillDisplayText(info, listed ? std::string_view(rows[index]) : std::string_view());
 }
 
 // The selected row (the newest, during a run) in the selection colours even while the list
@@ -40,6 +30,5 @@ LRESULT DrawSelectedRow(HWND list, NMLVCUSTOMDRAW& draw) {
             return CDRF_DODEFAULT;
     }
 }
-
 
 }  // namespace vorlane::cleaners

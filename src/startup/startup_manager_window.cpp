@@ -9,6 +9,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -26,6 +27,7 @@
 #include "startup/language_row_window.h"
 #include "startup/manager_controller.h"
 #include "ui/caption_fit_window.h"
+#include "ui/report_list_window.h"
 
 namespace vorlane::startup {
 
@@ -65,7 +67,14 @@ constexpr std::string_view kNoteText =
     "Note: no action comes into effect unless you choose an item from the apply menu";
 
 // Column widths in pixels at 96 dpi: room for the usual texts of each column.
-constexpr int kColumnWidths[StartupItem::kFieldCount] = {120, 65, 175, 90, 130, 230};
+constexpr std::array<ui::ReportColumn, StartupItem::kFieldCount> kColumns = {{
+    {kColumnCaptions[0], 120},
+    {kColumnCaptions[1], 65},
+    {kColumnCaptions[2], 175},
+    {kColumnCaptions[3], 90},
+    {kColumnCaptions[4], 130},
+    {kColumnCaptions[5], 230},
+}};
 
 std::function<void()>& ShowMenuCallback() {
     static std::function<void()> callback;
@@ -302,20 +311,7 @@ void ManagerWindow::CreateControls() {
     HINSTANCE instance = GetModuleHandleW(nullptr);
     const auto id = [](int value) { return reinterpret_cast<HMENU>(static_cast<INT_PTR>(value)); };
     // Rows carry no icons and are never sorted: no image list, no sort style.
-    list_ = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
-                            WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL |
-                                LVS_SHOWSELALWAYS,
-                            0, 0, 0, 0, window_, id(kIdManagerList), instance, nullptr);
-    SendMessageW(list_, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
-    for (std::size_t i = 0; i < StartupItem::kFieldCount; ++i) {
-        std::wstring caption = platform::Widen(kColumnCaptions[i]);
-        LVCOLUMNW column{};
-        column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
-        column.pszText = caption.data();
-        column.cx = platform::ScaleToDpi(kColumnWidths[i], dpi_);
-        column.iSubItem = static_cast<int>(i);
-        SendMessageW(list_, LVM_INSERTCOLUMNW, i, reinterpret_cast<LPARAM>(&column));
-    }
+    list_ = ui::CreateReportList(window_, kIdManagerList, 0, kColumns, dpi_);
     const DWORD button = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
     toggle_ = CreateWindowExW(0, L"BUTTON", platform::Widen(kToggleCaption).c_str(), button, 0, 0, 0, 0,
                               window_, id(kIdToggle), instance, nullptr);
@@ -481,11 +477,7 @@ void ManagerWindow::SetCaption(CaptionTarget target, std::string_view text) {
 void ManagerWindow::SetColumnHeader(std::size_t column, std::string_view text) {
     if (!list_ || column < 1)
         return;
-    std::wstring caption = platform::Widen(text);
-    LVCOLUMNW header{};
-    header.mask = LVCF_TEXT;
-    header.pszText = caption.data();
-    SendMessageW(list_, LVM_SETCOLUMNW, column - 1, reinterpret_cast<LPARAM>(&header));
+    ui::SetColumnCaption(list_, static_cast<int>(column - 1), text);
 }
 
 void ManagerWindow::OnDpiChanged(int dpi, const RECT& suggested) {
@@ -493,11 +485,7 @@ void ManagerWindow::OnDpiChanged(int dpi, const RECT& suggested) {
     dpi_ = dpi > 0 ? dpi : platform::kBaseDpi;
     MakeFont();
     // The columns keep the widths the user gave them, at the new scale.
-    for (int i = 0; i < static_cast<int>(StartupItem::kFieldCount); ++i) {
-        const auto width = static_cast<int>(SendMessageW(list_, LVM_GETCOLUMNWIDTH, i, 0));
-        SendMessageW(list_, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(i),
-                     platform::ScaleRounded(width, dpi_, old));
-    }
+    ui::RescaleColumns(list_, static_cast<int>(StartupItem::kFieldCount), old, dpi_);
     SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                  suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
     // The language row's place is measured again at the new DPI.
@@ -511,39 +499,20 @@ void ManagerWindow::OnDpiChanged(int dpi, const RECT& suggested) {
 
 void ManagerWindow::ShowRows(const StartupList& list, std::size_t selected) {
     filling_ = true;
-    SendMessageW(list_, WM_SETREDRAW, FALSE, 0);
-    SendMessageW(list_, LVM_DELETEALLITEMS, 0, 0);
-    SendMessageW(list_, LVM_SETITEMCOUNT, list.Count(), 0);
-    for (std::size_t i = 0; i < list.Count(); ++i) {
-        const StartupItem& entry = list.Row(i).item;
-        std::wstring name = platform::Widen(entry.TaskName);
-        LVITEMW item{};
-        item.mask = LVIF_TEXT;
-        item.iItem = static_cast<int>(i);
-        item.pszText = name.data();
-        const auto index = static_cast<int>(
-            SendMessageW(list_, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
-        if (index < 0)
-            continue;
-        for (std::size_t field = 1; field < StartupItem::kFieldCount; ++field) {
-            std::wstring text = platform::Widen(entry.Field(field));
-            LVITEMW sub{};
-            sub.iSubItem = static_cast<int>(field);
-            sub.pszText = text.data();
-            SendMessageW(list_, LVM_SETITEMTEXTW, static_cast<WPARAM>(index),
-                         reinterpret_cast<LPARAM>(&sub));
+    {
+        const ui::Refill refill(list_, list.Count());
+        for (std::size_t i = 0; i < list.Count(); ++i) {
+            const StartupItem& entry = list.Row(i).item;
+            const int index = ui::InsertRow(list_, static_cast<int>(i), entry.TaskName);
+            if (index < 0)
+                continue;
+            for (std::size_t field = 1; field < StartupItem::kFieldCount; ++field)
+                ui::SetCellText(list_, index, static_cast<int>(field), entry.Field(field));
         }
+        FitStatusColumn(list);
+        if (selected != kNoRow && selected < list.Count())
+            ui::SelectRow(list_, selected);
     }
-    FitStatusColumn(list);
-    if (selected != kNoRow && selected < list.Count()) {
-        LVITEMW state{};
-        state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-        state.state = LVIS_SELECTED | LVIS_FOCUSED;
-        SendMessageW(list_, LVM_SETITEMSTATE, selected, reinterpret_cast<LPARAM>(&state));
-        SendMessageW(list_, LVM_ENSUREVISIBLE, selected, FALSE);
-    }
-    SendMessageW(list_, WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(list_, nullptr, TRUE);
     filling_ = false;
 }
 
@@ -551,23 +520,15 @@ void ManagerWindow::ShowRows(const StartupList& list, std::size_t selected) {
 // would be cut at the designed width. It never narrows below what it is.
 void ManagerWindow::FitStatusColumn(const StartupList& list) {
     int widest = 0;
-    for (std::size_t i = 0; i < list.Count(); ++i) {
-        const std::wstring status = platform::Widen(list.Row(i).item.Field(1));
-        widest = std::max(widest, static_cast<int>(SendMessageW(
-                                      list_, LVM_GETSTRINGWIDTHW, 0,
-                                      reinterpret_cast<LPARAM>(status.c_str()))));
-    }
+    for (std::size_t i = 0; i < list.Count(); ++i)
+        widest = std::max(widest, ui::TextWidth(list_, list.Row(i).item.Field(1)));
     const int needed = widest + platform::ScaleToDpi(14, dpi_);  // the cell's own margins
-    if (needed > static_cast<int>(SendMessageW(list_, LVM_GETCOLUMNWIDTH, 1, 0)))
-        SendMessageW(list_, LVM_SETCOLUMNWIDTH, 1, needed);
+    if (needed > ui::ColumnWidth(list_, 1))
+        ui::SetColumnWidth(list_, 1, needed);
 }
 
 void ManagerWindow::ShowRowStatus(std::size_t row, std::string_view status) {
-    std::wstring text = platform::Widen(status);
-    LVITEMW sub{};
-    sub.iSubItem = 1;
-    sub.pszText = text.data();
-    SendMessageW(list_, LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&sub));
+    ui::SetCellText(list_, static_cast<int>(row), 1, status);
 }
 
 void ManagerWindow::SetToggleCaption(std::string_view caption) {

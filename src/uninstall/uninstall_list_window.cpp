@@ -5,6 +5,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@
 #include "platform/win32/window_support.h"
 #include "skin/skin_window.h"
 #include "ui/caption_fit_window.h"
+#include "ui/report_list_window.h"
 #include "ui/services.h"
 #include "uninstall/uninstall_list.h"
 #include "uninstall/uninstall_texts.h"
@@ -133,6 +135,7 @@ private:
     LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT OnNotify(const NMHDR& header);
     void CreateControls();
+    void SendListTip(UINT message);
     void MakeFonts();
     void MakeImageLists();
     void MeasureClock();
@@ -242,39 +245,19 @@ void ListWindow::MakeImageLists() {
 
 void ListWindow::CreateControls() {
     HINSTANCE instance = GetModuleHandleW(nullptr);
-    // The list view leaves its image lists alone when it goes: they are the window's.
-    list_ =
-        CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
-                        WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL |
-                            LVS_SHOWSELALWAYS | LVS_SHAREIMAGELISTS,
-                        0, 0, 0, 0, window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kIdList)),
-                        instance, nullptr);
-    SendMessageW(list_, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
-    MakeImageLists();
-
     texts_ = ListTextsFrom(services_.language);
-    for (std::size_t i = 0; i < UninstallEntry::kColumnCount; ++i) {
-        std::wstring caption = platform::Widen(texts_.columns[i]);
-        LVCOLUMNW column{};
-        column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
-        column.pszText = caption.data();
-        column.cx = platform::ScaleToDpi(kColumnWidths[i], dpi_);
-        column.iSubItem = static_cast<int>(i);
-        SendMessageW(list_, LVM_INSERTCOLUMNW, i, reinterpret_cast<LPARAM>(&column));
-    }
+    std::array<ui::ReportColumn, UninstallEntry::kColumnCount> columns{};
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        columns[i] = {texts_.columns[i], kColumnWidths[i]};
+    // The list view leaves its image lists alone when it goes: they are the window's.
+    list_ = ui::CreateReportList(window_, kIdList, LVS_SHAREIMAGELISTS, columns, dpi_);
+    MakeImageLists();
 
     tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_,
                                nullptr, instance, nullptr);
     if (tooltip_) {
-        std::wstring tip = platform::Widen(texts_.tooltip);
-        TTTOOLINFOW tool{};
-        tool.cbSize = TTTOOLINFOW_V1_SIZE;
-        tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-        tool.hwnd = window_;
-        tool.uId = reinterpret_cast<UINT_PTR>(list_);
-        tool.lpszText = tip.data();
-        SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+        SendListTip(TTM_ADDTOOLW);
         SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, platform::ScaleToDpi(400, dpi_));
     }
 
@@ -292,6 +275,18 @@ void ListWindow::CreateControls() {
     clock_ = skin::CreateSkinLabel(window_, kIdClock, "", RECT{0, 0, 0, 0});
     MakeFonts();
     Layout();
+}
+
+// The list's tip, the language's text, to the tooltip control: `message` adds it or updates it.
+void ListWindow::SendListTip(UINT message) {
+    std::wstring tip = platform::Widen(texts_.tooltip);
+    TTTOOLINFOW tool{};
+    tool.cbSize = TTTOOLINFOW_V1_SIZE;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = window_;
+    tool.uId = reinterpret_cast<UINT_PTR>(list_);
+    tool.lpszText = tip.data();
+    SendMessageW(tooltip_, message, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
 void ListWindow::MeasureClock() {
@@ -343,23 +338,10 @@ void ListWindow::Layout() {
 // meanwhile shows in the captions, the column headers and the tip.
 void ListWindow::ApplyTexts() {
     texts_ = ListTextsFrom(services_.language);
-    for (std::size_t i = 0; i < UninstallEntry::kColumnCount; ++i) {
-        std::wstring caption = platform::Widen(texts_.columns[i]);
-        LVCOLUMNW column{};
-        column.mask = LVCF_TEXT;
-        column.pszText = caption.data();
-        SendMessageW(list_, LVM_SETCOLUMNW, i, reinterpret_cast<LPARAM>(&column));
-    }
-    if (tooltip_) {
-        std::wstring tip = platform::Widen(texts_.tooltip);
-        TTTOOLINFOW tool{};
-        tool.cbSize = TTTOOLINFOW_V1_SIZE;
-        tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-        tool.hwnd = window_;
-        tool.uId = reinterpret_cast<UINT_PTR>(list_);
-        tool.lpszText = tip.data();
-        SendMessageW(tooltip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
-    }
+    for (std::size_t i = 0; i < UninstallEntry::kColumnCount; ++i)
+        ui::SetColumnCaption(list_, static_cast<int>(i), texts_.columns[i]);
+    if (tooltip_)
+        SendListTip(TTM_UPDATETIPTEXTW);
     SetWindowTextW(uninstall_, platform::Widen(texts_.uninstall).c_str());
     SetWindowTextW(details_, platform::Widen(texts_.details).c_str());
     SetWindowTextW(found_, platform::Widen(texts_.found).c_str());
@@ -389,11 +371,7 @@ void ListWindow::OnDpiChanged(int dpi, const RECT& suggested) {
     MakeFonts();
     MakeImageLists();
     // The columns keep the widths the user gave them, at the new scale.
-    for (int i = 0; i < static_cast<int>(UninstallEntry::kColumnCount); ++i) {
-        const auto width = static_cast<int>(SendMessageW(list_, LVM_GETCOLUMNWIDTH, i, 0));
-        SendMessageW(list_, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(i),
-                     platform::ScaleRounded(width, dpi_, old));
-    }
+    ui::RescaleColumns(list_, static_cast<int>(UninstallEntry::kColumnCount), old, dpi_);
     if (tooltip_)
         SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, platform::ScaleToDpi(400, dpi_));
     MeasureClock();
@@ -427,41 +405,20 @@ void ListWindow::Load() {
 
 void ListWindow::ShowRows(const std::vector<const UninstallRow*>& rows, int selected) {
     filling_ = true;
-    SendMessageW(list_, WM_SETREDRAW, FALSE, 0);
-    SendMessageW(list_, LVM_DELETEALLITEMS, 0, 0);
-    SendMessageW(list_, LVM_SETITEMCOUNT, rows.size(), 0);
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const UninstallRow& row = *rows[i];
-        LVITEMW item{};
-        item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
-        item.iItem = static_cast<int>(i);
-        std::wstring text = platform::Widen(row.text);
-        item.pszText = text.data();
-        item.iImage = row.picture - 1;
-        item.lParam = static_cast<LPARAM>(i);
-        const auto index = static_cast<int>(
-            SendMessageW(list_, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
-        if (index < 0)
-            continue;
-        for (std::size_t s = 0; s < row.subItems.size(); ++s) {
-            std::wstring subText = platform::Widen(row.subItems[s]);
-            LVITEMW sub{};
-            sub.iSubItem = static_cast<int>(s + 1);
-            sub.pszText = subText.data();
-            SendMessageW(list_, LVM_SETITEMTEXTW, static_cast<WPARAM>(index),
-                         reinterpret_cast<LPARAM>(&sub));
+    {
+        const ui::Refill refill(list_, rows.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const UninstallRow& row = *rows[i];
+            const int index = ui::InsertRow(list_, static_cast<int>(i), row.text, row.picture - 1,
+                                            static_cast<LPARAM>(i));
+            if (index < 0)
+                continue;
+            for (std::size_t s = 0; s < row.subItems.size(); ++s)
+                ui::SetCellText(list_, index, static_cast<int>(s + 1), row.subItems[s]);
         }
+        if (selected >= 0)
+            ui::SelectRow(list_, static_cast<std::size_t>(selected));
     }
-    if (selected >= 0) {
-        LVITEMW state{};
-        state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-        state.state = LVIS_SELECTED | LVIS_FOCUSED;
-        SendMessageW(list_, LVM_SETITEMSTATE, static_cast<WPARAM>(selected),
-                     reinterpret_cast<LPARAM>(&state));
-        SendMessageW(list_, LVM_ENSUREVISIBLE, static_cast<WPARAM>(selected), FALSE);
-    }
-    SendMessageW(list_, WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(list_, nullptr, TRUE);
     filling_ = false;
 }
 
@@ -552,9 +509,7 @@ LRESULT ListWindow::OnNotify(const NMHDR& header) {
             if (filling_ || !(change.uChanged & LVIF_STATE))
                 break;
             if ((change.uNewState ^ change.uOldState) & LVIS_SELECTED) {
-                const auto selected = static_cast<int>(
-                    SendMessageW(list_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
-                controller_->OnSelect(selected);
+                controller_->OnSelect(ui::SelectedRow(list_));
             }
             break;
         }

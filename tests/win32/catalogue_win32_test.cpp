@@ -1,6 +1,9 @@
 // The catalogue scan against Wine's real registry: programs seeded below the HKLM Uninstall key of
-// the throwaway prefix, scanned, and removed again. Other tests may seed there at the same time,
-// so only this test's own subkeys (named with a unique tag) are checked.
+// the throwaway prefix, scanned, and removed again. The tests that seed programs there take
+// turns, and a fresh prefix lists none, so each count is known; the rows are told apart from
+// anything else by a unique tag all the same.
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +14,7 @@
 #include "contract/registry_contract.h"
 #include "platform/win32/registry_win32.h"
 #include "uninstall/catalogue.h"
+#include "win32/prefix_turn_win32.h"
 
 namespace vorlane::uninstall {
 namespace {
@@ -28,6 +32,9 @@ public:
 class CatalogueWin32 : public ::testing::Test {
 protected:
     void SetUp() override {
+        ASSERT_TRUE(turn_.held());
+        ASSERT_EQ(ProgramKeysInPrefix(), 0u)
+            << "the prefix's Uninstall keys hold programs that no test of this turn seeded";
         std::random_device device;
         tag_ = "VorlaneTest" + std::to_string(device()) + std::to_string(device());
     }
@@ -82,6 +89,27 @@ protected:
         return rows;
     }
 
+    // The subkeys of the Uninstall keys of both machine views and of the user, as Win32 counts
+    // them.
+    static std::size_t ProgramKeysInPrefix() {
+        std::size_t count = 0;
+        for (auto [root, view] : {std::pair{HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY},
+                                  std::pair{HKEY_LOCAL_MACHINE, KEY_WOW64_32KEY},
+                                  std::pair{HKEY_CURRENT_USER, 0}}) {
+            HKEY key = nullptr;
+            if (RegOpenKeyExW(root, L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall", 0,
+                              KEY_READ | static_cast<REGSAM>(view), &key) != ERROR_SUCCESS)
+                continue;
+            DWORD subkeys = 0;
+            if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr,
+                                 nullptr, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS)
+                count += subkeys;
+            RegCloseKey(key);
+        }
+        return count;
+    }
+
+    contract::PrefixTurn turn_{contract::kUninstallKeysTurn};
     Registry& reg_ = SystemRegistry();
     std::string tag_;
     std::vector<std::string> seeded_;
@@ -137,8 +165,9 @@ TEST_F(CatalogueWin32, ScansSeededProgramsFromTheRealRegistry) {
         {longValue, "Long Value", longCommand, longValue, "?", "?", "?", "?", "?"},
     };
     EXPECT_EQ(OwnRows(list), expected);
-    // The count of every listed row (other tests' programs too), then " Installed Programs".
-    EXPECT_EQ(catalogue.StatusText(), std::to_string(list.Count()) + " Installed Programs");
+    // Ten programs seeded, two of them without a name to show.
+    EXPECT_EQ(list.rows.size(), 8u);
+    EXPECT_EQ(catalogue.StatusText(), "8 Installed Programs");
     for (const UninstallRow& row : list.rows) {
         EXPECT_EQ(row.picture, kProgramPicture);
     }
@@ -165,13 +194,14 @@ TEST_F(CatalogueWin32, RemovedProgramLeavesTheListOnTheNextScan) {
     Catalogue catalogue(reg_, list);
     catalogue.ShowUninstallList();
     ASSERT_EQ(OwnRows(list).size(), 2u);
+    EXPECT_EQ(catalogue.StatusText(), "2 Installed Programs");
 
     ASSERT_EQ(reg_.DeleteKey(kHkeyLocalMachine, std::string(kUninstallKeyPath) + first), kOk);
     catalogue.ShowUninstallList();
     const auto rows = OwnRows(list);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0][0], second);
-    EXPECT_EQ(catalogue.StatusText(), std::to_string(list.Count()) + " Installed Programs");
+    EXPECT_EQ(catalogue.StatusText(), "1 Installed Programs");
 }
 
 }  // namespace

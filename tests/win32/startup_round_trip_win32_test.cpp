@@ -35,6 +35,7 @@
 #include "startup/record_files.h"
 #include "startup/startup_routines.h"
 #include "startup/startup_scan.h"
+#include "win32/prefix_turn_win32.h"
 
 namespace vorlane::startup {
 namespace {
@@ -83,15 +84,10 @@ using MachineState = std::map<std::string, std::string>;
 
 class StartupRoundTrip : public ::testing::Test {
 protected:
-    // The tests of this fixture share the prefix's Run keys, Startup folders and record files,
-    // and ctest runs them in processes of their own side by side: one at a time, by a mutex of
-    // the prefix (an abandoned one, left by a test that crashed, passes on).
+    // The tests of this fixture share the prefix's Run keys, Startup folders and record files:
+    // one at a time.
     void SetUp() override {
-        turn_ = CreateMutexW(nullptr, FALSE, L"VorlaneStartupRoundTripTests");
-        ASSERT_NE(turn_, nullptr);
-        const DWORD waited = WaitForSingleObject(turn_, 120000);
-        ASSERT_TRUE(waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) << waited;
-        owned_ = true;
+        ASSERT_TRUE(turn_.held());
         userStartup_ = GetShellFolder(shell_, platform::Shell::kCsidlStartup);
         commonStartup_ = GetShellFolder(shell_, platform::Shell::kCsidlCommonStartup);
         ASSERT_FALSE(userStartup_.empty());
@@ -119,12 +115,6 @@ protected:
             DeleteFileA(CompanionPathOf(path).c_str());
         }
         DeleteFileA((userStartup_ + "\\Vorlane Full.lnk").c_str());
-        if (owned_) {
-            ReleaseMutex(turn_);
-        }
-        if (turn_ != nullptr) {
-            CloseHandle(turn_);
-        }
     }
 
     void SeedValue(HKEY root, const char* path, const char* name, const std::string& data,
@@ -229,8 +219,7 @@ protected:
     language::Language language_{files_, ini_, clock_, settings_};
     fakes::FakeSession session_;
     NoLanguagePacks noPacks_;
-    HANDLE turn_ = nullptr;
-    bool owned_ = false;
+    contract::PrefixTurn turn_{L"VorlaneStartupRoundTripTests"};
     std::string userStartup_;
     std::string commonStartup_;
     std::string winIni_;

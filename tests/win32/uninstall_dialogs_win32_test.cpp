@@ -26,6 +26,7 @@
 #include "platform/win32/wide.h"
 #include "ui/services.h"
 #include "uninstall/uninstall_list_window.h"
+#include "win32/prefix_turn_win32.h"
 
 namespace vorlane::uninstall {
 namespace {
@@ -262,6 +263,7 @@ void CALLBACK Step(HWND, UINT, UINT_PTR, DWORD) {
 class UninstallDialogsWin32 : public ::testing::Test {
 protected:
     void SetUp() override {
+        ASSERT_TRUE(turn_.held());
         const char* source = std::getenv("VORLANE_SOURCE_DIR");
         ASSERT_NE(source, nullptr) << "VORLANE_SOURCE_DIR is not set";
         const char* programs = std::getenv("VORLANE_PROGRAMS");
@@ -309,6 +311,7 @@ protected:
     platform::SessionWin32 session_;
     platform::BrowserWin32 browser_;
     platform::TextCodecWin32 codec_;
+    contract::PrefixTurn turn_{contract::kUninstallKeysTurn};
     std::unique_ptr<FilesInFolder> files_;
     std::unique_ptr<language::Language> language_;
     std::unique_ptr<ui::Services> services_;

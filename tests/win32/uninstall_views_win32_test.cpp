@@ -10,12 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/wide.h"
 #include "platform/win32/clock_win32.h"
 #include "platform/win32/processes_win32.h"
 #include "platform/win32/registry_win32.h"
 #include "platform/win32/shell_win32.h"
+#include "platform/win32/wide.h"
 #include "uninstall/uninstall_list.h"
+#include "win32/prefix_turn_win32.h"
 
 namespace vorlane::uninstall {
 namespace {
@@ -74,6 +75,7 @@ const std::string kBase = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninsta
 class UninstallViewsWin32 : public ::testing::Test {
 protected:
     void SetUp() override {
+        ASSERT_TRUE(turn_.held());
         std::random_device device;
         name_ = "VorlaneViews" + std::to_string(device());
         for (const Place& place : kPlaces) {
@@ -115,6 +117,7 @@ protected:
         return rows;
     }
 
+    contract::PrefixTurn turn_{contract::kUninstallKeysTurn};
     std::string name_;
     platform::RegistryWin32 registry;
     platform::ProcessesWin32 processes;

@@ -14,6 +14,7 @@
 #include "platform/win32/registry_win32.h"
 #include "platform/win32/shell_win32.h"
 #include "uninstall/uninstall_list.h"
+#include "win32/prefix_turn_win32.h"
 
 namespace vorlane::uninstall {
 namespace {
@@ -90,6 +91,7 @@ const std::string kBase = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninsta
 
 class UninstallWaitWin32 : public ::testing::Test {
 protected:
+    void SetUp() override { ASSERT_TRUE(turn_.held()); }
     void Seed(const std::string& name, const std::string& uninstallString) {
         HKEY key = nullptr;
         ASSERT_EQ(RegCreateKeyA(HKEY_LOCAL_MACHINE, (kBase + name).c_str(), &key), 0);
@@ -145,6 +147,7 @@ protected:
     UninstallListController list{view, ListPorts{registry, processes, shell, clock}, "C:\\"};
 
 private:
+    contract::PrefixTurn turn_{contract::kUninstallKeysTurn};
     std::vector<std::string> seeded_;
 };
 

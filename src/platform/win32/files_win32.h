@@ -1,5 +1,6 @@
 // The files port over kernel32's ...W calls. Plain file operations live in files_win32.cpp;
-// the walk by handles, long names and final paths in folder_walk_win32.cpp.
+// the walk by handles, long names and final paths in folder_walk_win32.cpp; the literal paths
+// both give those calls in literal_path_win32.h.
 #pragma once
 
 #include <string>
@@ -35,20 +36,4 @@ public:
     Status WriteFileAtomic(std::string_view path, std::string_view bytes) noexcept override;
 };
 
-namespace paths {
-
-// The path as the ...W calls take it literally: an absolute drive path as "\\?\C:\...", a UNC
-// path as "\\?\UNC\server\share\...", "/" as "\", repeated separators and a closing one
-// dropped (a drive root keeps its "\"). A relative path stays as given, for the platform's
-// own rules. kErrorInvalidParameter for a path holding a NUL, kErrorNoUnicodeTranslation for
-// one that is not UTF-8; `wide` is set on success only.
-Status LiteralPath(std::string_view path, std::wstring& wide) noexcept;
-
-// "\\?\C:\..." as "C:\...", "\\?\UNC\server\..." as "\\server\...", in UTF-8.
-std::string WithoutLiteralPrefix(std::wstring_view path);
-
-// GetLastError, never 0.
-Status LastError() noexcept;
-
-}  // namespace paths
 }  // namespace vorlane::platform

@@ -12,6 +12,7 @@
 
 #include "platform/win32/files_win32.h"
 #include "platform/win32/handles.h"
+#include "platform/win32/literal_path_win32.h"
 #include "platform/win32/wide.h"
 
 namespace vorlane::platform {
