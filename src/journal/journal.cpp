@@ -61,6 +61,18 @@ bool IsRunId(std::string_view id) {
 
 }  // namespace
 
+std::string JournalFolder(platform::Shell& shell) {
+    std::string appData;
+    if (shell.SpecialFolderPath(platform::Shell::kCsidlAppData, appData) != kOk) {
+        return {};
+    }
+    appData = appData.substr(0, appData.find('\0'));
+    while (!appData.empty() && appData.back() == '\\') {
+        appData.pop_back();
+    }
+    return appData.empty() ? std::string() : appData + "\\Vorlane\\Journal";
+}
+
 std::vector<std::string> RunsToPrune(std::vector<std::string> ids, const platform::LocalTime& now) {
     std::sort(ids.begin(), ids.end(), std::greater<>());  // newest first
     const long today = DayNumber(now.year, now.month, now.day);
@@ -79,6 +91,7 @@ std::vector<std::string> RunsToPrune(std::vector<std::string> ids, const platfor
 void Journal::Begin(std::string_view tool) {
     End();
     open_ = true;
+    refused_ = false;
     tool_ = std::string(tool);
     began_ = clock_.Now();
     runFolder_.clear();
@@ -105,6 +118,7 @@ Status Journal::Record(std::vector<RegFileKey> before, std::string change) {
         return kOk;
     }
     if (folder_.empty()) {
+        refused_ = true;
         return kErrorNoBackup;
     }
     groups_.push_back(std::move(before));
@@ -113,6 +127,7 @@ Status Journal::Record(std::vector<RegFileKey> before, std::string change) {
     if (status != kOk) {
         groups_.pop_back();
         changes_.pop_back();
+        refused_ = true;
     }
     return status;
 }

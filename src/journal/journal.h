@@ -19,6 +19,7 @@
 #include "journal/reg_file.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/shell.h"
 #include "platform/status.h"
 
 namespace vorlane::journal {
@@ -55,6 +56,8 @@ public:
     // Ends the open run, and prunes old runs when this one changed anything.
     void End();
     bool Open() const noexcept { return open_; }
+    // True when a change of the open (or last) run was refused for want of a backup.
+    bool Refused() const noexcept { return refused_; }
 
     // Before a change: `before` (the blocks that put back the state the change is about to
     // alter) goes into the run's backup ahead of everything written so far, and `change` into
@@ -78,12 +81,16 @@ private:
     platform::Clock& clock_;
     std::string folder_;
     bool open_ = false;
+    bool refused_ = false;
     std::string tool_;
     platform::LocalTime began_{};
     std::string runFolder_;
     std::vector<std::vector<RegFileKey>> groups_;  // oldest first
     std::vector<std::string> changes_;
 };
+
+// "%APPDATA%\Vorlane\Journal" of this user; empty when the shell names no such folder.
+std::string JournalFolder(platform::Shell& shell);
 
 // The run ids that pruning removes from `ids` (each "YYYYMMDD-HHMMSS-tool"), given today's date:
 // beyond the kKeepRuns newest, and older than kKeepDays days, except the kAlwaysKept newest.

@@ -360,6 +360,24 @@ Status JournaledRegistry::DeleteKeyEx(RegHandle parent, std::string_view path,
     return inner_.DeleteKeyEx(parent, path, view);
 }
 
+Journal* JournalOf(platform::Registry& registry) noexcept {
+    auto* journaled = dynamic_cast<JournaledRegistry*>(&registry);
+    return journaled != nullptr ? &journaled->journal() : nullptr;
+}
+
+RunScope::RunScope(platform::Registry& registry, std::string_view tool)
+    : journal_(JournalOf(registry)) {
+    if (journal_ != nullptr) {
+        journal_->Begin(tool);
+    }
+}
+
+RunScope::~RunScope() {
+    if (journal_ != nullptr) {
+        journal_->End();
+    }
+}
+
 Status JournaledRegistry::CloseKey(RegHandle key) noexcept {
     places_.erase(key);
     return inner_.CloseKey(key);

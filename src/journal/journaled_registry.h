@@ -69,6 +69,11 @@ public:
     platform::RegView OwnView() const noexcept override { return inner_.OwnView(); }
     platform::Status CloseKey(platform::RegHandle key) noexcept override;
 
+    Journal& journal() noexcept { return journal_; }
+    // The registry under the journal: what a restore writes through when it is not itself to
+    // be journaled, and what reads may use.
+    platform::Registry& inner() noexcept { return inner_; }
+
 private:
     // Where an open key is: its root, its path below it, the view bits it was opened with.
     struct Place {
@@ -90,6 +95,34 @@ private:
     platform::Registry& inner_;
     Journal& journal_;
     std::map<platform::RegHandle, Place> places_;
+};
+
+}  // namespace vorlane::journal
+
+namespace vorlane::journal {
+
+// The journal behind `registry`, when it is a journaled one (the program's); none for a plain
+// port (a test's fake), whose changes nobody journals.
+Journal* JournalOf(platform::Registry& registry) noexcept;
+
+// One run of a tool, from its start to its end: changes made through `registry` in between are
+// journaled under `tool`. Nothing happens for a registry that has no journal.
+class RunScope {
+public:
+    RunScope(platform::Registry& registry, std::string_view tool);
+    ~RunScope();
+    RunScope(const RunScope&) = delete;
+    RunScope& operator=(const RunScope&) = delete;
+
+    // True when a change of this run was not made because its backup could not be written.
+    bool Refused() const noexcept { return journal_ != nullptr && journal_->Refused(); }
+    // Where the runs go, for a message.
+    std::string Folder() const {
+        return journal_ != nullptr ? std::string(journal_->Folder()) : std::string();
+    }
+
+private:
+    Journal* journal_ = nullptr;
 };
 
 }  // namespace vorlane::journal
