@@ -5,6 +5,7 @@
 
 #include "about/about_box_window.h"
 #include "cli/cli_runner.h"
+#include "journal/journaled_registry.h"
 #include "language/language.h"
 #include "menu/main_menu_window.h"
 #include "platform/win32/browser_win32.h"
@@ -61,8 +62,12 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
     platform::BrowserWin32 browser;
     platform::TextCodecWin32 codec;
     language::Language language{files, ini, clock, settings, &codec};
-    const ui::Services services{registry, files,   ini,     shell, processes, settings,
-                                clock,    session, browser, codec, language};
+    // Every tool reaches the registry through the journal: what a run changes is backed up
+    // first, and can be put back.
+    journal::Journal journal{files, clock, journal::JournalFolder(shell)};
+    journal::JournaledRegistry journaled{registry, journal};
+    const ui::Services services{journaled, files,   ini,     shell, processes, settings,
+                                clock,     session, browser, codec, language};
 
     // With arguments the program is a command: no window, its output on the console it was
     // started from (or in a file), and its exit code.

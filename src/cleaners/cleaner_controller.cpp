@@ -2,11 +2,13 @@
 
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <utility>
 
 #include "cleaners/browser_tasks.h"
 #include "cleaners/list_clearers.h"
 #include "cleaners/purge_report.h"
+#include "journal/journaled_registry.h"
 
 namespace vorlane::cleaners {
 
@@ -140,6 +142,12 @@ void RunCleanerTasks(CleanerKind kind, const std::function<bool(std::size_t)>& c
                      const CleanerPorts& ports, FolderPurge& purge, CleanRun& run,
                      const std::function<void(std::string_view)>& starting) {
     const auto& tasks = CleanerTasks(kind);
+    // A clean's registry changes are journaled as one run; a preview changes nothing.
+    std::optional<journal::RunScope> journaled;
+    if (!run.Preview()) {
+        journaled.emplace(ports.registry,
+                          kind == CleanerKind::kBrowser ? "browser-cleaner" : "windows-cleaner");
+    }
     for (std::size_t i = 0; i < tasks.size(); ++i) {
         if (!chosen(i)) {
             continue;
@@ -152,6 +160,10 @@ void RunCleanerTasks(CleanerKind kind, const std::function<bool(std::size_t)>& c
         }
         run.Row(std::string(tasks[i].heading));
         RunCleanerTask(kind, tasks[i].task, ports, purge, run);
+    }
+    if (journaled && journaled->Refused()) {
+        run.Shortfall("->Not cleaned: registry entries whose backup could not be written in " +
+                      journaled->Folder() + " (they were left as they were)");
     }
     run.Row(RemovedSummaryRow(run.RemovedCount(), run.RemovedBytes()));
     run.Row(std::string(run.Cancelled() ? kCancelledRow : kCompletedRow));

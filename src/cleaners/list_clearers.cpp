@@ -139,11 +139,13 @@ void ClearList(platform::Registry& registry, const ListClearer& clearer, CleanRu
             }
             const std::string text =
                 ReadRegText(registry, platform::kHkeyCurrentUser, key, name, "");
-            if (!text.empty()) {
+            // A row only for an entry that is gone (or, in a preview, would go): one whose delete
+            // was refused (no right, no backup) stays, and is no trace removed.
+            const bool gone = run.Preview() ||
+                              DeleteRegValue(registry, platform::kHkeyCurrentUser, key, name) ==
+                                  platform::kOk;
+            if (!text.empty() && gone) {
                 run.Removed(text, 0);
-            }
-            if (!run.Preview()) {
-                DeleteRegValue(registry, platform::kHkeyCurrentUser, key, name);
             }
         }
     }

@@ -42,13 +42,12 @@ std::string ReadRegText(platform::Registry& registry, platform::RegHandle root,
     return std::string(fallback);
 }
 
-void DeleteRegValue(platform::Registry& registry, platform::RegHandle root,
-                    std::string_view keyPath, std::string_view valueName) {
+platform::Status DeleteRegValue(platform::Registry& registry, platform::RegHandle root,
+                                std::string_view keyPath, std::string_view valueName) {
     platform::RegKey key;
-    if (platform::RegKey::OpenEx(registry, root, keyPath, platform::kKeyAllAccess, key) ==
-        platform::kOk) {
-        registry.DeleteValue(key.Get(), valueName);
-    }
+    const platform::Status status =
+        platform::RegKey::OpenEx(registry, root, keyPath, platform::kKeyAllAccess, key);
+    return status == platform::kOk ? registry.DeleteValue(key.Get(), valueName) : status;
 }
 
 std::string ShellFolder(platform::Registry& registry, std::string_view valueName) {

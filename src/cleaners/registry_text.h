@@ -18,9 +18,10 @@ std::string ReadRegText(platform::Registry& registry, platform::RegHandle root,
                         std::string_view keyPath, std::string_view valueName,
                         std::string_view fallback);
 
-// DeleteRegValue: open the key for all access, delete the value, close; results unexamined.
-void DeleteRegValue(platform::Registry& registry, platform::RegHandle root,
-                    std::string_view keyPath, std::string_view valueName);
+// DeleteRegValue: open the key for all access, delete the value, close; the status of the
+// open, else of the delete.
+platform::Status DeleteRegValue(platform::Registry& registry, platform::RegHandle root,
+                                std::string_view keyPath, std::string_view valueName);
 
 // The Shell Folders value "Recent", "Cache", "Cookies" or "History"; empty when missing.
 std::string ShellFolder(platform::Registry& registry, std::string_view valueName);

@@ -12,6 +12,8 @@
 #include "cli/command_line.h"
 #include "cli/list_commands.h"
 #include "cli/output_formats.h"
+#include "journal/journaled_registry.h"
+#include "journal/reg_import.h"
 
 namespace vorlane::cli {
 
@@ -238,6 +240,61 @@ int Clean(const Command& command, const CliPorts& ports) {
     return Deliver(command, ports, RenderClean(document, command.format), code);
 }
 
+int ListJournal(const Command& command, const CliPorts& ports) {
+    journal::Journal* kept = journal::JournalOf(ports.services.registry);
+    Table table{{"Run", "When", "Tool", "Changes"}, {"run", "when", "tool", "changes"}, {}};
+    if (kept != nullptr) {
+        for (const journal::RunInfo& run : kept->Runs()) {
+            table.rows.push_back({run.id, run.when, run.tool, std::to_string(run.changes)});
+        }
+    }
+    return Deliver(command, ports, RenderTable(table, command.format), kExitOk);
+}
+
+// Puts back what a run changed: its backup, through our importer, itself journaled as a run of
+// its own, so that a restore can be undone too.
+int RestoreJournal(const Command& command, const CliPorts& ports) {
+    platform::Registry& registry = ports.services.registry;
+    journal::Journal* kept = journal::JournalOf(registry);
+    journal::RegFileParse backup;
+    const platform::Status read =
+        kept != nullptr ? kept->ReadBackup(command.journalRun, backup) : platform::kErrorFileNotFound;
+    if (read != platform::kOk) {
+        Error(ports, "no run \"" + command.journalRun +
+                         "\" in the journal (see /journal list)");
+        return kExitBadCommandLine;
+    }
+    journal::ImportResult result;
+    bool refused = false;
+    {
+        std::optional<journal::RunScope> run;
+        if (!command.preview) {
+            run.emplace(registry, "restore");
+        }
+        result = journal::ImportRegFile(registry, backup, command.preview);
+        refused = run && run->Refused();
+    }
+    Table table{{"Action"}, {"action"}, {}};
+    for (const std::string& row : result.rows) {
+        table.rows.push_back({row});
+    }
+    int code = kExitOk;
+    if (!result.refused.empty()) {
+        Error(ports, "nothing was restored: " + result.refused);
+        code = kExitIncomplete;
+    }
+    for (const std::string& failure : result.failures) {
+        Error(ports, "not restored: " + failure);
+        code = kExitIncomplete;
+    }
+    if (refused) {
+        Error(ports, "the restore's own backup could not be written in " + std::string(kept->Folder()) +
+                         ": what it would have changed was left as it was");
+        code = kExitIncomplete;
+    }
+    return Deliver(command, ports, RenderTable(table, command.format), code);
+}
+
 }  // namespace
 
 int RunCommandLine(const std::vector<std::string>& args, const CliPorts& ports) {
@@ -262,6 +319,10 @@ int RunCommandLine(const std::vector<std::string>& args, const CliPorts& ports) 
                 return ListStartupEntries(command, ports);
             case Action::kClean:
                 return Clean(command, ports);
+            case Action::kJournalList:
+                return ListJournal(command, ports);
+            case Action::kJournalRestore:
+                return RestoreJournal(command, ports);
         }
     } catch (const std::bad_alloc&) {
         Error(ports, "out of memory");

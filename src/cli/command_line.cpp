@@ -23,7 +23,7 @@ std::string Quoted(std::string_view text) {
     return "\"" + std::string(text) + "\"";
 }
 
-enum class Switch { kHelp, kList, kClean, kTasks, kPreview, kFormat, kOut };
+enum class Switch { kHelp, kList, kClean, kTasks, kPreview, kFormat, kOut, kJournal };
 
 struct SwitchInfo {
     std::string_view name;  // lower case, with its slash
@@ -31,7 +31,7 @@ struct SwitchInfo {
     bool takesValue;
 };
 
-constexpr std::array<SwitchInfo, 7> kSwitches = {{
+constexpr std::array<SwitchInfo, 8> kSwitches = {{
     {"/?", Switch::kHelp, false},
     {"/list", Switch::kList, true},
     {"/clean", Switch::kClean, true},
@@ -39,6 +39,7 @@ constexpr std::array<SwitchInfo, 7> kSwitches = {{
     {"/preview", Switch::kPreview, false},
     {"/format", Switch::kFormat, true},
     {"/out", Switch::kOut, true},
+    {"/journal", Switch::kJournal, true},
 }};
 
 // What each switch needs as its value, for the "missing value" message.
@@ -54,6 +55,8 @@ std::string_view ValueHint(Switch which) {
             return "text, csv or json";
         case Switch::kOut:
             return "a file name";
+        case Switch::kJournal:
+            return "list, or restore and a run's name";
         default:
             return "";
     }
@@ -67,7 +70,7 @@ ParseResult Fail(std::string message) {
 
 ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     if (args.empty()) {
-        return Fail("nothing to do: give /list or /clean");
+        return Fail("nothing to do: give /list, /clean or /journal");
     }
     // /? anywhere asks for the usage, whatever else is there.
     for (const std::string& arg : args) {
@@ -78,6 +81,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
 
     std::array<std::optional<std::string>, kSwitches.size()> values;
     std::array<bool, kSwitches.size()> seen{};
+    std::string journalRun;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg.empty() || arg[0] != '/') {
@@ -103,6 +107,13 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
                         std::string(ValueHint(found->which)));
         }
         values[index] = args[++i];
+        // "/journal restore" names its run next.
+        if (found->which == Switch::kJournal && Lower(*values[index]) == "restore") {
+            if (i + 1 >= args.size() || args[i + 1].empty() || args[i + 1][0] == '/') {
+                return Fail("/journal restore needs the name of a run (see /journal list)");
+            }
+            journalRun = args[++i];
+        }
     }
     const auto value = [&](Switch which) -> const std::optional<std::string>& {
         return values[static_cast<std::size_t>(which)];
@@ -110,10 +121,28 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     const auto given = [&](Switch which) { return seen[static_cast<std::size_t>(which)]; };
 
     Command command;
-    if (given(Switch::kList) && given(Switch::kClean)) {
-        return Fail("/list and /clean cannot be given together");
+    if (int(given(Switch::kList)) + int(given(Switch::kClean)) + int(given(Switch::kJournal)) > 1) {
+        return Fail("only one of /list, /clean and /journal can be given");
     }
-    if (given(Switch::kList)) {
+    if (given(Switch::kJournal)) {
+        const std::string what = Lower(*value(Switch::kJournal));
+        if (what == "list") {
+            command.action = Action::kJournalList;
+            if (given(Switch::kPreview)) {
+                return Fail("/preview belongs to /clean and /journal restore");
+            }
+        } else if (what == "restore") {
+            command.action = Action::kJournalRestore;
+            command.journalRun = journalRun;
+            command.preview = given(Switch::kPreview);
+        } else {
+            return Fail("unknown journal command " + Quoted(*value(Switch::kJournal)) +
+                        ": use list or restore");
+        }
+        if (given(Switch::kTasks)) {
+            return Fail("/tasks belongs to /clean");
+        }
+    } else if (given(Switch::kList)) {
         const std::string what = Lower(*value(Switch::kList));
         if (what == "programs") {
             command.action = Action::kListPrograms;
@@ -173,7 +202,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             }
         }
     } else {
-        return Fail("nothing to do: give /list or /clean");
+        return Fail("nothing to do: give /list, /clean or /journal");
     }
 
     if (given(Switch::kFormat)) {
@@ -204,6 +233,8 @@ std::string UsageText() {
         "  vorlane.exe /list startup [/format text|csv|json] [/out FILE]\r\n"
         "  vorlane.exe /clean windows|browser /tasks NAME,... [/preview]\r\n"
         "              [/format text|csv|json] [/out FILE]\r\n"
+        "  vorlane.exe /journal list [/format text|csv|json] [/out FILE]\r\n"
+        "  vorlane.exe /journal restore RUN [/preview] [/format text|csv|json] [/out FILE]\r\n"
         "  vorlane.exe /?\r\n"
         "\r\n"
         "/list programs  the installed programs, with where each is registered\r\n"
@@ -220,6 +251,9 @@ std::string UsageText() {
         "/format         text (columns, the default), csv (UTF-8 with a byte-order mark)\r\n"
         "                or json (UTF-8)\r\n"
         "/out FILE       writes FILE (replaced whole) instead of standard output\r\n"
+        "/journal list   the runs that changed the registry, newest first, each backed up\r\n"
+        "/journal restore RUN  puts back what run RUN changed in the registry\r\n"
+        "                (with /preview: shows what it would write)\r\n"
         "\r\n"
         "Exit codes: 0 done, 1 failed, 2 bad command line (nothing was done), 3 the output\r\n"
         "could not be written, 4 written but incomplete (something could not be read),\r\n"

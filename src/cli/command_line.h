@@ -24,7 +24,7 @@ inline constexpr int kExitIncomplete = 4;
 // A clean stopped by Ctrl+C: its log up to there is written.
 inline constexpr int kExitCancelled = 5;
 
-enum class Action { kUsage, kListPrograms, kListStartup, kClean };
+enum class Action { kUsage, kListPrograms, kListStartup, kClean, kJournalList, kJournalRestore };
 enum class Format { kText, kCsv, kJson };
 
 struct Command {
@@ -35,6 +35,8 @@ struct Command {
     // The named tasks, in the cleaner's own order (the order its window runs them), each once.
     std::vector<cleaners::CleanerTask> tasks;
     bool preview = false;
+    // /journal restore ID: the run to put back.
+    std::string journalRun;
 
     bool operator==(const Command&) const = default;
 };

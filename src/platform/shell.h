@@ -37,6 +37,7 @@ public:
     // Special folders (CSIDL numbers) and the flag that has a missing one made.
     static constexpr int kCsidlStartup = 0x0007;
     static constexpr int kCsidlCommonStartup = 0x0018;
+    static constexpr int kCsidlAppData = 0x001A;
     static constexpr int kCsidlFlagCreate = 0x8000;
 
     // SHGetFolderPathW with no window and no token, SHGFP_TYPE_CURRENT, `csidl` as given (add

@@ -12,6 +12,7 @@
 #include "cli/cli_world.h"
 #include "cli/command_line.h"
 #include "cli/list_commands.h"
+#include "journal/journaled_registry.h"
 #include "startup/startup_scan.h"
 
 namespace vorlane::cli {
@@ -400,6 +401,87 @@ TEST(CliRunner, StartupListWhoseDisabledEntriesCannotBeReadIsIncomplete) {
     EXPECT_EQ(w.Run({"/list", "startup", "/format", "csv"}), kExitIncomplete);
     EXPECT_NE(w.console.out.find("Mine,Enabled"), std::string::npos);
     EXPECT_NE(w.console.err.find("SaveProf.pro) could not be read (error 32)"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vorlane::cli
+
+namespace vorlane::cli {
+namespace {
+
+// The command line's registry goes through the journal, as the program's does.
+struct JournaledWorld {
+    JournaledWorld() { w.files.AddFolder("C:\\Users\\ann\\AppData\\Roaming"); }
+    int Run(std::vector<std::string> args) {
+        w.console.out.clear();
+        w.console.err.clear();
+        return RunCommandLine(args, CliPorts{services, w.console});
+    }
+
+    World w;
+    journal::Journal journal{w.files, w.clock, "C:\\Users\\ann\\AppData\\Roaming\\Vorlane\\Journal"};
+    journal::JournaledRegistry journaled{w.registry, journal};
+    ui::Services services{journaled, w.files,   w.ini,     w.shell, w.processes, w.settings,
+                          w.clock,   w.session, w.browser, w.codec, w.language};
+};
+
+TEST(CliRunner, ACleanIsJournaledAndItsRunPutsTheRegistryBack) {
+    JournaledWorld j;
+    SeedWindowsTraces(j.w);
+    EXPECT_EQ(j.Run({"/clean", "windows", "/tasks", "run"}), kExitOk) << j.w.console.err;
+    EXPECT_FALSE(j.w.registry.ValueBytes(kHkeyCurrentUser, kRunMru, "a").has_value());
+
+    ASSERT_EQ(j.Run({"/journal", "list", "/format", "json"}), kExitOk);
+    const json runs = json::parse(j.w.console.out);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0]["run"], "20261215-160405-windows-cleaner");
+    EXPECT_EQ(runs[0]["tool"], "windows-cleaner");
+    EXPECT_EQ(runs[0]["when"], "2026-12-15 16:04:05");
+    EXPECT_EQ(runs[0]["changes"], "3");
+
+    // A preview says what it would write, and writes nothing.
+    ASSERT_EQ(j.Run({"/journal", "restore", "20261215-160405-windows-cleaner", "/preview",
+                     "/format", "csv"}),
+              kExitOk)
+        << j.w.console.err;
+    EXPECT_NE(j.w.console.out.find(
+                  "set HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\"
+                  "RunMRU\\a (REG_SZ)"),
+              std::string::npos)
+        << j.w.console.out;
+    EXPECT_FALSE(j.w.registry.ValueBytes(kHkeyCurrentUser, kRunMru, "a").has_value());
+
+    ASSERT_EQ(j.Run({"/journal", "restore", "20261215-160405-windows-cleaner"}), kExitOk)
+        << j.w.console.err;
+    EXPECT_EQ(j.w.registry.ValueBytes(kHkeyCurrentUser, kRunMru, "a"), std::string("notepad\\1\0", 10));
+    EXPECT_EQ(j.w.registry.ValueBytes(kHkeyCurrentUser, kRunMru, "b"), std::string("cmd\\1\0", 6));
+    EXPECT_EQ(j.w.registry.ValueBytes(kHkeyCurrentUser, kRunMru, "MRUList"), std::string("ab\0", 3));
+
+    // The restore is a run of its own, so it can be undone too; an unknown run is refused.
+    ASSERT_EQ(j.Run({"/journal", "list", "/format", "json"}), kExitOk);
+    EXPECT_EQ(json::parse(j.w.console.out).size(), 2u);
+    EXPECT_EQ(j.Run({"/journal", "restore", "20200101-000000-nothing"}), kExitBadCommandLine);
+    EXPECT_EQ(j.w.console.err,
+              "vorlane: no run \"20200101-000000-nothing\" in the journal (see /journal list)\r\n");
+}
+
+TEST(CliRunner, NoBackupNoChange) {
+    JournaledWorld j;
+    SeedWindowsTraces(j.w);
+    j.w.files.FailOperation(fakes::FakeFiles::Op::kCreateFolder, platform::kErrorAccessDenied);
+    EXPECT_EQ(j.Run({"/clean", "windows", "/tasks", "run", "/format", "json"}), kExitIncomplete);
+    const json document = json::parse(j.w.console.out);
+    EXPECT_NE(std::find(document["rows"].begin(), document["rows"].end(),
+                        "->Not cleaned: registry entries whose backup could not be written in "
+                        "C:\\Users\\ann\\AppData\\Roaming\\Vorlane\\Journal (they were left as "
+                        "they were)"),
+              document["rows"].end())
+        << document["rows"].dump();
+    // No row claims an entry that stayed.
+    EXPECT_EQ(std::find(document["rows"].begin(), document["rows"].end(), "-->notepad\\1"),
+              document["rows"].end());
+    EXPECT_EQ(j.w.registry.ValueBytes(kHkeyCurrentUser, kRunMru, "a"), std::string("notepad\\1\0", 10));
+    EXPECT_EQ(j.w.registry.ValueBytes(kHkeyCurrentUser, kRunMru, "MRUList"), std::string("ab\0", 3));
 }
 
 }  // namespace

@@ -31,6 +31,14 @@ Command Clean(CleanerKind kind, std::vector<CleanerTask> tasks, bool preview = f
     return c;
 }
 
+Command Restore(std::string run, bool preview) {
+    Command c;
+    c.action = Action::kJournalRestore;
+    c.journalRun = std::move(run);
+    c.preview = preview;
+    return c;
+}
+
 TEST(CommandLine, GoodCommandLines) {
     struct Case {
         const char* name;
@@ -56,6 +64,10 @@ TEST(CommandLine, GoodCommandLines) {
         {"browser history and typed",
          {"/clean", "browser", "/tasks", "typed,history"},
          Clean(CleanerKind::kBrowser, {CleanerTask::kHistory, CleanerTask::kTyped})},
+        {"journal list as csv", {"/journal", "LIST", "/format", "csv"},
+         List(Action::kJournalList, Format::kCsv)},
+        {"journal restore previewed", {"/preview", "/journal", "Restore", "20261215-160405-startup"},
+         Restore("20261215-160405-startup", true)},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -71,8 +83,8 @@ TEST(CommandLine, BadCommandLinesAreRefusedWithAMessageThatNamesTheFault) {
         std::vector<std::string> args;
         const char* message;
     } const kCases[] = {
-        {{}, "nothing to do: give /list or /clean"},
-        {{"/format", "json"}, "nothing to do: give /list or /clean"},
+        {{}, "nothing to do: give /list, /clean or /journal"},
+        {{"/format", "json"}, "nothing to do: give /list, /clean or /journal"},
         {{"/lst", "programs"}, "unknown switch /lst"},
         {{"-list", "programs"}, "unexpected argument \"-list\""},
         {{"/list", "programs", "extra"}, "unexpected argument \"extra\""},
@@ -83,7 +95,17 @@ TEST(CommandLine, BadCommandLinesAreRefusedWithAMessageThatNamesTheFault) {
         {{"/list", "printers"}, "unknown list \"printers\": use programs or startup"},
         {{"/list", "programs", "/list", "startup"}, "/list is given twice"},
         {{"/list", "programs", "/format", "xml"}, "unknown format \"xml\": use text, csv or json"},
-        {{"/list", "programs", "/clean", "windows"}, "/list and /clean cannot be given together"},
+        {{"/list", "programs", "/clean", "windows"},
+         "only one of /list, /clean and /journal can be given"},
+        {{"/journal", "list", "/clean", "windows"},
+         "only one of /list, /clean and /journal can be given"},
+        {{"/journal"}, "/journal needs a value: list, or restore and a run's name"},
+        {{"/journal", "undo"}, "unknown journal command \"undo\": use list or restore"},
+        {{"/journal", "restore"}, "/journal restore needs the name of a run (see /journal list)"},
+        {{"/journal", "restore", "/preview"},
+         "/journal restore needs the name of a run (see /journal list)"},
+        {{"/journal", "list", "/preview"}, "/preview belongs to /clean and /journal restore"},
+        {{"/journal", "restore", "x", "/tasks", "run"}, "/tasks belongs to /clean"},
         {{"/list", "startup", "/preview"}, "/preview belongs to /clean"},
         {{"/list", "startup", "/tasks", "temp"}, "/tasks belongs to /clean"},
         {{"/clean", "disk", "/tasks", "temp"}, "unknown cleaner \"disk\": use windows or browser"},
@@ -110,6 +132,7 @@ TEST(CommandLine, BadCommandLinesAreRefusedWithAMessageThatNamesTheFault) {
 TEST(CommandLine, UsageNamesEveryCommandAndEveryTask) {
     const std::string usage = UsageText();
     for (const char* part : {"/list programs", "/list startup", "/clean windows|browser",
+                             "/journal list", "/journal restore RUN",
                              "/preview", "/format", "/out FILE", "temp, recent, run, searched",
                              "history, cache, typed, cookies", "Exit codes"}) {
         EXPECT_NE(usage.find(part), std::string::npos) << part;
