@@ -1,7 +1,7 @@
 # Keeps the folders of src/ importing one way. Run as a test:
 #   cmake -DVORLANE_SOURCE_DIR=<src folder> -P check_include_arrows.cmake
 # Each folder may include from itself and from the folders its row names, nothing else: the
-# ports at the bottom, the language, the registry files (journal), the skin and the shared
+# ports at the bottom, the language, the journal of registry changes (journal), the skin and the shared
 # window pieces (ui) above them, the subsystems above those, and the menu and the command line
 # on top, which open the subsystems.
 # A subsystem that needs a piece of another one gets it moved down into ui/ or language/.
@@ -20,11 +20,11 @@ set(allowed_skin platform)
 set(allowed_ui platform language skin)
 set(allowed_about platform language skin ui)
 set(allowed_uninstall platform language skin ui)
-set(allowed_startup platform language skin ui)
-set(allowed_cleaners platform language skin ui)
-set(allowed_cli platform language ui cleaners startup uninstall)
-set(allowed_menu platform language skin ui about uninstall startup cleaners)
-set(allowed_app platform language skin ui about uninstall startup cleaners cli menu)
+set(allowed_startup platform language journal skin ui)
+set(allowed_cleaners platform language journal skin ui)
+set(allowed_cli platform language journal ui cleaners startup uninstall)
+set(allowed_menu platform language journal skin ui about uninstall startup cleaners)
+set(allowed_app platform language journal skin ui about uninstall startup cleaners cli menu)
 
 if(NOT VORLANE_SOURCE_DIR OR NOT IS_DIRECTORY "${VORLANE_SOURCE_DIR}")
     message(FATAL_ERROR "VORLANE_SOURCE_DIR must name the src folder")
