@@ -278,8 +278,15 @@ Status JournaledRegistry::BackUpValue(RegHandle key, std::string_view name, bool
     }
     RegFileKey block;
     block.path = FilePathOf(place);
+    // Read through a handle of our own: the caller's may have been opened to write only.
+    RegKey own;
+    Status status = RegKey::OpenEx(inner_, place.root, place.path,
+                                   platform::kKeyQueryValue | place.view, own);
+    if (status != kOk) {
+        return status;
+    }
     RegFileValue value;
-    const Status status = ReadValue(inner_, key, name, value);
+    status = ReadValue(inner_, own.Get(), name, value);
     if (status == kOk) {
         exists = true;
     } else if (status == kErrorFileNotFound) {

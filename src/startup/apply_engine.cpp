@@ -4,6 +4,7 @@
 #include <new>
 #include <optional>
 
+#include "journal/journaled_registry.h"
 #include "startup/startup_approved.h"
 #include "startup/startup_routines.h"
 #include "startup/startup_scan.h"
@@ -555,6 +556,8 @@ ApplyReport ApplyEngine::ApplyNow() {
         report.recordStatus = unreadRecords_;
         return report;
     }
+    // Every registry change of the apply is journaled as one run, backed up before it is made.
+    const journal::RunScope journaled(ports_.registry, "startup");
     const StatusTexts texts = LoadStatusTexts(ports_.language);
     startup::LoadSourceLabels(ports_.language, labels_);
     kept_ = RecordStore(ports_).ReadKept();

@@ -3,6 +3,7 @@
 #include <exception>
 #include <utility>
 
+#include "journal/journal.h"
 #include "startup/exit_windows.h"
 #include "startup/startup_scan.h"
 
@@ -61,6 +62,8 @@ std::string DescribeStatus(platform::Status status) {
             return "the file is not of the expected kind";
         case platform::kErrorWaitTimeout:
             return "another window kept the list of disabled entries busy";
+        case journal::kErrorNoBackup:
+            return "its backup could not be written to the journal, so it was left as it was";
         case 8:
         case 14:
             return "there is not enough memory";

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "journal/journaled_registry.h"
 #include "startup/startup_scan.h"
 #include "startup/startup_world.h"
 
@@ -411,6 +412,62 @@ TEST_F(ApplyTest, LoadFromIsComparedWithTheCurrentLabelsInTableOrder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.loadFrom);
         EXPECT_EQ(FindSource(c.loadFrom, labels), c.source);
+    }
+}
+
+}  // namespace
+}  // namespace vorlane::startup
+
+namespace vorlane::startup {
+namespace {
+
+// The apply journals its registry changes: each is backed up before it is made, and one whose
+// backup cannot be written is left in place with that reason.
+TEST(ApplyJournal, AnApplyIsBackedUpFirstAndNoBackupMeansNoChange) {
+    using platform::kHkeyCurrentUser;
+    for (const bool backupFails : {false, true}) {
+        SCOPED_TRACE(backupFails ? "backup fails" : "backup written");
+        test_world::World world;
+        world.files.AddFolder("C:\\Users\\ann\\AppData\\Roaming");
+        journal::Journal kept(world.files, world.clock,
+                              "C:\\Users\\ann\\AppData\\Roaming\\Vorlane\\Journal");
+        journal::JournaledRegistry journaled(world.registry, kept);
+        StartupPorts ports{journaled, world.files, world.ini, world.shell, world.language};
+        world.SeedRun(kHkeyCurrentUser, "Tool", "C:\\Tool\\tool.exe /min");
+        StartupList list;
+        Snapshot snapshot;
+        std::vector<StartupItem> profile;
+        StartupScan(ports, list).FullScan(snapshot);
+        ASSERT_EQ(list.Count(), 1u);
+        list.Row(0).item.Status = "Disabled";
+        if (backupFails) {
+            world.files.FailOperation(fakes::FakeFiles::Op::kCreateFolder,
+                                      platform::kErrorAccessDenied);
+        }
+        const ApplyReport report = ApplyEngine(ports, list, snapshot, profile).ApplyNow();
+        if (backupFails) {
+            ASSERT_EQ(report.failures.size(), 1u);
+            EXPECT_EQ(report.failures[0].result.status, journal::kErrorNoBackup);
+            EXPECT_EQ(world.RunValue(kHkeyCurrentUser, "Tool"), "C:\\Tool\\tool.exe /min");
+            EXPECT_TRUE(kept.Runs().empty());
+            continue;
+        }
+        EXPECT_TRUE(report.ok());
+        EXPECT_FALSE(world.RunValue(kHkeyCurrentUser, "Tool"));
+        const std::vector<journal::RunInfo> runs = kept.Runs();
+        ASSERT_EQ(runs.size(), 1u);
+        EXPECT_EQ(runs[0].tool, "startup");
+        EXPECT_EQ(runs[0].changes, 1u);
+        const std::string backup =
+            *world.files.Contents("C:\\Users\\ann\\AppData\\Roaming\\Vorlane\\Journal\\" +
+                                  runs[0].id + "\\backup.reg");
+        // UTF-16LE: the value's line as the Registry Editor writes it.
+        std::string line;
+        for (const char c : std::string("\"Tool\"=\"C:\\\\Tool\\\\tool.exe /min\"")) {
+            line += c;
+            line += '\0';
+        }
+        EXPECT_NE(backup.find(line), std::string::npos);
     }
 }
 
