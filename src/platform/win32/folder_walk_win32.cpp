@@ -4,9 +4,13 @@
 // junction meanwhile, can lead the walk out of its tree. Also long names and final paths.
 #include <windows.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <new>
 #include <optional>
+#include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -170,9 +174,18 @@ public:
     Status OpenSubfolder(std::string_view name,
                          std::unique_ptr<WalkedFolder>& sub) noexcept override;
     Status RemoveFile(std::string_view name, bool preview) noexcept override;
+    Status RemoveFiles(const std::vector<std::string>& names, bool preview,
+                       const std::function<bool()>& stop,
+                       std::vector<Status>& results) noexcept override;
     Status RemoveSelf() noexcept override;
 
 private:
+    // RemoveFile up to the closing of the file's handle: kOk once the delete was asked for;
+    // whether the file is really gone is left to the caller.
+    Status MarkAndClose(std::string_view name, bool preview) noexcept;
+    // After a delete: whether `name` (UTF-8) can still be opened in this folder.
+    bool StillThere(std::string_view name) const noexcept;
+
     // Where links can pass as files, the path `child` really reached must be this folder's
     // own path and `name`; `where` gets it.
     Status CheckReached(HANDLE child, const std::wstring& name, std::wstring& where) const;
@@ -315,10 +328,82 @@ Status WalkedFolderWin32::OpenSubfolder(std::string_view name,
     return kOk;
 }
 
+Status WalkedFolderWin32::RemoveFile(std::string_view name, bool preview) noexcept {
+    const Status status = MarkAndClose(name, preview);
+    if (status != kOk || preview) {
+        return status;
+    }
+    return StillThere(name) ? kErrorDeletePending : kOk;
+}
+
+bool WalkedFolderWin32::StillThere(std::string_view name) const noexcept {
+    std::wstring wide;
+    if (WideName(name, wide) != kOk) {
+        return true;
+    }
+    win32::UniqueFile again;
+    NtStatus raw = 0;
+    OpenChild(handle_.get(), wide, FILE_READ_ATTRIBUTES,
+              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0, again, &raw);
+    return raw != kStatusObjectNameNotFound;
+}
+
+// Measured on Wine 8: a name that is missing (as a deleted file's mostly is) is looked for
+// through the whole folder, case or no case asked, so a check by name after each delete reads
+// the folder once per file. Here the folder is listed once after all the deletes instead, and
+// a file counts as gone when its name is no longer listed; a name that some program made anew
+// meanwhile counts as still there, which is the safe side.
+Status WalkedFolderWin32::RemoveFiles(const std::vector<std::string>& names, bool preview,
+                                     const std::function<bool()>& stop,
+                                     std::vector<Status>& results) noexcept {
+    if (!handle_) {
+        return kErrorInvalidHandle;
+    }
+    std::vector<Status> done;
+    try {
+        done.reserve(names.size());
+    } catch (const std::bad_alloc&) {
+        return ERROR_NOT_ENOUGH_MEMORY;
+    }
+    for (const std::string& name : names) {
+        if (stop && stop()) {
+            break;
+        }
+        done.push_back(MarkAndClose(name, preview));
+    }
+    if (!preview && std::find(done.begin(), done.end(), kOk) != done.end()) {
+        // The names still listed; without a listing, each name is asked for again.
+        auto stillListed = [&](std::unordered_set<std::string>& listed) noexcept {
+            try {
+                std::vector<FolderEntry> left;
+                if (List(left) != kOk) {
+                    return false;
+                }
+                for (FolderEntry& entry : left) {
+                    listed.insert(std::move(entry.name));
+                }
+                return true;
+            } catch (const std::bad_alloc&) {
+                return false;
+            }
+        };
+        std::unordered_set<std::string> listed;
+        const bool haveListing = stillListed(listed);
+        for (std::size_t i = 0; i < done.size(); ++i) {
+            if (done[i] == kOk &&
+                (haveListing ? listed.count(names[i]) != 0 : StillThere(names[i]))) {
+                done[i] = kErrorDeletePending;
+            }
+        }
+    }
+    results = std::move(done);
+    return kOk;
+}
+
 // Opened alone (no sharing at all): a file another program holds open in any way is refused
 // here, before anything is changed, and a delete of a file held by nobody else cannot be left
-// pending. That it is really gone is still asked of the folder afterwards.
-Status WalkedFolderWin32::RemoveFile(std::string_view name, bool preview) noexcept {
+// pending. That it is really gone is for the caller to ask of the folder afterwards.
+Status WalkedFolderWin32::MarkAndClose(std::string_view name, bool preview) noexcept {
     if (!handle_) {
         return kErrorInvalidHandle;
     }
@@ -373,12 +458,7 @@ Status WalkedFolderWin32::RemoveFile(std::string_view name, bool preview) noexce
         }
         return error;
     }
-    file = win32::UniqueFile();
-    win32::UniqueFile again;
-    NtStatus raw = 0;
-    OpenChild(handle_.get(), wide, FILE_READ_ATTRIBUTES,
-              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0, again, &raw);
-    return raw == kStatusObjectNameNotFound ? kOk : kErrorDeletePending;
+    return kOk;
 }
 
 Status WalkedFolderWin32::RemoveSelf() noexcept {
