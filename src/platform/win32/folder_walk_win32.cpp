@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <new>
@@ -63,10 +64,30 @@ using NtCreateFileCall = NtStatus(NTAPI*)(PHANDLE, ACCESS_MASK, NtObjectAttribut
                                           NtIoStatusBlock*, PLARGE_INTEGER, ULONG, ULONG, ULONG,
                                           ULONG, PVOID, ULONG);
 using NtStatusToErrorCall = ULONG(NTAPI*)(NtStatus);
+using NtQueryInformationFileCall = NtStatus(NTAPI*)(HANDLE, NtIoStatusBlock*, PVOID, ULONG, ULONG);
+
+// FILE_ALL_INFORMATION (class 18): the basic, standard, ... and name information in one answer.
+constexpr ULONG kFileAllInformation = 18;
+struct NtFileAllInformation {
+    LARGE_INTEGER creationTime, lastAccessTime, lastWriteTime, changeTime;
+    ULONG fileAttributes;
+    LARGE_INTEGER allocationSize, endOfFile;
+    ULONG numberOfLinks;
+    BOOLEAN deletePending, directory;
+    LARGE_INTEGER indexNumber;
+    ULONG eaSize;
+    ACCESS_MASK accessFlags;
+    LARGE_INTEGER currentByteOffset;
+    ULONG mode;
+    ULONG alignmentRequirement;
+    ULONG fileNameLength;
+    WCHAR fileName[1];
+};
 
 struct Ntdll {
     NtCreateFileCall createFile = nullptr;
     NtStatusToErrorCall toError = nullptr;
+    NtQueryInformationFileCall queryInformation = nullptr;
     // Wine shows a Unix symbolic link to a file as an ordinary file and opens its target even
     // when asked not to follow links: there, the path each handle really reached is checked.
     bool linksCanPassAsFiles = false;
@@ -80,6 +101,8 @@ const Ntdll& Nt() noexcept {
                 reinterpret_cast<void*>(GetProcAddress(module, "NtCreateFile")));
             found.toError = reinterpret_cast<NtStatusToErrorCall>(
                 reinterpret_cast<void*>(GetProcAddress(module, "RtlNtStatusToDosError")));
+            found.queryInformation = reinterpret_cast<NtQueryInformationFileCall>(
+                reinterpret_cast<void*>(GetProcAddress(module, "NtQueryInformationFile")));
             found.linksCanPassAsFiles = GetProcAddress(module, "wine_get_version") != nullptr;
         }
         return found;
@@ -142,6 +165,34 @@ bool WhereOpened(HANDLE handle, std::wstring& path) noexcept {
     return false;
 }
 
+// An open file's attributes, link count and path within its volume, in one query; false when
+// the platform does not answer it whole (a path too long for the buffer included).
+bool AllInfo(HANDLE handle, DWORD& attributes, ULONG& links, std::wstring& path) noexcept {
+    const Ntdll& nt = Nt();
+    if (nt.queryInformation == nullptr) {
+        return false;
+    }
+    alignas(NtFileAllInformation) unsigned char
+        buffer[sizeof(NtFileAllInformation) + 1024 * sizeof(wchar_t)];
+    NtIoStatusBlock io{};
+    if (nt.queryInformation(handle, &io, buffer, sizeof buffer, kFileAllInformation) != 0) {
+        return false;  // STATUS_BUFFER_OVERFLOW (a long path) among the answers
+    }
+    const auto* all = reinterpret_cast<const NtFileAllInformation*>(buffer);
+    const std::size_t room = sizeof buffer - offsetof(NtFileAllInformation, fileName);
+    if (all->fileNameLength > room) {
+        return false;
+    }
+    try {
+        path.assign(all->fileName, all->fileNameLength / sizeof(wchar_t));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    attributes = all->fileAttributes;
+    links = all->numberOfLinks;
+    return true;
+}
+
 bool SamePath(const std::wstring& a, const std::wstring& b) noexcept {
     return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
                                 static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
@@ -189,6 +240,8 @@ private:
     // Where links can pass as files, the path `child` really reached must be this folder's
     // own path and `name`; `where` gets it.
     Status CheckReached(HANDLE child, const std::wstring& name, std::wstring& where) const;
+    // The same, with the path the handle reached already read.
+    Status CheckReachedPath(const std::wstring& where, const std::wstring& name) const;
 
     win32::UniqueFile handle_;
     // This folder's path within its volume, where links can pass as files; empty elsewhere.
@@ -219,6 +272,11 @@ Status WalkedFolderWin32::CheckReached(HANDLE child, const std::wstring& name,
     if (!WhereOpened(child, where)) {
         return LastError();
     }
+    return CheckReachedPath(where, name);
+}
+
+Status WalkedFolderWin32::CheckReachedPath(const std::wstring& where,
+                                           const std::wstring& name) const {
     std::wstring expected = reached_;
     if (expected.empty() || expected.back() != L'\\') {
         expected += L'\\';
@@ -424,20 +482,32 @@ Status WalkedFolderWin32::MarkAndClose(std::string_view name, bool preview) noex
     if (status != kOk) {
         return status;
     }
+    DWORD attributes = 0;
+    ULONG links = 0;
     std::wstring where;
-    if (const Status reached = CheckReached(file.get(), wide, where); reached != kOk) {
-        return reached;
+    // Where the reached path is checked, one query answers it with the attributes and the
+    // link count (Wine reads the file's state once instead of three times).
+    if (Nt().linksCanPassAsFiles && AllInfo(file.get(), attributes, links, where)) {
+        if (const Status reached = CheckReachedPath(where, wide); reached != kOk) {
+            return reached;
+        }
+    } else {
+        if (const Status reached = CheckReached(file.get(), wide, where); reached != kOk) {
+            return reached;
+        }
+        FILE_STANDARD_INFO standard{};
+        FILE_BASIC_INFO basic{};
+        if (!GetFileInformationByHandleEx(file.get(), FileStandardInfo, &standard,
+                                          sizeof standard) ||
+            !BasicInfo(file.get(), basic)) {
+            return LastError();
+        }
+        attributes = basic.FileAttributes;
+        links = standard.NumberOfLinks;
     }
-    FILE_STANDARD_INFO standard{};
-    FILE_BASIC_INFO basic{};
-    if (!GetFileInformationByHandleEx(file.get(), FileStandardInfo, &standard, sizeof standard) ||
-        !BasicInfo(file.get(), basic)) {
-        return LastError();
-    }
-    if (standard.NumberOfLinks > 1) {
+    if (links > 1) {
         return kErrorMoreThanOneLink;
     }
-    const DWORD attributes = basic.FileAttributes;
     // A link's own attributes are left alone: on a file system that follows it for this call,
     // they would be its target's.
     const bool readOnly = !(attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
