@@ -15,6 +15,10 @@ using platform::kFileAttributeSystem;
 using platform::Shell;
 using platform::Status;
 
+// Files removed between two looks at their folder, at the least: each look lists the folder
+// (see WalkedFolder::RemoveFiles); a large folder goes in eight batches.
+constexpr std::size_t kFilesPerBatch = 256;
+
 constexpr int kCsidlWindows = 0x0024;
 constexpr int kCsidlSystem = 0x0025;
 constexpr int kCsidlSystemX86 = 0x0029;
@@ -416,36 +420,66 @@ PurgeOutcome FolderPurge::Walk(std::unique_ptr<platform::WalkedFolder> root,
         }
     };
     // Enters a folder: its files go (each logged once it is gone), its sub-folders are kept for
-    // the walk. A folder that cannot be listed is left as it is.
+    // the walk. A folder that cannot be listed is left as it is. The files go in batches, each
+    // confirmed gone by one look at the folder; the rows keep the listing's order.
     auto enter = [&](Frame frame) {
         if (const Status listed = frame.folder->List(entries); listed != platform::kOk) {
             note(listed);
             return;
         }
-        for (const FolderEntry& entry : entries) {
-            const std::string shown = shownRoot + frame.relative + '\\' + Shown(entry.name);
-            if (!entry.exact || !platform::IsPlainName(entry.name)) {
-                run.Row("[skipped] " + shown + ": not one plain name");
-                leftBehind = true;
-                continue;
-            }
-            if (entry.attributes & kFileAttributeDirectory) {
-                if (!IsLink(entry.attributes)) {
-                    frame.subfolders.push_back(entry.name);
+        const std::size_t batch = std::max<std::size_t>(kFilesPerBatch, entries.size() / 8);
+        std::vector<std::string> names;
+        std::vector<platform::Status> results;
+        bool stopped = false;
+        for (std::size_t from = 0; from < entries.size() && !stopped;) {
+            // The entries up to the batch's last file to remove.
+            std::size_t to = from;
+            names.clear();
+            for (; to < entries.size() && names.size() < batch; ++to) {
+                const FolderEntry& entry = entries[to];
+                if (entry.exact && platform::IsPlainName(entry.name) &&
+                    !(entry.attributes &
+                      (kFileAttributeDirectory | kFileAttributeHidden | kFileAttributeSystem))) {
+                    names.push_back(entry.name);
                 }
-                continue;
             }
-            if (entry.attributes & (kFileAttributeHidden | kFileAttributeSystem)) {
-                continue;
+            results.clear();
+            if (!names.empty() &&
+                frame.folder->RemoveFiles(names, preview, [&] { return run.Cancelled(); },
+                                          results) != platform::kOk) {
+                results.clear();
             }
-            if (run.Cancelled()) {
-                break;
-            }
-            const Status removed = frame.folder->RemoveFile(entry.name, preview);
-            if (removed == platform::kOk) {
-                run.Removed(shown, IsLink(entry.attributes) ? 0 : entry.size);
-            } else {
-                note(removed);
+            std::size_t tried = 0;
+            for (; from < to; ++from) {
+                const FolderEntry& entry = entries[from];
+                const std::string shown = shownRoot + frame.relative + '\\' + Shown(entry.name);
+                if (!entry.exact || !platform::IsPlainName(entry.name)) {
+                    run.Row("[skipped] " + shown + ": not one plain name");
+                    leftBehind = true;
+                    continue;
+                }
+                if (entry.attributes & kFileAttributeDirectory) {
+                    if (!IsLink(entry.attributes)) {
+                        frame.subfolders.push_back(entry.name);
+                    }
+                    continue;
+                }
+                if (entry.attributes & (kFileAttributeHidden | kFileAttributeSystem)) {
+                    continue;
+                }
+                if (tried == results.size()) {
+                    stopped = true;  // cancelled before this file, or the batch failed
+                    if (!run.Cancelled()) {
+                        leftBehind = true;
+                    }
+                    break;
+                }
+                const Status removed = results[tried++];
+                if (removed == platform::kOk) {
+                    run.Removed(shown, IsLink(entry.attributes) ? 0 : entry.size);
+                } else {
+                    note(removed);
+                }
             }
         }
         stack.push_back(std::move(frame));

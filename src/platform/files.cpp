@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <new>
+#include <utility>
 
 namespace vorlane::platform {
 
@@ -59,6 +60,25 @@ bool IsPlainName(std::string_view name) noexcept {
         i += length;
     }
     return true;
+}
+
+Status WalkedFolder::RemoveFiles(const std::vector<std::string>& names, bool preview,
+                                 const std::function<bool()>& stop,
+                                 std::vector<Status>& results) noexcept {
+    try {
+        std::vector<Status> done;
+        done.reserve(names.size());
+        for (const std::string& name : names) {
+            if (stop && stop()) {
+                break;
+            }
+            done.push_back(RemoveFile(name, preview));
+        }
+        results = std::move(done);
+        return kOk;
+    } catch (const std::bad_alloc&) {
+        return 8;  // ERROR_NOT_ENOUGH_MEMORY, before anything was removed: room is made first
+    }
 }
 
 Status Files::OpenWalk(std::string_view, std::unique_ptr<WalkedFolder>&) noexcept {

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -86,6 +87,14 @@ public:
     // With `preview`, the same open and checks, and the file is left exactly as it was: kOk
     // when the delete would go through.
     virtual Status RemoveFile(std::string_view name, bool preview) noexcept = 0;
+    // RemoveFile for each of `names` in turn, asking `stop` before each and ending when it says
+    // so; `results` gets one status per name tried, in order (on failure, it is left as it
+    // was). Whether the deleted files are really gone may be asked of the folder once for all
+    // of them: where each check costs a read of the folder (Wine), one listing is the cheaper
+    // answer. The default calls RemoveFile.
+    virtual Status RemoveFiles(const std::vector<std::string>& names, bool preview,
+                               const std::function<bool()>& stop,
+                               std::vector<Status>& results) noexcept;
     // Removes this folder, which must be empty (kErrorDirNotEmpty), read-only, hidden and
     // system cleared first through its own handle. Whatever the answer, the folder is no longer
     // held and this object answers nothing more.

@@ -141,6 +141,37 @@ TEST(CleanersPurgeWin32, EmptiesARealTreeAndLogsExactlyTheFilesThatWent) {
     EXPECT_TRUE(Exists(root + "\\hid\\secret.txt"));
 }
 
+// A handle that reads only attributes shares nothing away: the purge's own open succeeds and
+// the delete is only marked while that handle lives. Such a file gets no row, among a batch
+// of files that do; it goes once the other handle closes.
+TEST(CleanersPurgeWin32, AFileWhoseDeleteIsOnlyMarkedGetsNoRow) {
+    ScratchFolder scratch("purge-pending");
+    const std::string root = scratch.path();
+    for (int i = 0; i < 5; ++i) {
+        Put(root + "\\f" + std::to_string(i) + ".txt");
+    }
+    const HANDLE watcher =
+        CreateFileA((root + "\\f2.txt").c_str(), FILE_READ_ATTRIBUTES,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    0, nullptr);
+    ASSERT_NE(watcher, INVALID_HANDLE_VALUE);
+
+    platform::FilesWin32 files;
+    CleanLog log;
+    CleanRun run(log);
+    EXPECT_EQ(FolderPurge(files, PurgeGuard{}).Clear(root, run), PurgeOutcome::kDone);
+    const bool stayedWhileHeld = Exists(root + "\\f2.txt");
+    CloseHandle(watcher);
+
+    EXPECT_EQ(Sorted(log.Rows()),
+              Sorted({"-->" + root + "\\f0.txt", "-->" + root + "\\f1.txt",
+                      "-->" + root + "\\f3.txt", "-->" + root + "\\f4.txt"}));
+    EXPECT_TRUE(stayedWhileHeld);
+    for (const int i : {0, 1, 3, 4}) {
+        EXPECT_FALSE(Exists(root + "\\f" + std::to_string(i) + ".txt")) << i;
+    }
+}
+
 TEST(CleanersPurgeWin32, ALinkFromTheUnixSideIsNeverFollowed) {
     ScratchFolder tree("purge-link-tree");
     ScratchFolder outside("purge-link-target");

@@ -131,8 +131,39 @@ bool ConsoleWin32::StopRequested() {
     return stopRequested;
 }
 
+namespace {
+
+// Whether anything but blanks follows the program's name, read by the rule that
+// CommandLineToArgvW applies to that name: up to the closing quote when it opens with one,
+// else up to the first blank. A start without arguments so never loads shell32.
+bool HasArguments(const wchar_t* commandLine) noexcept {
+    const wchar_t* at = commandLine;
+    if (*at == L'"') {
+        ++at;
+        while (*at != L'\0' && *at != L'"') {
+            ++at;
+        }
+        if (*at == L'"') {
+            ++at;
+        }
+    } else {
+        while (*at != L'\0' && *at != L' ' && *at != L'\t') {
+            ++at;
+        }
+    }
+    while (*at == L' ' || *at == L'\t') {
+        ++at;
+    }
+    return *at != L'\0';
+}
+
+}  // namespace
+
 std::vector<std::string> CommandLineArgumentsUtf8() {
     std::vector<std::string> args;
+    if (!HasArguments(GetCommandLineW())) {
+        return args;
+    }
     int count = 0;
     LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &count);
     if (argv == nullptr) {

@@ -4,9 +4,14 @@
 // junction meanwhile, can lead the walk out of its tree. Also long names and final paths.
 #include <windows.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <new>
 #include <optional>
+#include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -60,10 +65,30 @@ using NtCreateFileCall = NtStatus(NTAPI*)(PHANDLE, ACCESS_MASK, NtObjectAttribut
                                           NtIoStatusBlock*, PLARGE_INTEGER, ULONG, ULONG, ULONG,
                                           ULONG, PVOID, ULONG);
 using NtStatusToErrorCall = ULONG(NTAPI*)(NtStatus);
+using NtQueryInformationFileCall = NtStatus(NTAPI*)(HANDLE, NtIoStatusBlock*, PVOID, ULONG, ULONG);
+
+// FILE_ALL_INFORMATION (class 18): the basic, standard, ... and name information in one answer.
+constexpr ULONG kFileAllInformation = 18;
+struct NtFileAllInformation {
+    LARGE_INTEGER creationTime, lastAccessTime, lastWriteTime, changeTime;
+    ULONG fileAttributes;
+    LARGE_INTEGER allocationSize, endOfFile;
+    ULONG numberOfLinks;
+    BOOLEAN deletePending, directory;
+    LARGE_INTEGER indexNumber;
+    ULONG eaSize;
+    ACCESS_MASK accessFlags;
+    LARGE_INTEGER currentByteOffset;
+    ULONG mode;
+    ULONG alignmentRequirement;
+    ULONG fileNameLength;
+    WCHAR fileName[1];
+};
 
 struct Ntdll {
     NtCreateFileCall createFile = nullptr;
     NtStatusToErrorCall toError = nullptr;
+    NtQueryInformationFileCall queryInformation = nullptr;
     // Wine shows a Unix symbolic link to a file as an ordinary file and opens its target even
     // when asked not to follow links: there, the path each handle really reached is checked.
     bool linksCanPassAsFiles = false;
@@ -77,6 +102,8 @@ const Ntdll& Nt() noexcept {
                 reinterpret_cast<void*>(GetProcAddress(module, "NtCreateFile")));
             found.toError = reinterpret_cast<NtStatusToErrorCall>(
                 reinterpret_cast<void*>(GetProcAddress(module, "RtlNtStatusToDosError")));
+            found.queryInformation = reinterpret_cast<NtQueryInformationFileCall>(
+                reinterpret_cast<void*>(GetProcAddress(module, "NtQueryInformationFile")));
             found.linksCanPassAsFiles = GetProcAddress(module, "wine_get_version") != nullptr;
         }
         return found;
@@ -139,6 +166,34 @@ bool WhereOpened(HANDLE handle, std::wstring& path) noexcept {
     return false;
 }
 
+// An open file's attributes, link count and path within its volume, in one query; false when
+// the platform does not answer it whole (a path too long for the buffer included).
+bool AllInfo(HANDLE handle, DWORD& attributes, ULONG& links, std::wstring& path) noexcept {
+    const Ntdll& nt = Nt();
+    if (nt.queryInformation == nullptr) {
+        return false;
+    }
+    alignas(NtFileAllInformation) unsigned char
+        buffer[sizeof(NtFileAllInformation) + 1024 * sizeof(wchar_t)];
+    NtIoStatusBlock io{};
+    if (nt.queryInformation(handle, &io, buffer, sizeof buffer, kFileAllInformation) != 0) {
+        return false;  // STATUS_BUFFER_OVERFLOW (a long path) among the answers
+    }
+    const auto* all = reinterpret_cast<const NtFileAllInformation*>(buffer);
+    const std::size_t room = sizeof buffer - offsetof(NtFileAllInformation, fileName);
+    if (all->fileNameLength > room) {
+        return false;
+    }
+    try {
+        path.assign(all->fileName, all->fileNameLength / sizeof(wchar_t));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    attributes = all->fileAttributes;
+    links = all->numberOfLinks;
+    return true;
+}
+
 bool SamePath(const std::wstring& a, const std::wstring& b) noexcept {
     return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
                                 static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
@@ -171,12 +226,23 @@ public:
     Status OpenSubfolder(std::string_view name,
                          std::unique_ptr<WalkedFolder>& sub) noexcept override;
     Status RemoveFile(std::string_view name, bool preview) noexcept override;
+    Status RemoveFiles(const std::vector<std::string>& names, bool preview,
+                       const std::function<bool()>& stop,
+                       std::vector<Status>& results) noexcept override;
     Status RemoveSelf() noexcept override;
 
 private:
+    // RemoveFile up to the closing of the file's handle: kOk once the delete was asked for;
+    // whether the file is really gone is left to the caller.
+    Status MarkAndClose(std::string_view name, bool preview) noexcept;
+    // After a delete: whether `name` (UTF-8) can still be opened in this folder.
+    bool StillThere(std::string_view name) const noexcept;
+
     // Where links can pass as files, the path `child` really reached must be this folder's
     // own path and `name`; `where` gets it.
     Status CheckReached(HANDLE child, const std::wstring& name, std::wstring& where) const;
+    // The same, with the path the handle reached already read.
+    Status CheckReachedPath(const std::wstring& where, const std::wstring& name) const;
 
     win32::UniqueFile handle_;
     // This folder's path within its volume, where links can pass as files; empty elsewhere.
@@ -207,6 +273,11 @@ Status WalkedFolderWin32::CheckReached(HANDLE child, const std::wstring& name,
     if (!WhereOpened(child, where)) {
         return LastError();
     }
+    return CheckReachedPath(where, name);
+}
+
+Status WalkedFolderWin32::CheckReachedPath(const std::wstring& where,
+                                           const std::wstring& name) const {
     std::wstring expected = reached_;
     if (expected.empty() || expected.back() != L'\\') {
         expected += L'\\';
@@ -316,10 +387,82 @@ Status WalkedFolderWin32::OpenSubfolder(std::string_view name,
     return kOk;
 }
 
+Status WalkedFolderWin32::RemoveFile(std::string_view name, bool preview) noexcept {
+    const Status status = MarkAndClose(name, preview);
+    if (status != kOk || preview) {
+        return status;
+    }
+    return StillThere(name) ? kErrorDeletePending : kOk;
+}
+
+bool WalkedFolderWin32::StillThere(std::string_view name) const noexcept {
+    std::wstring wide;
+    if (WideName(name, wide) != kOk) {
+        return true;
+    }
+    win32::UniqueFile again;
+    NtStatus raw = 0;
+    OpenChild(handle_.get(), wide, FILE_READ_ATTRIBUTES,
+              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0, again, &raw);
+    return raw != kStatusObjectNameNotFound;
+}
+
+// Measured on Wine 8: a name that is missing (as a deleted file's mostly is) is looked for
+// through the whole folder, case or no case asked, so a check by name after each delete reads
+// the folder once per file. Here the folder is listed once after all the deletes instead, and
+// a file counts as gone when its name is no longer listed; a name that some program made anew
+// meanwhile counts as still there, which is the safe side.
+Status WalkedFolderWin32::RemoveFiles(const std::vector<std::string>& names, bool preview,
+                                     const std::function<bool()>& stop,
+                                     std::vector<Status>& results) noexcept {
+    if (!handle_) {
+        return kErrorInvalidHandle;
+    }
+    std::vector<Status> done;
+    try {
+        done.reserve(names.size());
+    } catch (const std::bad_alloc&) {
+        return ERROR_NOT_ENOUGH_MEMORY;
+    }
+    for (const std::string& name : names) {
+        if (stop && stop()) {
+            break;
+        }
+        done.push_back(MarkAndClose(name, preview));
+    }
+    if (!preview && std::find(done.begin(), done.end(), kOk) != done.end()) {
+        // The names still listed; without a listing, each name is asked for again.
+        auto stillListed = [&](std::unordered_set<std::string>& listed) noexcept {
+            try {
+                std::vector<FolderEntry> left;
+                if (List(left) != kOk) {
+                    return false;
+                }
+                for (FolderEntry& entry : left) {
+                    listed.insert(std::move(entry.name));
+                }
+                return true;
+            } catch (const std::bad_alloc&) {
+                return false;
+            }
+        };
+        std::unordered_set<std::string> listed;
+        const bool haveListing = stillListed(listed);
+        for (std::size_t i = 0; i < done.size(); ++i) {
+            if (done[i] == kOk &&
+                (haveListing ? listed.count(names[i]) != 0 : StillThere(names[i]))) {
+                done[i] = kErrorDeletePending;
+            }
+        }
+    }
+    results = std::move(done);
+    return kOk;
+}
+
 // Opened alone (no sharing at all): a file another program holds open in any way is refused
 // here, before anything is changed, and a delete of a file held by nobody else cannot be left
-// pending. That it is really gone is still asked of the folder afterwards.
-Status WalkedFolderWin32::RemoveFile(std::string_view name, bool preview) noexcept {
+// pending. That it is really gone is for the caller to ask of the folder afterwards.
+Status WalkedFolderWin32::MarkAndClose(std::string_view name, bool preview) noexcept {
     if (!handle_) {
         return kErrorInvalidHandle;
     }
@@ -340,20 +483,32 @@ Status WalkedFolderWin32::RemoveFile(std::string_view name, bool preview) noexce
     if (status != kOk) {
         return status;
     }
+    DWORD attributes = 0;
+    ULONG links = 0;
     std::wstring where;
-    if (const Status reached = CheckReached(file.get(), wide, where); reached != kOk) {
-        return reached;
+    // Where the reached path is checked, one query answers it with the attributes and the
+    // link count (Wine reads the file's state once instead of three times).
+    if (Nt().linksCanPassAsFiles && AllInfo(file.get(), attributes, links, where)) {
+        if (const Status reached = CheckReachedPath(where, wide); reached != kOk) {
+            return reached;
+        }
+    } else {
+        if (const Status reached = CheckReached(file.get(), wide, where); reached != kOk) {
+            return reached;
+        }
+        FILE_STANDARD_INFO standard{};
+        FILE_BASIC_INFO basic{};
+        if (!GetFileInformationByHandleEx(file.get(), FileStandardInfo, &standard,
+                                          sizeof standard) ||
+            !BasicInfo(file.get(), basic)) {
+            return LastError();
+        }
+        attributes = basic.FileAttributes;
+        links = standard.NumberOfLinks;
     }
-    FILE_STANDARD_INFO standard{};
-    FILE_BASIC_INFO basic{};
-    if (!GetFileInformationByHandleEx(file.get(), FileStandardInfo, &standard, sizeof standard) ||
-        !BasicInfo(file.get(), basic)) {
-        return LastError();
-    }
-    if (standard.NumberOfLinks > 1) {
+    if (links > 1) {
         return kErrorMoreThanOneLink;
     }
-    const DWORD attributes = basic.FileAttributes;
     // A link's own attributes are left alone: on a file system that follows it for this call,
     // they would be its target's.
     const bool readOnly = !(attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
@@ -374,12 +529,7 @@ Status WalkedFolderWin32::RemoveFile(std::string_view name, bool preview) noexce
         }
         return error;
     }
-    file = win32::UniqueFile();
-    win32::UniqueFile again;
-    NtStatus raw = 0;
-    OpenChild(handle_.get(), wide, FILE_READ_ATTRIBUTES,
-              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0, again, &raw);
-    return raw == kStatusObjectNameNotFound ? kOk : kErrorDeletePending;
+    return kOk;
 }
 
 Status WalkedFolderWin32::RemoveSelf() noexcept {
