@@ -28,6 +28,8 @@ public:
 
     // A "-->" row for something removed, counted with its size in bytes.
     void Removed(std::string_view what, std::uint64_t bytes);
+    // One "-->" row for `items` things removed at once (the rows of a database), with their size.
+    void Removed(std::string_view what, std::uint64_t items, std::uint64_t bytes);
     void Row(std::string row) { log_.Append(std::move(row)); }
     // A folder that a task could not clean whole (refused, missing, files left behind): the row
     // says which and why, and the run counts it, so that the command line can end with its
@@ -66,6 +68,14 @@ inline void CleanRun::Removed(std::string_view what, std::uint64_t bytes) {
     row += what;
     log_.Append(std::move(row));
     ++count_;
+    bytes_ += bytes;
+}
+
+inline void CleanRun::Removed(std::string_view what, std::uint64_t items, std::uint64_t bytes) {
+    std::string row = "-->";
+    row += what;
+    log_.Append(std::move(row));
+    count_ += items;
     bytes_ += bytes;
 }
 

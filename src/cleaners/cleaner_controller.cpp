@@ -1,11 +1,13 @@
 #include "cleaners/cleaner_controller.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <optional>
 #include <utility>
 
 #include "cleaners/browser_tasks.h"
+#include "cleaners/browsers/browser_items.h"
 #include "cleaners/list_clearers.h"
 #include "cleaners/purge_report.h"
 #include "journal/journaled_registry.h"
@@ -28,7 +30,27 @@ const std::array<CleanerTaskInfo, 4>& CleanerTasks(CleanerKind kind) {
     return kind == CleanerKind::kBrowser ? kBrowser : kWindows;
 }
 
-std::string RemovedSummaryRow(std::uint64_t count, std::uint64_t bytes) {
+const std::vector<CleanerTaskInfo>& AllCleanerTasks(CleanerKind kind) {
+    static const std::vector<CleanerTaskInfo> kBrowser = [] {
+        std::vector<CleanerTaskInfo> all(CleanerTasks(CleanerKind::kBrowser).begin(),
+                                         CleanerTasks(CleanerKind::kBrowser).end());
+        all.insert(all.end(), {
+            {CleanerTask::kBrowsersCache, "Browsers' Cache", "->Deleting Browsers' Cache"},
+            {CleanerTask::kBrowsersCookies, "Browsers' Cookies", "->Deleting Browsers' Cookies"},
+            {CleanerTask::kBrowsersHistory, "Browsers' History", "->Deleting Browsers' History"},
+            {CleanerTask::kBrowsersSession, "Browsers' Last Session",
+             "->Deleting Browsers' Last Session"},
+            {CleanerTask::kBrowsersCompact, "Compact Browsers' History",
+             "->Compacting Browsers' History"},
+        });
+        return all;
+    }();
+    static const std::vector<CleanerTaskInfo> kWindows(CleanerTasks(CleanerKind::kWindows).begin(),
+                                                       CleanerTasks(CleanerKind::kWindows).end());
+    return kind == CleanerKind::kBrowser ? kBrowser : kWindows;
+}
+
+std::string SizeText(std::uint64_t bytes) {
     char size[32];
     if (bytes < 1024) {
         std::snprintf(size, sizeof size, "%llu bytes", static_cast<unsigned long long>(bytes));
@@ -40,7 +62,12 @@ std::string RemovedSummaryRow(std::uint64_t count, std::uint64_t bytes) {
         std::snprintf(size, sizeof size, "%.1f GB",
                       static_cast<double>(bytes) / (1024.0 * 1024 * 1024));
     }
-    return "->Removed " + std::to_string(count) + (count == 1 ? " item, " : " items, ") + size;
+    return size;
+}
+
+std::string RemovedSummaryRow(std::uint64_t count, std::uint64_t bytes) {
+    return "->Removed " + std::to_string(count) + (count == 1 ? " item, " : " items, ") +
+           SizeText(bytes);
 }
 
 const std::array<std::string_view, 4>& BannerRows() {
@@ -135,31 +162,53 @@ void RunCleanerTask(CleanerKind kind, CleanerTask task, const CleanerPorts& port
                                                                      : "SearchedBrowser"),
                       run);
             break;
+        case CleanerTask::kBrowsersCache:
+        case CleanerTask::kBrowsersCookies:
+        case CleanerTask::kBrowsersHistory:
+        case CleanerTask::kBrowsersSession:
+        case CleanerTask::kBrowsersCompact:
+            browsers::RunBrowserItem(*browsers::ItemOfTask(task),
+                                     browsers::BrowserPorts{ports.registry, ports.files,
+                                                            ports.databasePath},
+                                     purge, run);
+            break;
     }
 }
 
 void RunCleanerTasks(CleanerKind kind, const std::function<bool(std::size_t)>& chosen,
                      const CleanerPorts& ports, FolderPurge& purge, CleanRun& run,
                      const std::function<void(std::string_view)>& starting) {
-    const auto& tasks = CleanerTasks(kind);
+    const auto& boxes = CleanerTasks(kind);
+    std::vector<CleanerTask> tasks;
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        if (chosen(i)) {
+            tasks.push_back(boxes[i].task);
+        }
+    }
+    RunChosenTasks(kind, tasks, ports, purge, run, starting);
+}
+
+void RunChosenTasks(CleanerKind kind, const std::vector<CleanerTask>& tasks,
+                    const CleanerPorts& ports, FolderPurge& purge, CleanRun& run,
+                    const std::function<void(std::string_view)>& starting) {
     // A clean's registry changes are journaled as one run; a preview changes nothing.
     std::optional<journal::RunScope> journaled;
     if (!run.Preview()) {
         journaled.emplace(ports.registry,
                           kind == CleanerKind::kBrowser ? "browser-cleaner" : "windows-cleaner");
     }
-    for (std::size_t i = 0; i < tasks.size(); ++i) {
-        if (!chosen(i)) {
+    for (const CleanerTaskInfo& info : AllCleanerTasks(kind)) {
+        if (std::find(tasks.begin(), tasks.end(), info.task) == tasks.end()) {
             continue;
         }
         if (run.Cancelled()) {
             break;
         }
         if (starting) {
-            starting(tasks[i].heading);
+            starting(info.heading);
         }
-        run.Row(std::string(tasks[i].heading));
-        RunCleanerTask(kind, tasks[i].task, ports, purge, run);
+        run.Row(std::string(info.heading));
+        RunCleanerTask(kind, info.task, ports, purge, run);
     }
     if (journaled && journaled->Refused()) {
         run.Shortfall("->Not cleaned: registry entries whose backup could not be written in " +

@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cleaners/clean_log.h"
 #include "cleaners/clean_run.h"
@@ -40,7 +41,13 @@ enum class CleanerTask {
     kTemp,
     kRecent,
     kRun,
-    kSearched
+    kSearched,
+    // The browsers' own stores (src/cleaners/browsers): every profile of every browser found.
+    kBrowsersCache,
+    kBrowsersCookies,
+    kBrowsersHistory,
+    kBrowsersSession,
+    kBrowsersCompact
 };
 
 struct CleanerTaskInfo {
@@ -51,10 +58,15 @@ struct CleanerTaskInfo {
 
 // The window's four tasks in the order Clean runs them (check boxes 1 to 4).
 const std::array<CleanerTaskInfo, 4>& CleanerTasks(CleanerKind kind);
+// Every task of a cleaner in the order a run takes them: the window's four, then, for the
+// browser cleaner, the browsers' own items (cache, cookies, history, last session, compact).
+const std::vector<CleanerTaskInfo>& AllCleanerTasks(CleanerKind kind);
 
 inline constexpr std::string_view kCompletedRow = "->Completed<-";
 inline constexpr std::string_view kCancelledRow = "->Cancelled<-";
 
+// "512 bytes", "1.5 KB", "2.0 MB", "1.1 GB".
+std::string SizeText(std::uint64_t bytes);
 // "->Removed 3 items, 1.5 KB": the closing count and total size.
 std::string RemovedSummaryRow(std::uint64_t count, std::uint64_t bytes);
 
@@ -66,6 +78,9 @@ struct CleanerPorts {
     platform::Files& files;
     platform::Browser& browser;
     PurgeGuard guard;
+    // Where SQLite opens a browser database that the files port names: the path itself when
+    // empty (the program); tests point it at real files.
+    std::function<std::string(std::string_view)> databasePath = {};
 };
 
 // One task, through the same engine call whoever runs it (a window's Clean or Analyze, the
@@ -79,6 +94,11 @@ void RunCleanerTask(CleanerKind kind, CleanerTask task, const CleanerPorts& port
 void RunCleanerTasks(CleanerKind kind, const std::function<bool(std::size_t)>& chosen,
                      const CleanerPorts& ports, FolderPurge& purge, CleanRun& run,
                      const std::function<void(std::string_view)>& starting = {});
+// The same for any tasks of AllCleanerTasks(kind), run in that order whatever the order of
+// `tasks`.
+void RunChosenTasks(CleanerKind kind, const std::vector<CleanerTask>& tasks,
+                    const CleanerPorts& ports, FolderPurge& purge, CleanRun& run,
+                    const std::function<void(std::string_view)>& starting = {});
 
 class CleanerView {
 public:

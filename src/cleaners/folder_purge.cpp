@@ -351,7 +351,9 @@ PurgeOutcome FolderPurge::ClearTemp(CleanRun& run) {
     return Clear(temp, run);
 }
 
-PurgeOutcome FolderPurge::Clear(std::string_view folder, CleanRun& run) {
+PurgeOutcome FolderPurge::Hold(std::string_view folder, CleanRun& run,
+                               std::unique_ptr<platform::WalkedFolder>& walked,
+                               std::vector<std::string>& spellings) {
     if (folder.empty()) {
         return PurgeOutcome::kNothingToDo;
     }
@@ -373,7 +375,6 @@ PurgeOutcome FolderPurge::Clear(std::string_view folder, CleanRun& run) {
     if (CheckPurgeRoot(root, guard_, &why) != PurgeOutcome::kDone) {
         return Refuse(given, why, run);
     }
-    std::unique_ptr<platform::WalkedFolder> walked;
     const platform::Status opened = files_.OpenWalk(root, walked);
     if (opened == platform::kErrorReachedThroughLink) {
         return Refuse(root, "a link", run);
@@ -391,12 +392,62 @@ PurgeOutcome FolderPurge::Clear(std::string_view folder, CleanRun& run) {
     if (CheckPurgeRoot(final, guard_, &why) != PurgeOutcome::kDone) {
         return Refuse(root, why, run);
     }
-    std::vector<std::string> spellings = {root};
+    spellings = {root};
     if (Folded(final) != Folded(root)) {
         spellings.push_back(final);
     }
+    return PurgeOutcome::kDone;
+}
+
+PurgeOutcome FolderPurge::Clear(std::string_view folder, CleanRun& run) {
     try {
+        std::unique_ptr<platform::WalkedFolder> walked;
+        std::vector<std::string> spellings;
+        if (const PurgeOutcome held = Hold(folder, run, walked, spellings);
+            held != PurgeOutcome::kDone) {
+            return held;
+        }
         return Walk(std::move(walked), spellings, run);
+    } catch (const std::bad_alloc&) {
+        return PurgeOutcome::kCancelled;
+    }
+}
+
+PurgeOutcome FolderPurge::RemoveNamedFiles(std::string_view folder,
+                                           const std::vector<std::string>& names, CleanRun& run) {
+    try {
+        std::unique_ptr<platform::WalkedFolder> walked;
+        std::vector<std::string> spellings;
+        if (const PurgeOutcome held = Hold(folder, run, walked, spellings);
+            held != PurgeOutcome::kDone) {
+            return held;
+        }
+        std::vector<FolderEntry> entries;
+        if (walked->List(entries) != platform::kOk) {
+            return PurgeOutcome::kMissing;
+        }
+        bool leftBehind = false;
+        for (const FolderEntry& entry : entries) {
+            const bool named = std::any_of(names.begin(), names.end(), [&](const std::string& n) {
+                return Folded(n) == Folded(entry.name);
+            });
+            if (!named || !entry.exact || !platform::IsPlainName(entry.name) ||
+                (entry.attributes & (kFileAttributeDirectory | kFileAttributeHidden |
+                                     kFileAttributeSystem)) != 0) {
+                continue;
+            }
+            if (run.Cancelled()) {
+                return PurgeOutcome::kCancelled;
+            }
+            const Status removed = walked->RemoveFile(entry.name, run.Preview());
+            if (removed == platform::kOk) {
+                run.Removed(spellings.front() + '\\' + entry.name,
+                            IsLink(entry.attributes) ? 0 : entry.size);
+            } else if (!LeftOnPurpose(removed)) {
+                leftBehind = true;
+            }
+        }
+        return leftBehind ? PurgeOutcome::kPartly : PurgeOutcome::kDone;
     } catch (const std::bad_alloc&) {
         return PurgeOutcome::kCancelled;
     }

@@ -82,11 +82,22 @@ public:
     // temp: the system's temporary folder. A temporary path that is empty or not absolute
     // (TMP or TEMP set to a relative path) is refused with a row.
     PurgeOutcome ClearTemp(CleanRun& run);
+    // Removes only the files of `folder` (not its sub-folders) whose names are among `names`
+    // (ASCII letters in any case), under the same checks of the folder and of each file as
+    // Clear, with a row for each file that is gone. A name the folder does not list is no
+    // shortfall.
+    PurgeOutcome RemoveNamedFiles(std::string_view folder, const std::vector<std::string>& names,
+                                  CleanRun& run);
 
     const PurgeGuard& Guard() const noexcept { return guard_; }
 
 private:
     PurgeOutcome Refuse(std::string_view folder, std::string_view reason, CleanRun& run);
+    // The folder checked in every spelling and held for a walk: kDone with `walked` and
+    // `spellings` (the first as rows show it) set, or why not (a refusal has its row).
+    PurgeOutcome Hold(std::string_view folder, CleanRun& run,
+                      std::unique_ptr<platform::WalkedFolder>& walked,
+                      std::vector<std::string>& spellings);
     PurgeOutcome Walk(std::unique_ptr<platform::WalkedFolder> root,
                       const std::vector<std::string>& spellings, CleanRun& run);
 

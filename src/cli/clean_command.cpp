@@ -27,6 +27,11 @@ const std::vector<TaskName>& TaskNames(CleanerKind kind) {
         {"cache", CleanerTask::kInternetTemp},
         {"typed", CleanerTask::kTyped},
         {"cookies", CleanerTask::kCookies},
+        {"browsers-cache", CleanerTask::kBrowsersCache},
+        {"browsers-cookies", CleanerTask::kBrowsersCookies},
+        {"browsers-history", CleanerTask::kBrowsersHistory},
+        {"browsers-session", CleanerTask::kBrowsersSession},
+        {"browsers-compact", CleanerTask::kBrowsersCompact},
     };
     static const std::vector<TaskName> kWindows = {
         {"temp", CleanerTask::kTemp},
@@ -81,14 +86,8 @@ CleanReport RunCleanTasks(CleanerKind kind, const std::vector<CleanerTask>& task
         },
         mode);
     running = &run;
-    // The window's order, whatever order the names came in.
-    const auto& all = cleaners::CleanerTasks(kind);
-    cleaners::RunCleanerTasks(
-        kind,
-        [&](std::size_t i) {
-            return std::find(tasks.begin(), tasks.end(), all[i].task) != tasks.end();
-        },
-        ports, purge, run);
+    // The cleaner's order, whatever order the names came in.
+    cleaners::RunChosenTasks(kind, tasks, ports, purge, run);
     return CleanReport{log.Rows(), run.RemovedCount(), run.RemovedBytes(), run.Cancelled(),
                        run.Shortfalls()};
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cleaners/browsers/browser_items.h"
 #include "cleaners/folder_purge.h"
 #include "cleaners/registry_text.h"
 #include "cli/clean_command.h"
@@ -115,9 +116,19 @@ std::vector<std::string> PurgedTrees(const Command& command, const ui::Services&
             case cleaners::CleanerTask::kCookies:
                 trees.push_back(cleaners::ShellFolder(s.registry, "Cookies"));
                 break;
+            case cleaners::CleanerTask::kBrowsersCache:
+            case cleaners::CleanerTask::kBrowsersSession:
+                for (std::string& folder : cleaners::browsers::BrowserItemFolders(
+                         *cleaners::browsers::ItemOfTask(task), s.registry, s.files)) {
+                    trees.push_back(std::move(folder));
+                }
+                break;
             case cleaners::CleanerTask::kTyped:
             case cleaners::CleanerTask::kRun:
             case cleaners::CleanerTask::kSearched:
+            case cleaners::CleanerTask::kBrowsersCookies:
+            case cleaners::CleanerTask::kBrowsersHistory:
+            case cleaners::CleanerTask::kBrowsersCompact:
                 break;
         }
     }
@@ -227,7 +238,8 @@ int ListStartupEntries(const Command& command, const CliPorts& ports) {
 int Clean(const Command& command, const CliPorts& ports) {
     const ui::Services& s = ports.services;
     const cleaners::CleanerPorts cleanerPorts{s.registry, s.files, s.browser,
-                                              cleaners::SystemPurgeGuard(s.files, s.shell)};
+                                              cleaners::SystemPurgeGuard(s.files, s.shell),
+                                              s.databasePath};
     const CleanReport report =
         RunCleanTasks(command.cleaner, command.tasks, cleanerPorts,
                       command.preview ? cleaners::RunMode::kPreview : cleaners::RunMode::kClean,

@@ -85,6 +85,10 @@ Status Files::OpenWalk(std::string_view, std::unique_ptr<WalkedFolder>&) noexcep
     return 50;  // ERROR_NOT_SUPPORTED
 }
 
+Status Files::FileInUse(std::string_view) noexcept {
+    return 50;  // ERROR_NOT_SUPPORTED
+}
+
 Status Files::LongPath(std::string_view path, std::string& longPath) noexcept {
     try {
         longPath.assign(path);

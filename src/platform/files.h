@@ -139,6 +139,13 @@ public:
     // RemoveDirectoryW: only an empty folder goes. On a link to a folder (a junction or a
     // directory symbolic link) it removes the link, never its target or anything in it.
     virtual Status RemoveFolder(std::string_view path) noexcept = 0;
+    // Whether another program holds the file open (CreateFileW with GENERIC_READ and no
+    // sharing): kOk when this program could open it alone, kErrorSharingViolation when another
+    // program holds it, 2 or 3 when it is not there, another code when it cannot be told (5 for
+    // a folder or no right to read it). A browser holds its profile's lock file open this way
+    // for as long as it runs. Nothing is changed. The default, for ports that cannot tell,
+    // answers ERROR_NOT_SUPPORTED, which a caller takes as "in use".
+    virtual Status FileInUse(std::string_view path) noexcept;
     // The whole file as bytes.
     virtual Status ReadFile(std::string_view path, std::string& bytes) noexcept = 0;
     // Creates or replaces the file with these bytes.

@@ -3,6 +3,10 @@
 // hand a window fakes, and a text set by the language's caption pass reaches every window.
 #pragma once
 
+#include <functional>
+#include <string>
+#include <string_view>
+
 #include "language/language.h"
 #include "platform/browser.h"
 #include "platform/clock.h"
@@ -29,6 +33,9 @@ struct Services {
     platform::Browser& browser;
     platform::TextCodec& codec;
     language::Language& language;
+    // Where SQLite opens a browser database that `files` names: the path itself when empty, as
+    // in the program; tests point it at real files.
+    std::function<std::string(std::string_view)> databasePath = {};
 };
 
 }  // namespace vorlane::ui

@@ -68,6 +68,14 @@ TEST(CommandLine, GoodCommandLines) {
          List(Action::kJournalList, Format::kCsv)},
         {"journal restore previewed", {"/preview", "/journal", "Restore", "20261215-160405-startup"},
          Restore("20261215-160405-startup", true)},
+        {"the browsers' items after the window's tasks, in the cleaner's order",
+         {"/clean", "browser", "/tasks",
+          "browsers-compact,History,BROWSERS-cache,browsers-session,browsers-cookies,"
+          "browsers-history"},
+         Clean(CleanerKind::kBrowser,
+               {CleanerTask::kHistory, CleanerTask::kBrowsersCache, CleanerTask::kBrowsersCookies,
+                CleanerTask::kBrowsersHistory, CleanerTask::kBrowsersSession,
+                CleanerTask::kBrowsersCompact})},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -114,7 +122,10 @@ TEST(CommandLine, BadCommandLinesAreRefusedWithAMessageThatNamesTheFault) {
         {{"/clean", "windows", "/tasks", "all"},
          "unknown task \"all\" of the windows cleaner: use temp, recent, run, searched"},
         {{"/clean", "browser", "/tasks", "temp"},
-         "unknown task \"temp\" of the browser cleaner: use history, cache, typed, cookies"},
+         "unknown task \"temp\" of the browser cleaner: use history, cache, typed, cookies, "
+         "browsers-cache, browsers-cookies, browsers-history, browsers-session, browsers-compact"},
+        {{"/clean", "windows", "/tasks", "browsers-cache"},
+         "unknown task \"browsers-cache\" of the windows cleaner: use temp, recent, run, searched"},
         {{"/clean", "windows", "/tasks", "temp,,run"},
          "/tasks has an empty task name in \"temp,,run\""},
         {{"/clean", "windows", "/tasks", "temp,"}, "/tasks has an empty task name in \"temp,\""},

@@ -297,6 +297,25 @@ TEST_P(FilesContract, FileHeldOpenElsewhereCannotBeDeleted) {
     EXPECT_EQ(files().RemoveFile(path), kOk);
 }
 
+// How a browser's lock file tells that the browser runs: held open by it, free or missing
+// when it does not.
+TEST_P(FilesContract, FileInUseTellsAHeldFileFromAFreeOrMissingOne) {
+    const std::string path = At("lockfile");
+    ASSERT_EQ(files().WriteFile(path, "x"), kOk);
+    ASSERT_EQ(files().CreateFolder(At("folder")), kOk);
+    EXPECT_EQ(files().FileInUse(path), kOk);
+    world_->HoldOpen(path);
+    EXPECT_EQ(files().FileInUse(path), kErrorSharingViolation);
+    world_->Release(path);
+    EXPECT_EQ(files().FileInUse(path), kOk);
+    EXPECT_EQ(files().FileInUse(At("parent.lock")), kErrorFileNotFound);
+    EXPECT_EQ(files().FileInUse(At("gone\\parent.lock")), kErrorPathNotFound);
+    EXPECT_EQ(files().FileInUse(At("folder")), kErrorAccessDenied);
+    std::string bytes;
+    EXPECT_EQ(files().ReadFile(path, bytes), kOk);
+    EXPECT_EQ(bytes, "x");
+}
+
 TEST_P(FilesContract, LongPathOfAPlainPathIsThatPath) {
     ASSERT_EQ(files().CreateFolder(At("A Long Folder Name")), kOk);
     std::string spelt = "untouched";

@@ -763,6 +763,21 @@ Status FakeFiles::RemoveFolder(std::string_view path) noexcept {
     return kOk;
 }
 
+Status FakeFiles::FileInUse(std::string_view path) noexcept {
+    const Path parsed = Parse(path);
+    if (parsed.status != kOk) {
+        return parsed.status;
+    }
+    if (IsFolder(parsed.key)) {
+        return kErrorAccessDenied;
+    }
+    const Entry* entry = Find(parsed.key);
+    if (entry == nullptr) {
+        return MissingStatus(parsed.key);
+    }
+    return entry->heldOpen ? kErrorSharingViolation : kOk;
+}
+
 Status FakeFiles::ReadFile(std::string_view path, std::string& bytes) noexcept {
     if (const Status injected = Injected(Op::kRead); injected != kOk) {
         return injected;

@@ -93,6 +93,8 @@ public:
                               std::unique_ptr<platform::WalkedFolder>& walked) noexcept override;
     platform::Status CreateFolder(std::string_view path) noexcept override;
     platform::Status RemoveFolder(std::string_view path) noexcept override;
+    // 32 for a file seeded with HoldOpen, 5 for a folder.
+    platform::Status FileInUse(std::string_view path) noexcept override;
     platform::Status ReadFile(std::string_view path, std::string& bytes) noexcept override;
     platform::Status WriteFile(std::string_view path, std::string_view bytes) noexcept override;
     platform::Status AppendFile(std::string_view path, std::string_view bytes) noexcept override;

@@ -183,6 +183,19 @@ Status FilesWin32::RemoveFolder(std::string_view path) noexcept {
     return RemoveDirectoryW(wide.c_str()) ? kOk : LastError();
 }
 
+Status FilesWin32::FileInUse(std::string_view path) noexcept {
+    std::wstring wide;
+    if (const Status status = LiteralPath(path, wide); status != kOk) {
+        return status;
+    }
+    // No sharing at all: any open handle of another program, whatever it shares, refuses this
+    // one with ERROR_SHARING_VIOLATION. FILE_FLAG_BACKUP_SEMANTICS is left out so that a folder
+    // answers 5 rather than passing for a free file.
+    win32::UniqueFile file(CreateFileW(wide.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr));
+    return file ? kOk : LastError();
+}
+
 Status FilesWin32::ReadFile(std::string_view path, std::string& bytes) noexcept {
     std::wstring wide;
     if (const Status status = LiteralPath(path, wide); status != kOk) {

@@ -25,6 +25,7 @@ public:
                     std::unique_ptr<WalkedFolder>& walked) noexcept override;
     Status CreateFolder(std::string_view path) noexcept override;
     Status RemoveFolder(std::string_view path) noexcept override;
+    Status FileInUse(std::string_view path) noexcept override;
     Status ReadFile(std::string_view path, std::string& bytes) noexcept override;
     Status WriteFile(std::string_view path, std::string_view bytes) noexcept override;
     Status AppendFile(std::string_view path, std::string_view bytes) noexcept override;
