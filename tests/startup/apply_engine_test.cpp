@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "journal/journaled_registry.h"
+#include "journal/reg_import.h"
 #include "startup/startup_scan.h"
 #include "startup/startup_world.h"
 
@@ -469,6 +470,46 @@ TEST(ApplyJournal, AnApplyIsBackedUpFirstAndNoBackupMeansNoChange) {
         }
         EXPECT_NE(backup.find(line), std::string::npos);
     }
+}
+
+}  // namespace
+}  // namespace vorlane::startup
+
+namespace vorlane::startup {
+namespace {
+
+// Enabling an entry that Windows disabled clears Windows' own mark; its run puts the mark back.
+TEST(ApplyJournal, AWindowsMarkClearedByAnApplyComesBackFromItsRun) {
+    using platform::kHkeyCurrentUser;
+    constexpr char kApprovedRun[] =
+        "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run";
+    const std::string mark("\x03\0\0\0\x10\x20\x30\x40\x50\x60\x70\x01", 12);
+    test_world::World world;
+    world.files.AddFolder("C:\\Users\\ann\\AppData\\Roaming");
+    journal::Journal kept(world.files, world.clock,
+                          "C:\\Users\\ann\\AppData\\Roaming\\Vorlane\\Journal");
+    journal::JournaledRegistry journaled(world.registry, kept);
+    StartupPorts ports{journaled, world.files, world.ini, world.shell, world.language};
+    world.SeedRun(kHkeyCurrentUser, "Chat", "chat.exe");
+    world.registry.SeedValue(kHkeyCurrentUser, kApprovedRun, "Chat", platform::kRegBinary, mark);
+    StartupList list;
+    Snapshot snapshot;
+    std::vector<StartupItem> profile;
+    StartupScan(ports, list).FullScan(snapshot);
+    ASSERT_EQ(list.Count(), 1u);
+    ASSERT_EQ(list.Row(0).item.Status, "Disabled (by Windows)");
+    list.Row(0).item.Status = "Enabled";
+    ASSERT_TRUE(ApplyEngine(ports, list, snapshot, profile).ApplyNow().ok());
+    ASSERT_NE(world.registry.ValueBytes(kHkeyCurrentUser, kApprovedRun, "Chat"), mark);
+
+    const std::vector<journal::RunInfo> runs = kept.Runs();
+    ASSERT_EQ(runs.size(), 1u);
+    journal::RegFileParse backup;
+    ASSERT_EQ(kept.ReadBackup(runs[0].id, backup), platform::kOk);
+    EXPECT_EQ(journal::ImportRegFile(world.registry, backup, false).failures,
+              std::vector<std::string>{});
+    EXPECT_EQ(world.registry.ValueBytes(kHkeyCurrentUser, kApprovedRun, "Chat"), mark);
+    EXPECT_EQ(world.RunValue(kHkeyCurrentUser, "Chat"), "chat.exe");
 }
 
 }  // namespace
