@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "journal/ascii_case.h"
 #include "platform/reg_key.h"
 
 namespace vorlane::journal {
@@ -34,19 +35,6 @@ std::string Joined(std::string_view base, std::string_view path) {
         start = end + 1;
     }
     return out;
-}
-
-bool StartsWithFolded(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-        if (lower(text[i]) != lower(prefix[i])) {
-            return false;
-        }
-    }
-    return true;
 }
 
 RegView ViewOf(std::uint32_t bits, RegView own) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "journal/ascii_case.h"
 #include "platform/reg_key.h"
 
 namespace vorlane::journal {
@@ -19,25 +20,12 @@ struct Target {
     std::string path;  // below the root
 };
 
-bool SameLetters(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-        if (lower(a[i]) != lower(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 bool TargetOf(std::string_view path, Target& target) {
     const std::size_t cut = path.find('\\');
     const std::string_view root = path.substr(0, cut);
-    if (SameLetters(root, "HKEY_CURRENT_USER") || SameLetters(root, "HKCU")) {
+    if (EqualsFolded(root, "HKEY_CURRENT_USER") || EqualsFolded(root, "HKCU")) {
         target.root = platform::kHkeyCurrentUser;
-    } else if (SameLetters(root, "HKEY_LOCAL_MACHINE") || SameLetters(root, "HKLM")) {
+    } else if (EqualsFolded(root, "HKEY_LOCAL_MACHINE") || EqualsFolded(root, "HKLM")) {
         target.root = platform::kHkeyLocalMachine;
     } else {
         return false;

@@ -17,8 +17,9 @@
 #include "platform/win32/files_win32.h"
 #include "platform/win32/registry_win32.h"
 #include "platform/win32/wide.h"
-#include "prefix_turn_win32.h"
 #include "scratch_folder_win32.h"
+#include "win32/prefix_turn_win32.h"
+#include "win32/reg_exe_win32.h"
 
 namespace vorlane::journal {
 namespace {
@@ -26,25 +27,6 @@ namespace {
 using namespace std::string_literals;
 
 constexpr wchar_t kBase[] = L"Software\\VorlaneJournalTest";
-
-// Runs reg.exe with `arguments` in a process of its own; its exit code.
-DWORD RunReg(const std::wstring& arguments) {
-    std::wstring command = L"reg.exe " + arguments;
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
-                        nullptr, nullptr, &startup, &process)) {
-        ADD_FAILURE() << "reg.exe did not start: " << GetLastError();
-        return 1;
-    }
-    EXPECT_EQ(WaitForSingleObject(process.hProcess, 60000), WAIT_OBJECT_0);
-    DWORD code = 1;
-    GetExitCodeProcess(process.hProcess, &code);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return code;
-}
 
 // Every value of HKCU\<path>, name to type and raw bytes, read with RegEnumValueW.
 std::map<std::wstring, std::pair<DWORD, std::string>> RawValues(const std::wstring& path) {
@@ -132,7 +114,7 @@ TEST_F(JournalWin32, ABackupWrittenByVorlaneImportsWithRegImportAsTheValuesWere)
     const std::string file = folder.path() + "\\backup.reg";
     ASSERT_EQ(platform::FilesWin32().WriteFile(file, bytes), platform::kOk);
 
-    ASSERT_EQ(RunReg(L"import \"" + platform::Widen(file) + L"\""), 0u);
+    ASSERT_EQ(testing_win32::RunRegExe(L"import \"" + platform::Widen(file) + L"\""), 0u);
     const auto source = RawValues(std::wstring(kBase) + L"\\Source");
     EXPECT_EQ(source.size(), 10u);
     EXPECT_EQ(RawValues(std::wstring(kBase) + L"\\Copy"), source);
@@ -141,7 +123,7 @@ TEST_F(JournalWin32, ABackupWrittenByVorlaneImportsWithRegImportAsTheValuesWere)
 TEST_F(JournalWin32, OurImporterReadsWhatRegExportWrites) {
     testing_win32::ScratchFolder folder("journal-export");
     const std::string file = folder.path() + "\\export.reg";
-    ASSERT_EQ(RunReg(L"export \"HKCU\\" + std::wstring(kBase) + L"\\Source\" \"" +
+    ASSERT_EQ(testing_win32::RunRegExe(L"export \"HKCU\\" + std::wstring(kBase) + L"\\Source\" \"" +
                      platform::Widen(file) + L"\" /y"),
               0u);
     std::string bytes;
@@ -198,7 +180,7 @@ TEST_F(JournalWin32, AJournaledDeleteComesBackFromItsRunAndAFailedBackupStopsIt)
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].changes, 3u);
     // Windows' own importer puts the run back.
-    ASSERT_EQ(RunReg(L"import \"" + platform::Widen(folder.path() + "\\Journal\\" + runs[0].id +
+    ASSERT_EQ(testing_win32::RunRegExe(L"import \"" + platform::Widen(folder.path() + "\\Journal\\" + runs[0].id +
                                                     "\\backup.reg") +
                      L"\""),
               0u);

@@ -36,6 +36,7 @@
 #include "startup/startup_routines.h"
 #include "startup/startup_scan.h"
 #include "win32/prefix_turn_win32.h"
+#include "win32/reg_exe_win32.h"
 
 namespace vorlane::startup {
 namespace {
@@ -450,19 +451,8 @@ TEST_F(StartupRoundTrip, ACyrillicValueNameIsKeptInItsCodePageAndRefusedOutsideI
 std::map<std::string, std::string> ExportedValues(const std::string& key) {
     testing_win32::ScratchFolder folder("reg-export");
     const std::string file = folder.path() + "\\export.reg";
-    std::wstring command = L"reg.exe export \"" + platform::Widen(key) + L"\" \"" +
-                           platform::Widen(file) + L"\" /y";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
-                        nullptr, nullptr, &startup, &process)) {
-        ADD_FAILURE() << "reg.exe did not start: " << GetLastError();
-        return {};
-    }
-    EXPECT_EQ(WaitForSingleObject(process.hProcess, 60000), WAIT_OBJECT_0);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    testing_win32::RunRegExe(L"export \"" + platform::Widen(key) + L"\" \"" +
+                             platform::Widen(file) + L"\" /y");
 
     std::string bytes;
     if (platform::FilesWin32().ReadFile(file, bytes) != platform::kOk) {
