@@ -843,7 +843,13 @@ TEST_P(StartupJournalWindow, JustApplyThenRestoreTheRun) {
 INSTANTIATE_TEST_SUITE_P(DpiAndPack, StartupJournalWindow,
                          ::testing::Combine(::testing::Values(96, 144),
                                             ::testing::Values(std::size_t{0}, std::size_t{1},
-                                                              std::size_t{2})));
+                                                              std::size_t{2})),
+                         [](const auto& row) {
+                             const std::string_view file =
+                                 kJournalPacks[std::get<1>(row.param)].file;
+                             return std::string(file.substr(0, file.find('.'))) + "At" +
+                                    std::to_string(std::get<0>(row.param));
+                         });
 
 }  // namespace
 }  // namespace vorlane::e2e
