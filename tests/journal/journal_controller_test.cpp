@@ -111,15 +111,17 @@ TEST(JournalController, ListsRunsNewestFirstAndRestoresOnlyOnYes) {
     EXPECT_TRUE(w.view.messages.empty());
     EXPECT_EQ(w.journal.Runs().size(), 2u);
 
-    // Yes: the value is back, the restore is the newest run, and the result said so.
+    // Yes: the value is back, the restore is the newest run (in the same second as the run it
+    // undoes, whose tool's name sorts after "restore"), and the result said so.
     w.view.answer = true;
-    w.clock.Set({2026, 12, 16, 20, 16, 0});
     w.controller.OnRestoreClick();
     EXPECT_EQ(w.registry.ValueBytes(kHkeyCurrentUser, kRun, "Tray"),
               std::optional<std::string>("C:\\tray.exe\0"s));
     EXPECT_EQ(w.view.messages, std::vector<std::string>{"Restored."});
     ASSERT_EQ(w.view.rows.size(), 3u);
     EXPECT_EQ(w.view.rows[0].tool, "Restore");
+    EXPECT_EQ(w.view.rows[0].when, "2026-12-16 20:15:30");
+    EXPECT_EQ(w.view.rows[1].tool, "Startup Manager");
     EXPECT_FALSE(w.view.restoreEnabled);
 }
 
