@@ -582,7 +582,11 @@ void ManagerWindow::OnCommand(int id) {
             controller_.OnLoadProfile();
             break;
         case kIdOpenJournal:
-            ui::RunJournalWindow(services_, reinterpret_cast<platform::WindowRef>(window_));
+            // A restore changes what the list shows: it is scanned again, as after a change of
+            // language.
+            if (ui::RunJournalWindow(services_, reinterpret_cast<platform::WindowRef>(window_)) &&
+                window_ != nullptr)
+                controller_.RestLang();
             break;
         default:
             break;

@@ -91,6 +91,7 @@ void JournalController::OnRestoreClick() {
         return;
 
     const journal::RestoreOutcome outcome = journal::RestoreRun(registry_, id, false);
+    restored_ = restored_ || outcome.found;
     std::string result;
     if (!outcome.found) {
         result = texts_.unreadable;

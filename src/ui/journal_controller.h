@@ -70,6 +70,10 @@ public:
     void OnRestoreClick();
     void OnCloseClick() { view_.Close(); }
 
+    // True once a restore was carried out (in whole or in part): what the opener lists of the
+    // machine may be out of date.
+    bool restored() const noexcept { return restored_; }
+
     const JournalTexts& texts() const noexcept { return texts_; }
 
 private:
@@ -80,6 +84,7 @@ private:
     JournalTexts texts_;
     std::vector<journal::RunInfo> runs_;
     std::size_t selected_ = static_cast<std::size_t>(-1);
+    bool restored_ = false;
 };
 
 }  // namespace vorlane::ui

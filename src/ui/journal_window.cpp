@@ -52,6 +52,7 @@ public:
     JournalWindow& operator=(const JournalWindow&) = delete;
 
     void Run();
+    bool restored() const noexcept { return controller_.restored(); }
     friend LRESULT CALLBACK win32::BoundWindowProc<JournalWindow>(HWND, UINT, WPARAM, LPARAM);
 
     // JournalView
@@ -254,12 +255,13 @@ LRESULT JournalWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-void RunJournalWindow(const Services& services, platform::WindowRef owner) {
+bool RunJournalWindow(const Services& services, platform::WindowRef owner) {
     try {
         JournalWindow dialog(services, reinterpret_cast<HWND>(owner));
         dialog.Run();
+        return dialog.restored();
     } catch (...) {
-        // Out of memory: no window.
+        return false;  // out of memory: no window
     }
 }
 

@@ -16,8 +16,8 @@ enum JournalControlId : int {
     kIdJournalClose = 562,
 };
 
-// Opens the window owned by `owner` and returns when it is closed. The journal is the one behind
-// `services.registry`.
-void RunJournalWindow(const Services& services, platform::WindowRef owner);
+// Opens the window owned by `owner` and returns when it is closed; true when a restore was
+// carried out meanwhile. The journal is the one behind `services.registry`.
+bool RunJournalWindow(const Services& services, platform::WindowRef owner);
 
 }  // namespace vorlane::ui

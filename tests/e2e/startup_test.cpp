@@ -754,13 +754,15 @@ struct JournalPack {
     const char* startupTool;
     const char* restoreTool;
     const char* restored;
+    const char* enabled;
 };
 constexpr JournalPack kJournalPacks[] = {
-    {"English.ini", "Journal", "When", "Startup Manager", "Restore", "The run was restored."},
+    {"English.ini", "Journal", "When", "Startup Manager", "Restore", "The run was restored.",
+     "Enabled"},
     {"German.ini", "Journal", "Zeitpunkt", "Autostart-Manager", "Wiederherstellung",
-     "Der Lauf wurde wiederhergestellt."},
+     "Der Lauf wurde wiederhergestellt.", "Aktiviert"},
     {"Indonesian.ini", "Jurnal", "Waktu", "Pengelola Startup", "Pemulihan",
-     "Proses ini telah dipulihkan."},
+     "Proses ini telah dipulihkan.", "Aktif"},
 };
 
 class StartupJournalWindow
@@ -837,6 +839,13 @@ TEST_P(StartupJournalWindow, JustApplyThenRestoreTheRun) {
     PostMessageW(journal, WM_COMMAND, MAKEWPARAM(ui::kIdJournalClose, BN_CLICKED), 0);
     EXPECT_TRUE(WaitFor([&] { return !IsWindow(journal); }, 5s)) << "the journal stayed open";
     EXPECT_TRUE(Visible(manager));
+    // The manager scanned the machine again: the restored value is listed Enabled.
+    ASSERT_TRUE(WaitForPostedMessages(GetDlgItem(manager, startup::kIdToggle)));
+    bool listedEnabled = false;
+    for (int row = 0; row < rows.Count(); ++row)
+        listedEnabled = listedEnabled ||
+                        (rows.Text(row, 0) == kEntryName && rows.Text(row, 1) == pack.enabled);
+    EXPECT_TRUE(listedEnabled) << "the list was not scanned again after the restore";
     CloseManager(manager);
 }
 

@@ -110,6 +110,7 @@ TEST(JournalController, ListsRunsNewestFirstAndRestoresOnlyOnYes) {
     EXPECT_FALSE(w.registry.ValueBytes(kHkeyCurrentUser, kRun, "Tray").has_value());
     EXPECT_TRUE(w.view.messages.empty());
     EXPECT_EQ(w.journal.Runs().size(), 2u);
+    EXPECT_FALSE(w.controller.restored());
 
     // Yes: the value is back, the restore is the newest run (in the same second as the run it
     // undoes, whose tool's name sorts after "restore"), and the result said so.
@@ -122,6 +123,7 @@ TEST(JournalController, ListsRunsNewestFirstAndRestoresOnlyOnYes) {
     EXPECT_EQ(w.view.rows[0].tool, "Restore");
     EXPECT_EQ(w.view.rows[0].when, "2026-12-16 20:15:30");
     EXPECT_EQ(w.view.rows[1].tool, "Startup Manager");
+    EXPECT_TRUE(w.controller.restored());
     EXPECT_FALSE(w.view.restoreEnabled);
 }
 
