@@ -14,7 +14,7 @@
 #include "cli/list_commands.h"
 #include "cli/output_formats.h"
 #include "journal/journaled_registry.h"
-#include "journal/reg_import.h"
+#include "journal/journal_restore.h"
 
 namespace vorlane::cli {
 
@@ -266,26 +266,14 @@ int ListJournal(const Command& command, const CliPorts& ports) {
 // Puts back what a run changed: its backup, through our importer, itself journaled as a run of
 // its own, so that a restore can be undone too.
 int RestoreJournal(const Command& command, const CliPorts& ports) {
-    platform::Registry& registry = ports.services.registry;
-    journal::Journal* kept = journal::JournalOf(registry);
-    journal::RegFileParse backup;
-    const platform::Status read =
-        kept != nullptr ? kept->ReadBackup(command.journalRun, backup) : platform::kErrorFileNotFound;
-    if (read != platform::kOk) {
+    const journal::RestoreOutcome outcome =
+        journal::RestoreRun(ports.services.registry, command.journalRun, command.preview);
+    if (!outcome.found) {
         Error(ports, "no run \"" + command.journalRun +
                          "\" in the journal (see /journal list)");
         return kExitBadCommandLine;
     }
-    journal::ImportResult result;
-    bool refused = false;
-    {
-        std::optional<journal::RunScope> run;
-        if (!command.preview) {
-            run.emplace(registry, "restore");
-        }
-        result = journal::ImportRegFile(registry, backup, command.preview);
-        refused = run && run->Refused();
-    }
+    const journal::ImportResult& result = outcome.import;
     Table table{{"Action"}, {"action"}, {}};
     for (const std::string& row : result.rows) {
         table.rows.push_back({row});
@@ -299,8 +287,8 @@ int RestoreJournal(const Command& command, const CliPorts& ports) {
         Error(ports, "not restored: " + failure);
         code = kExitIncomplete;
     }
-    if (refused) {
-        Error(ports, "the restore's own backup could not be written in " + std::string(kept->Folder()) +
+    if (outcome.backupRefused) {
+        Error(ports, "the restore's own backup could not be written in " + outcome.folder +
                          ": what it would have changed was left as it was");
         code = kExitIncomplete;
     }

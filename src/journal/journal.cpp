@@ -59,6 +59,38 @@ bool IsRunId(std::string_view id) {
            id != "." && id != "..";
 }
 
+// Where a run stands among the runs of the same second: the number after its tool ("-2", "-3"),
+// which WriteRun gives every run after the first of its second whatever their tools; 1 without.
+unsigned OrderInSecond(std::string_view id) {
+    const std::size_t dash = id.rfind('-');
+    if (dash == std::string_view::npos || dash < 16 || dash + 1 == id.size()) {
+        return 1;
+    }
+    unsigned n = 0;
+    for (const char c : id.substr(dash + 1)) {
+        if (c < '0' || c > '9') {
+            return 1;
+        }
+        n = n * 10 + static_cast<unsigned>(c - '0');
+    }
+    return n;
+}
+
+// Newest first: by the second a run began, then by its order within that second (the tool's
+// name, which sorts "startup" after "restore", says nothing of which came first).
+void SortNewestFirst(std::vector<std::string>& ids) {
+    std::sort(ids.begin(), ids.end(), [](const std::string& a, const std::string& b) {
+        const std::string_view secondA = std::string_view(a).substr(0, 15);
+        const std::string_view secondB = std::string_view(b).substr(0, 15);
+        if (secondA != secondB) {
+            return secondA > secondB;
+        }
+        const unsigned orderA = OrderInSecond(a);
+        const unsigned orderB = OrderInSecond(b);
+        return orderA != orderB ? orderA > orderB : a > b;
+    });
+}
+
 }  // namespace
 
 std::string JournalFolder(platform::Shell& shell) {
@@ -74,7 +106,7 @@ std::string JournalFolder(platform::Shell& shell) {
 }
 
 std::vector<std::string> RunsToPrune(std::vector<std::string> ids, const platform::LocalTime& now) {
-    std::sort(ids.begin(), ids.end(), std::greater<>());  // newest first
+    SortNewestFirst(ids);
     const long today = DayNumber(now.year, now.month, now.day);
     std::vector<std::string> prune;
     for (std::size_t i = 0; i < ids.size(); ++i) {
@@ -144,9 +176,17 @@ Status Journal::WriteRun() {
                 return status;
             }
         }
-        const std::string base = folder_ + "\\" + Stamp(began_, true) + "-" + tool_;
-        std::string candidate = base;
-        for (int n = 2; files_.FolderExists(candidate) || files_.FileExists(candidate); ++n) {
+        const std::string second = Stamp(began_, true);
+        const std::string base = folder_ + "\\" + second + "-" + tool_;
+        // A run that begins in the same second as others (a restore right after the run it
+        // undoes) is numbered after them, so that the list shows which came first.
+        std::vector<std::string> kept;
+        files_.ListFolders(folder_, kept);
+        int n = 1 + static_cast<int>(std::count_if(kept.begin(), kept.end(), [&](const std::string& id) {
+                        return id.starts_with(second + "-");
+                    }));
+        std::string candidate = n > 1 ? base + "-" + std::to_string(n) : base;
+        for (++n; files_.FolderExists(candidate) || files_.FileExists(candidate); ++n) {
             candidate = base + "-" + std::to_string(n);
         }
         if (const Status status = files_.CreateFolder(candidate); status != kOk) {
@@ -183,7 +223,7 @@ std::vector<RunInfo> Journal::Runs() {
     if (folder_.empty() || files_.ListFolders(folder_, ids) != kOk) {
         return {};
     }
-    std::sort(ids.begin(), ids.end(), std::greater<>());
+    SortNewestFirst(ids);
     std::vector<RunInfo> runs;
     for (const std::string& id : ids) {
         if (!IsRunId(id)) {

@@ -108,6 +108,29 @@ inline constexpr TextKey kDetailsLocationLabel{"720", "Location :"};
 // but that Windows was told not to start.
 inline constexpr TextKey kDisabledByWindowsNote{"721", "(by Windows)"};
 
+// The journal window and the Startup Manager's menu that opens it (840-879), with the English
+// design text as the default, as the keys 600 to 721 have.
+inline constexpr TextKey kJournalCaption{"840", "Journal"};
+inline constexpr TextKey kJournalMenu{"841", "&Journal"};
+inline constexpr TextKey kJournalMenuItem{"842", "&Restore an earlier state..."};
+inline constexpr TextKey kJournalWhenColumn{"843", "When"};
+inline constexpr TextKey kJournalToolColumn{"844", "Tool"};
+inline constexpr TextKey kJournalChangesColumn{"845", "Changes"};
+inline constexpr TextKey kJournalRestoreButton{"846", "&Restore"};
+inline constexpr TextKey kJournalCloseButton{"847", "&Close"};
+inline constexpr TextKey kJournalConfirm{"848", "Restoring this run writes the following. Continue?"};
+inline constexpr TextKey kJournalRestored{"849", "The run was restored."};
+inline constexpr TextKey kJournalNotRestored{"850", "These could not be restored:"};
+inline constexpr TextKey kJournalNothingRestored{"851", "Nothing was restored:"};
+inline constexpr TextKey kJournalBackupRefused{
+    "852", "The restore's own backup could not be written, so nothing was changed."};
+inline constexpr TextKey kJournalUnreadable{"853", "The backup of this run could not be read."};
+inline constexpr TextKey kJournalMoreRows{"854", "more"};
+inline constexpr TextKey kJournalToolStartup{"855", "Startup Manager"};
+inline constexpr TextKey kJournalToolWindowsCleaner{"856", "Windows Cleaner"};
+inline constexpr TextKey kJournalToolBrowserCleaner{"857", "Browser Cleaner"};
+inline constexpr TextKey kJournalToolRestore{"858", "Restore"};
+
 // Every key a pack holds, once each, in the order of the key table. The first 39, down to
 // key 102, are the keys of the caption pass.
 inline constexpr std::string_view kAllKeys[] = {
@@ -124,6 +147,8 @@ inline constexpr std::string_view kAllKeys[] = {
     "680", "681", "682", "683", "684", "685", "686", "687", "688", "689", "690", "691", "692",
     "693", "694", "695", "696", "697", "698",
     "720", "721",
+    "840", "841", "842", "843", "844", "845", "846", "847", "848", "849", "850", "851", "852",
+    "853", "854", "855", "856", "857", "858",
 };
 inline constexpr std::size_t kCaptionPassKeyCount = 39;
 

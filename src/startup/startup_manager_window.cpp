@@ -27,6 +27,7 @@
 #include "startup/language_row_window.h"
 #include "startup/manager_controller.h"
 #include "ui/caption_fit_window.h"
+#include "ui/journal_window.h"
 #include "ui/report_list_window.h"
 
 namespace vorlane::startup {
@@ -39,6 +40,8 @@ using win32::PlaceAt;
 
 constexpr wchar_t kWindowTitle[] = L"Vorlane";
 constexpr UINT_PTR kNoteTimer = 1;
+// The Journal menu's place on the menu bar, after Profile and Apply.
+constexpr UINT kJournalMenuPosition = 2;
 
 // Places in twips (left, top, width, height), as the window was designed; the size is the
 // client area's (the skin's title band and the menu bar keep it).
@@ -231,8 +234,9 @@ HMENU ManagerWindow::MakeMenuBar() {
     HMENU bar = CreateMenu();
     HMENU profile = CreatePopupMenu();
     HMENU apply = CreatePopupMenu();
-    if (!bar || !profile || !apply) {
-        for (HMENU m : {bar, profile, apply}) {
+    HMENU journal = CreatePopupMenu();
+    if (!bar || !profile || !apply || !journal) {
+        for (HMENU m : {bar, profile, apply, journal}) {
             if (m)
                 DestroyMenu(m);
         }
@@ -247,6 +251,10 @@ HMENU ManagerWindow::MakeMenuBar() {
     AppendMenuW(apply, MF_STRING, kIdJustApply, L"&Just Apply");
     AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(profile), L"&Profile");
     AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(apply), L"&Apply");
+    AppendMenuW(journal, MF_STRING, kIdOpenJournal,
+                platform::Widen(services_.language.SetCaptionfromINI(language::keys::kJournalMenuItem)).c_str());
+    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(journal),
+                platform::Widen(services_.language.SetCaptionfromINI(language::keys::kJournalMenu)).c_str());
     return bar;
 }
 
@@ -432,6 +440,12 @@ void ManagerWindow::SetCaption(CaptionTarget target, std::string_view text) {
             break;
         case CaptionTarget::WindowCaption:
             SetWindowTextW(window_, caption.c_str());
+            // The Journal menu is not one of the pack's caption-pass texts, but follows the
+            // pack as they do: read again whenever the pass runs.
+            SetMenuText(kJournalMenuPosition, true,
+                        services_.language.SetCaptionfromINI(language::keys::kJournalMenu));
+            SetMenuText(kIdOpenJournal, false,
+                        services_.language.SetCaptionfromINI(language::keys::kJournalMenuItem));
             break;
         case CaptionTarget::ProfileMenu:
             SetMenuText(0, true, text);
@@ -566,6 +580,13 @@ void ManagerWindow::OnCommand(int id) {
             break;
         case kIdLoadProfile:
             controller_.OnLoadProfile();
+            break;
+        case kIdOpenJournal:
+            // A restore changes what the list shows: it is scanned again, as after a change of
+            // language.
+            if (ui::RunJournalWindow(services_, reinterpret_cast<platform::WindowRef>(window_)) &&
+                window_ != nullptr)
+                controller_.RestLang();
             break;
         default:
             break;

@@ -27,6 +27,7 @@ enum ManagerControlId : int {
     kIdApplyAndLogOff = 531,
     kIdApplyAndExit = 532,
     kIdJustApply = 533,
+    kIdOpenJournal = 540,
 };
 
 // The menu's startup command: creates the window, loads it (skin, scan) and shows it, modeless

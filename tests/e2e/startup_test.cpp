@@ -15,6 +15,8 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "e2e/driver.h"
@@ -22,6 +24,7 @@
 #include "menu/main_menu_window.h"
 #include "menu/menu_file.h"
 #include "startup/startup_manager_window.h"
+#include "ui/journal_window.h"
 #include "uninstall/uninstall_list_window.h"
 
 namespace vorlane::e2e {
@@ -733,6 +736,129 @@ TEST_F(StartupManagerCodePage1251, CyrillicRunValueRoundTripsExactly) {
     EXPECT_EQ(FindTopWindow(app_->pid(), "#32770"), nullptr) << "the apply reported a problem";
     CloseManager(manager);
 }
+
+}  // namespace
+}  // namespace vorlane::e2e
+
+namespace vorlane::e2e {
+namespace {
+
+// The journal window in each shipped pack at each DPI: the entry disabled with "&Just Apply" is
+// the newest run, listed under the Startup Manager's name; Restore shows what it will write,
+// and on Yes the value is back in the Run key, read here through the registry itself, with the
+// restore listed as a run of its own.
+struct JournalPack {
+    const char* file;
+    const char* caption;
+    const char* whenHeader;
+    const char* startupTool;
+    const char* restoreTool;
+    const char* restored;
+    const char* enabled;
+};
+constexpr JournalPack kJournalPacks[] = {
+    {"English.ini", "Journal", "When", "Startup Manager", "Restore", "The run was restored.",
+     "Enabled"},
+    {"German.ini", "Journal", "Zeitpunkt", "Autostart-Manager", "Wiederherstellung",
+     "Der Lauf wurde wiederhergestellt.", "Aktiviert"},
+    {"Indonesian.ini", "Jurnal", "Waktu", "Pengelola Startup", "Pemulihan",
+     "Proses ini telah dipulihkan.", "Aktif"},
+};
+
+class StartupJournalWindow
+    : public StartupManager,
+      public ::testing::WithParamInterface<std::tuple<int, std::size_t>> {
+protected:
+    int Dpi() const override { return std::get<0>(GetParam()); }
+    const JournalPack& Pack() const { return kJournalPacks[std::get<1>(GetParam())]; }
+};
+
+TEST_P(StartupJournalWindow, JustApplyThenRestoreTheRun) {
+    const JournalPack& pack = Pack();
+    HKEY language = nullptr;
+    ASSERT_EQ(CreateRegKey(HKEY_CURRENT_USER, kLanguageKey, &language), ERROR_SUCCESS);
+    SetRegText(language, "Name", pack.file);
+    RegCloseKey(language);
+    const std::string shot = std::string("journal-") +
+                             std::string(pack.file, std::string_view(pack.file).find('.')) + "-" +
+                             std::to_string(Dpi());
+
+    app_.emplace();
+    ASSERT_TRUE(app_->started());
+    menu_ = app_->WaitForWindow("VorlaneMainMenu", "Vorlane");
+    ASSERT_NE(menu_, nullptr);
+    HWND manager = OpenManager();
+    ASSERT_NE(manager, nullptr);
+    RemoteList rows(app_->pid(), GetDlgItem(manager, startup::kIdManagerList));
+    ASSERT_TRUE(WaitFor([&] { return rows.Find(kEntryName) >= 0; }, 5s));
+    rows.Select(rows.Find(kEntryName));
+    Command(manager, startup::kIdToggle);
+    Command(manager, startup::kIdJustApply);
+    ASSERT_TRUE(WaitFor([&] { return !RunValue().has_value(); }, 5s))
+        << "the Run value is still there";
+    ASSERT_TRUE(WaitForPostedMessages(GetDlgItem(manager, startup::kIdToggle)));
+
+    Command(manager, startup::kIdOpenJournal);
+    HWND journal = app_->WaitForWindow(ui::kJournalWindowClass, pack.caption);
+    ASSERT_NE(journal, nullptr) << "the journal window did not open";
+    RemoteListView runs(app_->pid(), GetDlgItem(journal, ui::kIdJournalList));
+    ASSERT_TRUE(WaitFor([&] { return runs.Count() > 0; }, 5s)) << "no run listed";
+    EXPECT_EQ(runs.Header(0), pack.whenHeader);
+    EXPECT_EQ(runs.Text(0, 1), pack.startupTool);
+    EXPECT_EQ(runs.Text(0, 2), "1");
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(journal, ui::kIdJournalRestore)));
+    runs.Select(0);
+    EXPECT_TRUE(WaitFor([&] { return IsWindowEnabled(GetDlgItem(journal, ui::kIdJournalRestore)); }, 5s));
+    Sleep(300);
+    SaveScreenshot(journal, shot);
+
+    PostMessageW(journal, WM_COMMAND, MAKEWPARAM(ui::kIdJournalRestore, BN_CLICKED), 0);
+    HWND confirm = app_->WaitForWindow("#32770", pack.caption, 10s);
+    ASSERT_NE(confirm, nullptr) << "no confirmation";
+    const std::string question = WindowText(GetDlgItem(confirm, 0xFFFF));
+    EXPECT_NE(question.find(std::string("set HKEY_CURRENT_USER\\") + kRunKey + "\\" + kEntryName),
+              std::string::npos)
+        << question;
+    EXPECT_FALSE(RunValue().has_value()) << "the preview wrote";
+    Sleep(300);
+    SaveScreenshot(confirm, shot + "-confirm");
+    PostMessageW(confirm, WM_COMMAND, IDYES, 0);
+
+    HWND result = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        result = FindTopWindow(app_->pid(), "#32770", pack.caption);
+        return result != nullptr && result != confirm;
+    }, 10s)) << "no result message";
+    EXPECT_EQ(WindowText(GetDlgItem(result, 0xFFFF)), pack.restored);
+    EXPECT_EQ(RunValue(), std::optional<std::string>(kEntryCommand));
+    PostMessageW(result, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(result); }, 5s));
+    EXPECT_EQ(runs.Text(0, 1), pack.restoreTool);
+    EXPECT_EQ(runs.Text(1, 1), pack.startupTool);
+
+    PostMessageW(journal, WM_COMMAND, MAKEWPARAM(ui::kIdJournalClose, BN_CLICKED), 0);
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(journal); }, 5s)) << "the journal stayed open";
+    EXPECT_TRUE(Visible(manager));
+    // The manager scanned the machine again: the restored value is listed Enabled.
+    ASSERT_TRUE(WaitForPostedMessages(GetDlgItem(manager, startup::kIdToggle)));
+    bool listedEnabled = false;
+    for (int row = 0; row < rows.Count(); ++row)
+        listedEnabled = listedEnabled ||
+                        (rows.Text(row, 0) == kEntryName && rows.Text(row, 1) == pack.enabled);
+    EXPECT_TRUE(listedEnabled) << "the list was not scanned again after the restore";
+    CloseManager(manager);
+}
+
+INSTANTIATE_TEST_SUITE_P(DpiAndPack, StartupJournalWindow,
+                         ::testing::Combine(::testing::Values(96, 144),
+                                            ::testing::Values(std::size_t{0}, std::size_t{1},
+                                                              std::size_t{2})),
+                         [](const auto& row) {
+                             const std::string_view file =
+                                 kJournalPacks[std::get<1>(row.param)].file;
+                             return std::string(file.substr(0, file.find('.'))) + "At" +
+                                    std::to_string(std::get<0>(row.param));
+                         });
 
 }  // namespace
 }  // namespace vorlane::e2e
