@@ -123,8 +123,8 @@ bool CleanerWnd::Open() {
 
 void CleanerWnd::MakeFont() {
     win32::UniqueFont font(win32::CreateDialogFont(dpi_));
-    std::vector<HWND> controls{heading_,  list_,     selectAll_, clean_,      analyze_, saveLog_,
-                               progress_, cancel_,   footnote_,  foundLabel_, found_};
+    std::vector<HWND> controls{heading_, list_,     selectAll_, clean_,    analyze_,
+                               saveLog_, progress_, cancel_,    footnote_, found_};
     controls.insert(controls.end(), boxes_.begin(), boxes_.end());
     for (HWND control : controls) {
         if (control)
@@ -161,9 +161,8 @@ void CleanerWnd::CreateControls() {
                                                  PlaceAt(design_.browsersHeading, dpi_));
         for (std::size_t i = 0; i < texts_.browsersBoxes.size(); ++i)
             makeBox(texts_.boxes.size() + i, texts_.browsersBoxes[i]);
-        foundLabel_ = CreateWindowExW(0, L"STATIC", platform::Widen(texts_.foundLabel).c_str(),
-                                      WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0,
-                                      0, 0, 0, window_, id(kIdFoundLabel), instance, nullptr);
+        foundLabel_ = skin::CreateSkinLabel(window_, kIdFoundLabel, texts_.foundLabel,
+                                            PlaceAt(design_.foundLabel, dpi_));
         // Read only: nothing in it is chosen; the widths follow the texts (FoundListWidth).
         const ui::ReportColumn columns[] = {{texts_.foundColumnProfile, 100},
                                             {texts_.foundColumnState, 100}};
@@ -358,7 +357,7 @@ void CleanerWnd::Layout(bool keepCentre) {
 // Each column as wide as its widest text (a state column fits both states, so a browser that
 // starts or stops moves nothing); the list's width for both columns and a scroll bar.
 LONG CleanerWnd::FoundListWidth() {
-    const int pad = platform::ScaleToDpi(16, dpi_);
+    const int pad = platform::ScaleToDpi(12, dpi_);
     const auto widest = [&](std::initializer_list<std::string_view> fixed, int column) {
         int width = 0;
         for (std::string_view text : fixed)

@@ -212,6 +212,12 @@ protected:
                 "-->http://two.example/",
                 "->Deleting Cookies",
                 "-->" + cookies_ + "\\e2e@example.txt",
+                // No browser in the prefix: the browsers' items find nothing.
+                "->Deleting Browsers' Cache",
+                "->Deleting Browsers' Cookies",
+                "->Deleting Browsers' History",
+                "->Deleting Browsers' Last Session",
+                "->Compacting Browsers' History",
                 "->Removed 5 items, 300 bytes",
                 "->Completed<-"};
     }
@@ -610,9 +616,10 @@ TEST_P(BrowserColumn, ListsTheProfilesFoundAndCleansTheirItems) {
         EXPECT_EQ(WindowText(GetDlgItem(window, cleaners::kIdBrowsersHeading)), "Other Browsers");
         EXPECT_EQ(WindowText(GetDlgItem(window, kIdCheck1 + 8)), "Compact Browsers' History");
     }
-    // The legacy boxes keep their texts in English whatever else is there.
-    if (english)
+    // The legacy boxes keep their texts.
+    if (english) {
         EXPECT_EQ(WindowText(GetDlgItem(window, kIdCheck1 + 1)), "Internet Temporary  Files");
+    }
     ExpectLaidOut(window);
     SetCursorPos(0, 0);
     Sleep(300);
