@@ -262,7 +262,7 @@ void CleanerWnd::Layout(bool keepCentre) {
     // The browsers' column, pushed right when a long caption on the left reaches it.
     if (design_.hasBrowsers) {
         const LONG shift =
-            std::max<LONG>(0, right + 2 * gap - PlaceAt(design_.browsersHeading, dpi_).left);
+            std::max<LONG>(0, right + gap - PlaceAt(design_.browsersHeading, dpi_).left);
         const auto shifted = [&](const Rect& designed) {
             RECT r = PlaceAt(designed, dpi_);
             OffsetRect(&r, shift, 0);
@@ -357,7 +357,7 @@ void CleanerWnd::Layout(bool keepCentre) {
 // Each column as wide as its widest text (a state column fits both states, so a browser that
 // starts or stops moves nothing); the list's width for both columns and a scroll bar.
 LONG CleanerWnd::FoundListWidth() {
-    const int pad = platform::ScaleToDpi(12, dpi_);
+    const int pad = platform::ScaleToDpi(8, dpi_);
     const auto widest = [&](std::initializer_list<std::string_view> fixed, int column) {
         int width = 0;
         for (std::string_view text : fixed)

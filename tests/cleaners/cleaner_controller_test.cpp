@@ -322,6 +322,7 @@ TEST(CleanerController, BrowsersBoxesRunTheirItemAndTheFoundListMarksRunningBrow
     const std::string firefoxCache = std::string(test_browsers::kFirefoxLocal) +
                                      "\\Profiles\\p1.default\\cache2\\entries\\A1";
     w.files.AddFile(firefoxCache, std::string(20, 'x'));
+    w.files.AddFile(std::string(test_browsers::kChrome) + "\\lockfile", "");
     w.files.HoldOpen(std::string(test_browsers::kChrome) + "\\lockfile");
 
     CleanerController c = w.Make(CleanerKind::kBrowser);
