@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "cleaners/browser_tasks.h"
+#include "cleaners/browsers/browser_catalog.h"
 #include "cleaners/browsers/browser_items.h"
 #include "cleaners/list_clearers.h"
 #include "cleaners/purge_report.h"
@@ -88,7 +89,8 @@ CleanerController::CleanerController(CleanerKind kind, CleanerPorts ports,
       codec_(codec),
       view_(view),
       ticks_(std::move(ticksMs)),
-      purge_(ports_.files, ports_.guard) {
+      purge_(ports_.files, ports_.guard),
+      checked_(AllCleanerTasks(kind).size(), false) {
     if (!ticks_) {
         ticks_ = [] {
             return static_cast<std::uint64_t>(
@@ -99,13 +101,33 @@ CleanerController::CleanerController(CleanerKind kind, CleanerPorts ports,
     }
 }
 
+std::vector<FoundProfileRow> FoundProfileRows(platform::Registry& registry,
+                                              platform::Files& files) {
+    std::vector<FoundProfileRow> rows;
+    for (const browsers::FoundBrowser& browser : browsers::FindBrowsers(registry, files)) {
+        for (const browsers::BrowserProfile& profile : browser.profiles) {
+            rows.push_back({browsers::ProfileLabel(browser, profile),
+                            browsers::IsRunning(files, browser, profile) != browsers::Running::kNo});
+        }
+    }
+    return rows;
+}
+
+void CleanerController::ShowFound() {
+    if (kind_ != CleanerKind::kBrowser) {
+        return;
+    }
+    view_.ShowFound(FoundProfileRows(ports_.registry, ports_.files));
+}
+
 void CleanerController::OnLoad() {
     WalkUrlCache(ports_.browser, log_);
     view_.ShowLog(log_);
+    ShowFound();
 }
 
 void CleanerController::OnCheck(int box, bool checked) {
-    if (box < 0 || box > 3) {
+    if (box < 0 || box >= BoxCount()) {
         return;
     }
     checked_[static_cast<std::size_t>(box)] = checked;
@@ -115,7 +137,7 @@ void CleanerController::OnSelectAll() {
     if (Busy()) {
         return;
     }
-    for (int box = 0; box < 4; ++box) {
+    for (int box = 0; box < BoxCount(); ++box) {
         checked_[static_cast<std::size_t>(box)] = true;
         view_.ShowChecked(box, true);
     }
@@ -231,6 +253,7 @@ void CleanerController::Run(RunMode mode) {
         return;  // a click that arrived during the run's own message turn
     }
     view_.ShowBusy(true);
+    ShowFound();
     view_.PumpMessages();
     log_.Clear();
     std::string_view heading;
@@ -242,9 +265,15 @@ void CleanerController::Run(RunMode mode) {
         view_.SetBannerTimer(false);
     }
     try {
-        RunCleanerTasks(
-            kind_, [this](std::size_t box) { return checked_[box]; }, ports_, purge_, run,
-            [&heading](std::string_view starting) { heading = starting; });
+        std::vector<CleanerTask> tasks;
+        const auto& all = AllCleanerTasks(kind_);
+        for (std::size_t box = 0; box < all.size(); ++box) {
+            if (checked_[box]) {
+                tasks.push_back(all[box].task);
+            }
+        }
+        RunChosenTasks(kind_, tasks, ports_, purge_, run,
+                       [&heading](std::string_view starting) { heading = starting; });
     } catch (const std::bad_alloc&) {
         // Out of memory while writing the log: what was removed was logged as far as it went.
     }

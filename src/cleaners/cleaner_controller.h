@@ -1,4 +1,5 @@
-// What a cleaner window decides: its four check boxes, the Clean command (the checked tasks in
+// What a cleaner window decides: its check boxes (the Browser Cleaner's four legacy ones and
+// one per browsers' item), the browsers it lists, the Clean command (the checked tasks in
 // their fixed order, a heading row each, a closing count and "->Completed<-"), Cancel, Select
 // All, the saved log and the banner. The window is a CleanerView: it creates the controls,
 // forwards each click here and shows what it is told.
@@ -100,10 +101,24 @@ void RunChosenTasks(CleanerKind kind, const std::vector<CleanerTask>& tasks,
                     const CleanerPorts& ports, FolderPurge& purge, CleanRun& run,
                     const std::function<void(std::string_view)>& starting = {});
 
+// One row of the Browser Cleaner's list of what was found: a profile of a browser, and whether
+// it runs (a lock file that cannot be asked counts as running, as the clean treats it).
+struct FoundProfileRow {
+    std::string label;  // browsers::ProfileLabel
+    bool running = false;
+};
+
+// Every profile of every browser found, in the catalogue's order.
+std::vector<FoundProfileRow> FoundProfileRows(platform::Registry& registry,
+                                              platform::Files& files);
+
 class CleanerView {
 public:
     virtual ~CleanerView() = default;
+    // `box` is the task's place in AllCleanerTasks(kind).
     virtual void ShowChecked(int box, bool checked) = 0;
+    // The Browser Cleaner's list of what was found, as it is now (none found: empty).
+    virtual void ShowFound(const std::vector<FoundProfileRow>& rows) = 0;
     // While busy: the hourglass, Clean and Select All disabled, Cancel enabled; and back.
     virtual void ShowBusy(bool busy) = 0;
     // The log changed: add the rows the list does not show yet (start over when the log's
@@ -133,7 +148,8 @@ public:
     CleanerController(CleanerKind kind, CleanerPorts ports, platform::TextCodec& codec,
                       CleanerView& view, std::function<std::uint64_t()> ticksMs = {});
 
-    // The window loaded: the URL cache walk, which clears the log.
+    // The window loaded: the URL cache walk, which clears the log; the Browser Cleaner lists the
+    // browsers found (again before each Clean and Analyze, as one may have started or ended).
     void OnLoad();
     void OnCheck(int box, bool checked);
     void OnSelectAll();
@@ -149,7 +165,11 @@ public:
     bool OnCloseRequest();
 
     CleanerKind Kind() const noexcept { return kind_; }
-    bool Checked(int box) const noexcept { return checked_[static_cast<std::size_t>(box)]; }
+    // One box per task of AllCleanerTasks(kind), in that order.
+    int BoxCount() const noexcept { return static_cast<int>(checked_.size()); }
+    bool Checked(int box) const noexcept {
+        return box >= 0 && box < BoxCount() && checked_[static_cast<std::size_t>(box)];
+    }
     bool Busy() const noexcept { return run_ != nullptr; }
     const CleanLog& Log() const noexcept { return log_; }
     int BannerStep() const noexcept { return bannerStep_; }
@@ -157,6 +177,7 @@ public:
 private:
     void Run(RunMode mode);
     void KeepAlive(std::string_view heading);
+    void ShowFound();
 
     CleanerKind kind_;
     CleanerPorts ports_;
@@ -165,7 +186,7 @@ private:
     std::function<std::uint64_t()> ticks_;
     FolderPurge purge_;
     CleanLog log_;
-    std::array<bool, 4> checked_{};
+    std::vector<bool> checked_;
     CleanRun* run_ = nullptr;
     bool closePending_ = false;
     std::uint64_t lastTurn_ = 0;

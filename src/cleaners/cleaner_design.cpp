@@ -4,8 +4,10 @@ namespace vorlane::cleaners {
 
 namespace {
 
+// The designed window was 7125 twips wide; the browsers' column sits beside it, the found
+// list's bottom level with the buttons'.
 constexpr Design kBrowserDesign{
-    7125,
+    11640,
     5280,
     {360, 120, 3375, 375},
     {1455, 2535, 2055, 1455},
@@ -19,6 +21,11 @@ constexpr Design kBrowserDesign{
     false,
     {},
     {},
+    true,
+    {7200, 120, 4080, 375},
+    {7440, 600, 3840, 255},
+    {7200, 2520, 4275, 255},
+    {7200, 2820, 4275, 1635},
 };
 
 constexpr Design kWindowsDesign{
@@ -36,6 +43,11 @@ constexpr Design kWindowsDesign{
     true,
     {480, 4800, 4335, 255},
     {{360, 1320, 135, 135}, {360, 1680, 135, 135}, {240, 4800, 135, 135}},
+    false,
+    {},
+    {},
+    {},
+    {},
 };
 
 }  // namespace
@@ -52,6 +64,17 @@ CleanerTexts TextsFrom(language::Language& language, CleanerKind kind) {
     const auto& boxes = browser ? keys::kBrowserBoxes : keys::kWindowsBoxes;
     for (std::size_t i = 0; i < boxes.size(); ++i)
         texts.boxes[i] = language.SetCaptionfromINI(boxes[i]);
+    if (browser) {
+        texts.browsersHeading = language.SetCaptionfromINI(keys::kBrowsersHeading);
+        for (std::size_t i = 0; i < keys::kBrowsersBoxes.size(); ++i)
+            texts.browsersBoxes[i] = language.SetCaptionfromINI(keys::kBrowsersBoxes[i]);
+        texts.foundLabel = language.SetCaptionfromINI(keys::kFoundLabel);
+        texts.foundColumnProfile = language.SetCaptionfromINI(keys::kFoundColumnProfile);
+        texts.foundColumnState = language.SetCaptionfromINI(keys::kFoundColumnState);
+        texts.foundIdle = language.SetCaptionfromINI(keys::kFoundIdle);
+        texts.foundRunning = language.SetCaptionfromINI(keys::kFoundRunning);
+        texts.foundNone = language.SetCaptionfromINI(keys::kFoundNone);
+    }
     texts.footnote = language.SetCaptionfromINI(keys::kFootnote);
     texts.selectAll = language.SetCaptionfromINI(keys::kSelectAll);
     texts.clean = language.SetCaptionfromINI(keys::kClean);

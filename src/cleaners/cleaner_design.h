@@ -41,6 +41,23 @@ inline constexpr TextKey kLogSaved{"696", "Log Saved."};
 inline constexpr TextKey kRemovedSoFar{"697", "removed so far"};
 inline constexpr TextKey kFoundSoFar{"698", "found so far"};
 
+// Keys 800 to 839: the Browser Cleaner's browsers' items and its list of what was found.
+inline constexpr TextKey kBrowsersHeading{"800", "Other Browsers"};
+// In the order of AllCleanerTasks after the four legacy boxes.
+inline constexpr std::array<TextKey, 5> kBrowsersBoxes = {{
+    {"801", "Browsers' Cache"},
+    {"802", "Browsers' Cookies"},
+    {"803", "Browsers' History"},
+    {"804", "Browsers' Last Session"},
+    {"805", "Compact Browsers' History"},
+}};
+inline constexpr TextKey kFoundLabel{"806", "Browsers found:"};
+inline constexpr TextKey kFoundColumnProfile{"807", "Browser and profile"};
+inline constexpr TextKey kFoundColumnState{"808", "State"};
+inline constexpr TextKey kFoundIdle{"809", "Not running"};
+inline constexpr TextKey kFoundRunning{"810", "Running: Clean skips it"};
+inline constexpr TextKey kFoundNone{"811", "No browser found"};
+
 }  // namespace keys
 
 // The places of one window in twips (left, top, width, height), as it was designed; the size
@@ -61,6 +78,14 @@ struct Design {
     bool hasFootnote;
     platform::Rect footnote;
     platform::Rect markers[3];
+    // The Browser Cleaner's column to the right of the designed window: a heading, a check box
+    // per browsers' item (from `browsersBoxes`, one kBoxStep apart), the found list's label
+    // and the list.
+    bool hasBrowsers;
+    platform::Rect browsersHeading;
+    platform::Rect browsersBoxes;  // the first box; the others below it
+    platform::Rect foundLabel;
+    platform::Rect found;
 };
 
 inline constexpr int kBoxLeft = 600;
@@ -76,6 +101,15 @@ const Design& DesignOf(CleanerKind kind);
 struct CleanerTexts {
     std::string heading;
     std::array<std::string, 4> boxes;
+    // The Browser Cleaner's: the browsers' items and the found list (empty for the other).
+    std::string browsersHeading;
+    std::array<std::string, 5> browsersBoxes;
+    std::string foundLabel;
+    std::string foundColumnProfile;
+    std::string foundColumnState;
+    std::string foundIdle;
+    std::string foundRunning;
+    std::string foundNone;
     std::string footnote;
     std::string selectAll;
     std::string clean;

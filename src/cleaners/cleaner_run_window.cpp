@@ -220,7 +220,8 @@ std::optional<std::string> CleanerWnd::AskSavePath() {
 }
 
 void CleanerWnd::OnCommand(int id) {
-    if (id >= kIdCheck1 && id <= kIdCheck4) {
+    if (id >= kIdCheck1 && id < kIdCheck1 + static_cast<int>(boxes_.size()) &&
+        boxes_[static_cast<std::size_t>(id - kIdCheck1)]) {
         HWND box = boxes_[static_cast<std::size_t>(id - kIdCheck1)];
         controller_.OnCheck(id - kIdCheck1, SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED);
         return;
@@ -319,7 +320,7 @@ LRESULT CleanerWnd::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
             orphaned_ = true;
             window_ = nullptr;
             heading_ = list_ = selectAll_ = clean_ = analyze_ = saveLog_ = progress_ = cancel_ =
-                footnote_ = nullptr;
+                footnote_ = browsersHeading_ = foundLabel_ = found_ = nullptr;
             boxes_.fill(nullptr);
             markers_.fill(nullptr);
             font_.reset();

@@ -1,4 +1,5 @@
-// The cleaner windows made and laid out: four check boxes, the log list and the buttons at
+// The cleaner windows made and laid out: four check boxes (the Browser Cleaner: a column of five
+// more beside them, over the list of the browsers found), the log list and the buttons at
 // their design places, each pushed to fit its caption in the current language and font, at the
 // window's DPI. The window's messages and the run it shows are in cleaner_run_window.cpp.
 #include "cleaners/cleaner_window.h"
@@ -8,6 +9,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -121,8 +123,8 @@ bool CleanerWnd::Open() {
 
 void CleanerWnd::MakeFont() {
     win32::UniqueFont font(win32::CreateDialogFont(dpi_));
-    std::vector<HWND> controls{heading_, list_,     selectAll_, clean_,   analyze_,
-                               saveLog_, progress_, cancel_,    footnote_};
+    std::vector<HWND> controls{heading_, list_,     selectAll_, clean_,    analyze_,
+                               saveLog_, progress_, cancel_,    footnote_, found_};
     controls.insert(controls.end(), boxes_.begin(), boxes_.end());
     for (HWND control : controls) {
         if (control)
@@ -136,12 +138,14 @@ void CleanerWnd::CreateControls() {
     const auto id = [](int value) { return reinterpret_cast<HMENU>(static_cast<INT_PTR>(value)); };
     heading_ = skin::CreateSkinLabel(window_, kIdCleanerHeading, texts_.heading,
                                      PlaceAt(design_.heading, dpi_));
-    for (std::size_t i = 0; i < boxes_.size(); ++i) {
-        boxes_[i] =
-            CreateWindowExW(0, L"BUTTON", platform::Widen(texts_.boxes[i]).c_str(),
-                            WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 0, 0, 0,
-                            window_, id(kIdCheck1 + static_cast<int>(i)), instance, nullptr);
-    }
+    const auto makeBox = [&](std::size_t i, const std::string& caption) {
+        boxes_[i] = CreateWindowExW(0, L"BUTTON", platform::Widen(caption).c_str(),
+                                    WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 0, 0,
+                                    0, window_, id(kIdCheck1 + static_cast<int>(i)), instance,
+                                    nullptr);
+    };
+    for (std::size_t i = 0; i < texts_.boxes.size(); ++i)
+        makeBox(i, texts_.boxes[i]);
     // One column without a header, as wide as the rows (FitColumn); the rows' texts are asked
     // for as they are drawn.
     constexpr ui::ReportColumn kLogColumn[] = {{"", 100}};
@@ -150,6 +154,19 @@ void CleanerWnd::CreateControls() {
     if (list_) {
         SendMessageW(list_, LVM_SETBKCOLOR, 0, kBackground);
         SendMessageW(list_, LVM_SETTEXTBKCOLOR, 0, kBackground);
+    }
+    if (design_.hasBrowsers) {
+        browsersHeading_ = skin::CreateSkinLabel(window_, kIdBrowsersHeading,
+                                                 texts_.browsersHeading,
+                                                 PlaceAt(design_.browsersHeading, dpi_));
+        for (std::size_t i = 0; i < texts_.browsersBoxes.size(); ++i)
+            makeBox(texts_.boxes.size() + i, texts_.browsersBoxes[i]);
+        foundLabel_ = skin::CreateSkinLabel(window_, kIdFoundLabel, texts_.foundLabel,
+                                            PlaceAt(design_.foundLabel, dpi_));
+        // Read only: nothing in it is chosen; the widths follow the texts (FoundListWidth).
+        const ui::ReportColumn columns[] = {{texts_.foundColumnProfile, 100},
+                                            {texts_.foundColumnState, 100}};
+        found_ = ui::CreateReportList(window_, kIdFound, LVS_NOSORTHEADER, columns, dpi_);
     }
     const DWORD button = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
     const auto makeButton = [&](const std::string& caption, int controlId) {
@@ -196,17 +213,21 @@ void CleanerWnd::Layout(bool keepCentre) {
         r.bottom = std::max(r.bottom, r.top + need.cy);
         place(heading_, r);
     }
-    for (std::size_t i = 0; i < boxes_.size(); ++i) {
-        if (!boxes_[i])
-            continue;
-        RECT r = PlaceAt(Rect{kBoxLeft, kBoxTop + kBoxStep * static_cast<int>(i),
-                              design_.boxWidths[i], kBoxHeight},
-                         dpi_);
-        const SIZE need = NeededSize(boxes_[i], win32::WindowText(boxes_[i]), DT_SINGLELINE);
+    // A check box as wide as its caption needs at least.
+    const auto boxPlace = [&](HWND box, RECT r) {
+        const SIZE need = NeededSize(box, win32::WindowText(box), DT_SINGLELINE);
         r.right = std::max(
             r.right, r.left + need.cx + platform::ScaleToDpi(kCheckBoxPadding, dpi_) + gap / 2);
         r.bottom = std::max(r.bottom, r.top + need.cy);
-        place(boxes_[i], r);
+        return r;
+    };
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (!boxes_[i])
+            continue;
+        place(boxes_[i], boxPlace(boxes_[i],
+                                  PlaceAt(Rect{kBoxLeft, kBoxTop + kBoxStep * static_cast<int>(i),
+                                               design_.boxWidths[i], kBoxHeight},
+                                          dpi_)));
     }
     if (list_)
         place(list_, PlaceAt(design_.list, dpi_));
@@ -236,6 +257,45 @@ void CleanerWnd::Layout(bool keepCentre) {
         rowBottom = std::max(rowBottom, r.bottom);
         if (control == saveLog_)
             saveLogPlace = r;
+    }
+
+    // The browsers' column, pushed right when a long caption on the left reaches it.
+    if (design_.hasBrowsers) {
+        const LONG shift =
+            std::max<LONG>(0, right + gap - PlaceAt(design_.browsersHeading, dpi_).left);
+        const auto shifted = [&](const Rect& designed) {
+            RECT r = PlaceAt(designed, dpi_);
+            OffsetRect(&r, shift, 0);
+            return r;
+        };
+        if (browsersHeading_) {
+            RECT r = shifted(design_.browsersHeading);
+            const SIZE need = NeededSize(browsersHeading_, win32::WindowText(browsersHeading_),
+                                         DT_SINGLELINE | DT_NOPREFIX);
+            r.right = std::max(r.right, r.left + need.cx + gap);
+            r.bottom = std::max(r.bottom, r.top + need.cy);
+            place(browsersHeading_, r);
+        }
+        for (std::size_t i = 4; i < boxes_.size(); ++i) {
+            if (!boxes_[i])
+                continue;
+            Rect designed = design_.browsersBoxes;
+            designed.top += kBoxStep * static_cast<int>(i - 4);
+            place(boxes_[i], boxPlace(boxes_[i], shifted(designed)));
+        }
+        if (foundLabel_) {
+            RECT r = shifted(design_.foundLabel);
+            const SIZE need = NeededSize(foundLabel_, win32::WindowText(foundLabel_),
+                                         DT_SINGLELINE | DT_NOPREFIX);
+            r.right = std::max(r.right, r.left + need.cx + gap);
+            r.bottom = std::max(r.bottom, r.top + need.cy);
+            place(foundLabel_, r);
+        }
+        if (found_) {
+            RECT r = shifted(design_.found);
+            r.right = std::max(r.right, r.left + FoundListWidth());
+            place(found_, r);
+        }
     }
 
     // The footnote keeps to one line as far as the list's right edge, then wraps and grows
@@ -292,6 +352,45 @@ void CleanerWnd::Layout(bool keepCentre) {
     if (client.right != width || client.bottom != height)
         win32::SetClientSize(window_, width, height, keepCentre);
     FitColumn();
+}
+
+// Each column as wide as its widest text (a state column fits both states, so a browser that
+// starts or stops moves nothing); the list's width for both columns and a scroll bar.
+LONG CleanerWnd::FoundListWidth() {
+    const int pad = platform::ScaleToDpi(8, dpi_);
+    const auto widest = [&](std::initializer_list<std::string_view> fixed, int column) {
+        int width = 0;
+        for (std::string_view text : fixed)
+            width = std::max(width, ui::TextWidth(found_, text));
+        if (column == 0) {
+            for (const FoundProfileRow& row : foundRows_)
+                width = std::max(width, ui::TextWidth(found_, row.label));
+        }
+        return width + pad;
+    };
+    const int first = widest({texts_.foundColumnProfile, texts_.foundNone}, 0);
+    const int second = widest({texts_.foundColumnState, texts_.foundIdle, texts_.foundRunning}, 1);
+    ui::SetColumnWidth(found_, 0, first);
+    ui::SetColumnWidth(found_, 1, second);
+    return first + second + GetSystemMetrics(SM_CXVSCROLL) + 2 * GetSystemMetrics(SM_CXEDGE);
+}
+
+void CleanerWnd::ShowFound(const std::vector<FoundProfileRow>& rows) {
+    if (!found_)
+        return;
+    foundRows_ = rows;
+    {
+        const ui::Refill refill(found_, std::max<std::size_t>(rows.size(), 1));
+        if (rows.empty())
+            ui::InsertRow(found_, 0, texts_.foundNone);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const int row = ui::InsertRow(found_, static_cast<int>(i), rows[i].label);
+            if (row >= 0)
+                ui::SetCellText(found_, row, 1,
+                                rows[i].running ? texts_.foundRunning : texts_.foundIdle);
+        }
+    }
+    Layout(true);
 }
 
 void CleanerWnd::OnDpiChanged(int dpi, const RECT& suggested) {

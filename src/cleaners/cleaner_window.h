@@ -1,5 +1,6 @@
 // The two cleaner windows on screen: the Browser Cleaner ("temptrace") and the Windows Cleaner
-// ("tempwin"), one design. Four check boxes, Select All, Clean, Analyze, Save log, Cancel, the
+// ("tempwin"), one design. Four check boxes (the Browser Cleaner: nine, and the list of the
+// browsers found), Select All, Clean, Analyze, Save log, Cancel, the
 // progress line and the log list. Each click becomes one call on the CleanerController; the
 // controller tells the window what to show through CleanerView. Every opening builds the window
 // anew; closing it shows the menu again.
@@ -21,10 +22,14 @@ inline constexpr wchar_t kWindowsCleanerClass[] = L"VorlaneWindowsCleaner";
 // Control ids, for the view and for drivers that work the window from outside.
 enum CleanerControlId : int {
     kIdCleanerHeading = 700,
-    kIdCheck1 = 701,  // check boxes 1 to 4 are kIdCheck1 + 0..3
+    // Check box n (0-based, the task's place in AllCleanerTasks) is kIdCheck1 + n: the four
+    // legacy boxes, then the Browser Cleaner's five browsers' items.
+    kIdCheck1 = 701,
     kIdCheck2 = 702,
     kIdCheck3 = 703,
     kIdCheck4 = 704,
+    kIdCheck5 = 705,
+    kIdCheck9 = 709,
     kIdCleanerLog = 710,
     kIdSelectAll = 711,
     kIdClean = 712,
@@ -32,6 +37,9 @@ enum CleanerControlId : int {
     kIdSaveLog = 714,
     kIdCancel = 715,
     kIdProgress = 716,
+    kIdBrowsersHeading = 717,
+    kIdFoundLabel = 718,
+    kIdFound = 719,  // the browsers and profiles found: columns label and state
     kIdFootnote = 720,
     kIdMarker1 = 721,  // the Windows Cleaner's three markers
     kIdMarker2 = 722,

@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cleaners/cleaner_controller.h"
 #include "cleaners/cleaner_design.h"
@@ -69,10 +70,12 @@ public:
 
     // CleanerView
     void ShowChecked(int box, bool checked) override {
-        if (box >= 0 && box < 4 && boxes_[static_cast<std::size_t>(box)])
+        if (box >= 0 && static_cast<std::size_t>(box) < boxes_.size() &&
+            boxes_[static_cast<std::size_t>(box)])
             SendMessageW(boxes_[static_cast<std::size_t>(box)], BM_SETCHECK,
                          checked ? BST_CHECKED : BST_UNCHECKED, 0);
     }
+    void ShowFound(const std::vector<FoundProfileRow>& rows) override;
     void ShowBusy(bool busy) override;
     void ShowLog(const CleanLog& log) override;
     void ShowLogNow(const CleanLog& log);
@@ -107,6 +110,7 @@ private:
     void MakeFont();
     void Layout(bool keepCentre);
     void FitColumn();
+    LONG FoundListWidth();
     void OnDpiChanged(int dpi, const RECT& suggested);
     bool SetCursorFor(HWND over);
 
@@ -114,7 +118,12 @@ private:
     const Design& design_;
     HWND window_ = nullptr;
     HWND heading_ = nullptr;
-    std::array<HWND, 4> boxes_{};
+    // The legacy four, then the browsers' items (the Windows Cleaner has only the four).
+    std::array<HWND, 9> boxes_{};
+    HWND browsersHeading_ = nullptr;
+    HWND foundLabel_ = nullptr;
+    HWND found_ = nullptr;
+    std::vector<FoundProfileRow> foundRows_;
     HWND list_ = nullptr;
     HWND selectAll_ = nullptr;
     HWND clean_ = nullptr;

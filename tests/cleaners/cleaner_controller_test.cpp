@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cleaners/browser_fixture.h"
 #include "cleaners/list_clearers.h"
 #include "cleaners/registry_text.h"
 #include "fakes/fake_browser.h"
@@ -23,6 +24,7 @@ public:
     std::vector<std::string> events;
     std::function<void()> onPump;
     std::optional<std::string> savePath;
+    std::vector<std::vector<FoundProfileRow>> found;
     int logUpdates = 0;
     bool closed = false;
     bool timer = false;
@@ -30,6 +32,7 @@ public:
     void ShowChecked(int box, bool checked) override {
         events.push_back("check " + std::to_string(box) + (checked ? " on" : " off"));
     }
+    void ShowFound(const std::vector<FoundProfileRow>& rows) override { found.push_back(rows); }
     void ShowBusy(bool busy) override { events.push_back(busy ? "busy" : "idle"); }
     void ShowLog(const CleanLog&) override { ++logUpdates; }
     void ShowProgress(std::string_view, std::uint64_t) override {}
@@ -75,9 +78,18 @@ TEST(CleanerController, SelectAllRunsEveryTaskInItsOrderOnAnEmptySystem) {
         World w;
         CleanerController c = w.Make(kind);
         c.OnSelectAll();
+        // The Browser Cleaner's browsers' items are boxes 4 to 8; the Windows Cleaner has four.
+        const int boxes = kind == CleanerKind::kBrowser ? 9 : 4;
+        EXPECT_EQ(c.BoxCount(), boxes);
+        std::vector<std::string> shown;
+        for (int box = 0; box < boxes; ++box) {
+            shown.push_back("check " + std::to_string(box) + " on");
+            EXPECT_TRUE(c.Checked(box)) << box;
+        }
+        EXPECT_EQ(w.view.events, shown);
         c.OnClean();
         std::vector<std::string> expected;
-        for (const CleanerTaskInfo& task : CleanerTasks(kind)) {
+        for (const CleanerTaskInfo& task : AllCleanerTasks(kind)) {
             expected.emplace_back(task.heading);
         }
         expected.push_back("->Removed 0 items, 0 bytes");
@@ -292,6 +304,56 @@ TEST(CleanerController, LoadWalksTheCacheAndClearsTheLog) {
     c.OnLoad();
     EXPECT_TRUE(c.Log().Rows().empty());
     EXPECT_EQ(w.browser.firstReads, 1);
+}
+
+// The browsers found are listed as the window loads and again as each run starts (a browser
+// may have started meanwhile); a box of a browsers' item runs that item alone, and a running
+// browser's profile is left alone with a row saying so.
+TEST(CleanerController, BrowsersBoxesRunTheirItemAndTheFoundListMarksRunningBrowsers) {
+    World w;
+    test_browsers::BrowserMachine m(w.files, w.registry);
+    m.AddChrome(R"({"profile": {"info_cache": {"Default": {"name": "Me"}}}})");
+    const std::string chromeCache =
+        std::string(test_browsers::kLocal) + "\\Google\\Chrome\\User Data\\Default\\Cache\\f_1";
+    w.files.AddFile(chromeCache, std::string(10, 'x'));
+    w.files.AddFile(std::string(test_browsers::kFirefox) + "\\profiles.ini",
+                    "[Profile0]\nName=default\nIsRelative=1\nPath=Profiles/p1.default\n");
+    w.files.AddFolder(std::string(test_browsers::kFirefox) + "\\Profiles\\p1.default");
+    const std::string firefoxCache = std::string(test_browsers::kFirefoxLocal) +
+                                     "\\Profiles\\p1.default\\cache2\\entries\\A1";
+    w.files.AddFile(firefoxCache, std::string(20, 'x'));
+    w.files.AddFile(std::string(test_browsers::kChrome) + "\\lockfile", "");
+    w.files.HoldOpen(std::string(test_browsers::kChrome) + "\\lockfile");
+
+    CleanerController c = w.Make(CleanerKind::kBrowser);
+    c.OnLoad();
+    const std::vector<std::pair<std::string, bool>> expected = {
+        {"Google Chrome, profile Default", true}, {"Mozilla Firefox, profile p1.default", false}};
+    ASSERT_EQ(w.view.found.size(), 1u);
+    std::vector<std::pair<std::string, bool>> listed;
+    for (const FoundProfileRow& row : w.view.found[0])
+        listed.emplace_back(row.label, row.running);
+    EXPECT_EQ(listed, expected);
+
+    c.OnCheck(9, true);  // past the last box: nothing
+    c.OnCheck(4, true);  // Browsers' Cache
+    EXPECT_FALSE(c.Checked(9));
+    c.OnClean();
+    EXPECT_EQ(w.view.found.size(), 2u) << "the list was not asked again before the run";
+    EXPECT_EQ(c.Log().Rows(),
+              (std::vector<std::string>{
+                  "->Deleting Browsers' Cache",
+                  "->Skipped Google Chrome: it is running (close it, then clean again)",
+                  "-->" + firefoxCache, "->Removed 1 item, 20 bytes", "->Completed<-"}));
+    EXPECT_TRUE(w.files.FileExists(chromeCache));
+    EXPECT_FALSE(w.files.FileExists(firefoxCache));
+
+    // The Windows Cleaner lists nothing.
+    World other;
+    CleanerController windows = other.Make(CleanerKind::kWindows);
+    windows.OnLoad();
+    windows.OnClean();
+    EXPECT_TRUE(other.view.found.empty());
 }
 
 }  // namespace

@@ -41,6 +41,10 @@ TEST(CleanerTexts, EnglishPackGivesTheDesignTexts) {
         keys::kLogSaved,       keys::kRemovedSoFar,   keys::kFoundSoFar};
     all.insert(all.end(), keys::kBrowserBoxes.begin(), keys::kBrowserBoxes.end());
     all.insert(all.end(), keys::kWindowsBoxes.begin(), keys::kWindowsBoxes.end());
+    all.insert(all.end(), keys::kBrowsersBoxes.begin(), keys::kBrowsersBoxes.end());
+    all.insert(all.end(), {keys::kBrowsersHeading, keys::kFoundLabel, keys::kFoundColumnProfile,
+                           keys::kFoundColumnState, keys::kFoundIdle, keys::kFoundRunning,
+                           keys::kFoundNone});
     for (const language::TextKey& key : all) {
         SCOPED_TRACE(key.key);
         // A text the pack lacks would come back as the default too: ask with an empty one.
@@ -53,6 +57,10 @@ TEST(CleanerTexts, EnglishPackGivesTheDesignTexts) {
         for (std::size_t i = 0; i < boxes.size(); ++i)
             EXPECT_EQ(boxes[i].fallback, CleanerTasks(kind)[i].caption);
     }
+    const auto& all_tasks = AllCleanerTasks(CleanerKind::kBrowser);
+    ASSERT_EQ(all_tasks.size(), 4 + keys::kBrowsersBoxes.size());
+    for (std::size_t i = 0; i < keys::kBrowsersBoxes.size(); ++i)
+        EXPECT_EQ(keys::kBrowsersBoxes[i].fallback, all_tasks[4 + i].caption);
 }
 
 }  // namespace

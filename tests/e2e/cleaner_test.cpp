@@ -212,6 +212,12 @@ protected:
                 "-->http://two.example/",
                 "->Deleting Cookies",
                 "-->" + cookies_ + "\\e2e@example.txt",
+                // No browser in the prefix: the browsers' items find nothing.
+                "->Deleting Browsers' Cache",
+                "->Deleting Browsers' Cookies",
+                "->Deleting Browsers' History",
+                "->Deleting Browsers' Last Session",
+                "->Compacting Browsers' History",
                 "->Removed 5 items, 300 bytes",
                 "->Completed<-"};
     }
@@ -528,6 +534,150 @@ TEST_F(Cleaner, CancelStopsALongPurge) {
     EXPECT_EQ(removed + left, kFiles) << "the log does not name every file that went";
     Close(window);
 }
+
+// The browsers' column: a Chromium profile and a Firefox profile made in the prefix, found and
+// listed as not running; their five boxes checked one by one; a Clean that removes their caches
+// and last sessions and logs each file; a picture of the window in each shipped pack.
+class BrowserColumn : public Cleaner,
+                      public ::testing::WithParamInterface<std::pair<const char*, int>> {
+protected:
+    int Dpi() const override { return GetParam().second; }
+
+    void SetUp() override {
+        Cleaner::SetUp();
+        local_ = ShellFolder("Local AppData");
+        roaming_ = ShellFolder("AppData");
+        ASSERT_FALSE(local_.empty() || roaming_.empty()) << "no application data folders";
+        chromium_ = local_ + "\\Chromium";
+        firefox_ = roaming_ + "\\Mozilla";
+        firefoxLocal_ = local_ + "\\Mozilla";
+        StorePack(GetParam().first);
+    }
+    void TearDown() override {
+        Cleaner::TearDown();
+        for (const std::string* folder : {&chromium_, &firefox_, &firefoxLocal_}) {
+            EmptyFolder(*folder);
+            RemoveDirectoryW(ToWide(*folder).c_str());
+        }
+        StorePack("English.ini");
+    }
+
+    static void StorePack(const char* pack) {
+        SetValue("Software\\VB and VBA Program Settings\\Vodivuduvuvov\\Language", "Name", pack);
+    }
+    static void MakeFolders(const std::string& path) {
+        for (std::size_t slash = path.find('\\', 3);; slash = path.find('\\', slash + 1)) {
+            CreateDirectoryW(ToWide(path.substr(0, slash)).c_str(), nullptr);
+            if (slash == std::string::npos)
+                return;
+        }
+    }
+    static void MakeFile(const std::string& path) {
+        MakeFolders(path.substr(0, path.rfind('\\')));
+        WriteBody(path);
+    }
+
+    // Chromium without a Local State has its Default profile; Firefox's profiles.ini names one.
+    // Returns the files a Clean of the cache and the last session removes.
+    std::vector<std::string> SeedProfiles() {
+        const std::string chromiumProfile = chromium_ + "\\User Data\\Default";
+        const std::string firefoxProfile = firefox_ + "\\Firefox\\Profiles\\e2e.default";
+        MakeFolders(firefoxProfile);
+        std::ofstream(firefox_ + "\\Firefox\\profiles.ini", std::ios::binary)
+            << "[Profile0]\r\nName=default\r\nIsRelative=1\r\nPath=Profiles/e2e.default\r\n";
+        const std::vector<std::string> files = {
+            chromiumProfile + "\\Cache\\f_000001",
+            chromiumProfile + "\\Current Session",
+            firefoxLocal_ + "\\Firefox\\Profiles\\e2e.default\\cache2\\entries\\E2E1",
+            firefoxProfile + "\\sessionstore.jsonlz4",
+        };
+        for (const std::string& file : files)
+            MakeFile(file);
+        return files;
+    }
+
+    std::string local_, roaming_, chromium_, firefox_, firefoxLocal_;
+};
+
+TEST_P(BrowserColumn, ListsTheProfilesFoundAndCleansTheirItems) {
+    const std::vector<std::string> files = SeedProfiles();
+    StartApp();
+    HWND window = OpenBrowser();
+    ASSERT_NE(window, nullptr);
+    const bool english = std::string(GetParam().first) == "English.ini";
+
+    RemoteListView found(app_->pid(), GetDlgItem(window, cleaners::kIdFound));
+    ASSERT_TRUE(WaitFor([&] { return found.Count() == 2; })) << found.Count() << " rows found";
+    EXPECT_EQ(found.Column(0), (std::vector<std::string>{"Chromium, profile Default",
+                                                         "Mozilla Firefox, profile e2e.default"}));
+    if (english) {
+        EXPECT_EQ(found.Column(1), (std::vector<std::string>{"Not running", "Not running"}));
+        EXPECT_EQ(found.Header(0), "Browser and profile");
+        EXPECT_EQ(WindowText(GetDlgItem(window, cleaners::kIdBrowsersHeading)), "Other Browsers");
+        EXPECT_EQ(WindowText(GetDlgItem(window, kIdCheck1 + 8)), "Compact Browsers' History");
+    }
+    // The legacy boxes keep their texts.
+    if (english) {
+        EXPECT_EQ(WindowText(GetDlgItem(window, kIdCheck1 + 1)), "Internet Temporary  Files");
+    }
+    ExpectLaidOut(window);
+    SetCursorPos(0, 0);
+    Sleep(300);
+    const std::string pack(GetParam().first);
+    EXPECT_TRUE(SaveScreenshot(window, "browser-cleaner-browsers-" +
+                                           pack.substr(0, pack.find('.')) + "-" +
+                                           std::to_string(Dpi())));
+    if (!english) {
+        Close(window);
+        return;
+    }
+
+    for (int box = 4; box < 9; ++box) {
+        Check(window, box);
+        ASSERT_TRUE(WaitFor([&] { return Checked(window, box); })) << box;
+    }
+    for (int box = 0; box < 4; ++box)
+        EXPECT_FALSE(Checked(window, box));
+    const std::vector<std::string> rows = Run(window, kIdClean);
+    EXPECT_EQ(TaskRowsSorted(rows), (std::vector<std::string>{
+                                        "->Deleting Browsers' Cache",
+                                        "-->" + files[0],
+                                        "-->" + files[2],
+                                        "->Deleting Browsers' Cookies",
+                                        "->Deleting Browsers' History",
+                                        "->Deleting Browsers' Last Session",
+                                        "-->" + files[1],
+                                        "-->" + files[3],
+                                        "->Compacting Browsers' History",
+                                        "->Removed 4 items, 400 bytes",
+                                        "->Completed<-",
+                                    }));
+    for (const std::string& file : files)
+        EXPECT_FALSE(Exists(file)) << file << " is still there";
+    EXPECT_TRUE(Exists(firefox_ + "\\Firefox\\profiles.ini"));
+    EXPECT_EQ(found.Count(), 2) << "the profiles went from the list";
+
+    // Select All checks the browsers' boxes too.
+    Command(window, cleaners::kIdSelectAll);
+    EXPECT_TRUE(WaitFor([&] {
+        for (int box = 0; box < 9; ++box) {
+            if (!Checked(window, box))
+                return false;
+        }
+        return true;
+    }));
+    Close(window);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Packs, BrowserColumn,
+    ::testing::Values(std::pair{"English.ini", 96}, std::pair{"English.ini", 144},
+                      std::pair{"German.ini", 96}, std::pair{"German.ini", 144},
+                      std::pair{"Indonesian.ini", 96}, std::pair{"Indonesian.ini", 144}),
+    [](const ::testing::TestParamInfo<std::pair<const char*, int>>& p) {
+        std::string name(p.param.first);
+        return name.substr(0, name.find('.')) + std::to_string(p.param.second);
+    });
 
 }  // namespace
 }  // namespace vorlane::e2e

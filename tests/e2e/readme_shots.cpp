@@ -103,8 +103,38 @@ void SeedSamples() {
 
 bool Shot(HWND window, const char* name);
 
+// A file of `size` bytes at `path`, its folders made.
+void MakeSampleFile(const std::string& path, std::size_t size) {
+    for (std::size_t slash = path.find('\\', 3); slash != std::string::npos;
+         slash = path.find('\\', slash + 1))
+        CreateDirectoryW(ToWide(path.substr(0, slash)).c_str(), nullptr);
+    std::ofstream(path, std::ios::binary) << std::string(size, 'x');
+}
+
+// Two browsers as a user's machine has them: Chrome's Default profile and a Firefox profile,
+// each with a little cache.
+void SeedBrowsers() {
+    const char* shellFolders = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+    const std::string local =
+        GetRegText(HKEY_CURRENT_USER, shellFolders, "Local AppData").value_or("");
+    const std::string roaming = GetRegText(HKEY_CURRENT_USER, shellFolders, "AppData").value_or("");
+    if (local.empty() || roaming.empty())
+        return;
+    MakeSampleFile(local + "\\Google\\Chrome\\User Data\\Default\\Cache\\Cache_Data\\f_00a1c3",
+                   48 * 1024);
+    MakeSampleFile(roaming + "\\Mozilla\\Firefox\\Profiles\\k3x9w2.default-release\\times.json",
+                   64);
+    std::ofstream(roaming + "\\Mozilla\\Firefox\\profiles.ini", std::ios::binary)
+        << "[Profile0]\r\nName=default-release\r\nIsRelative=1\r\n"
+           "Path=Profiles/k3x9w2.default-release\r\nDefault=1\r\n";
+    MakeSampleFile(
+        local + "\\Mozilla\\Firefox\\Profiles\\k3x9w2.default-release\\cache2\\entries\\9F2E41",
+        12 * 1024);
+}
+
 // Traces a user's machine keeps: a few temporary files, typed addresses and Run commands.
 void SeedTraces() {
+    SeedBrowsers();
     wchar_t temp[MAX_PATH] = {};
     GetTempPathW(MAX_PATH, temp);
     for (const wchar_t* name : {L"~DF3A1.tmp", L"setup-log-2291.txt", L"quill-autosave.bak"}) {
