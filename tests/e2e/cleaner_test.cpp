@@ -502,6 +502,17 @@ TEST_F(Cleaner, CancelStopsALongPurge) {
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(window, kIdCancel)))
         << "Cancel is not enabled while busy";
     EXPECT_FALSE(Idle(window)) << "Clean is enabled while busy";
+    // Cancel once the first files are gone: the progress line comes before the first delete,
+    // and a Cancel that early would leave nothing to check.
+    const auto gone = [&] {
+        for (int i = 0; i < kFiles; ++i) {
+            if (!Exists(many + "\\f" + std::to_string(i) + ".tmp")) {
+                return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(WaitFor(gone, 20s)) << "no file went";
     Command(window, kIdCancel);
 
     RemoteLog log(app_->pid(), GetDlgItem(window, kIdCleanerLog));
