@@ -17,6 +17,7 @@
 #include "platform/win32/window_support.h"
 #include "ui/caption_fit_window.h"
 #include "ui/journal_controller.h"
+#include "ui/push_button_window.h"
 #include "ui/report_list_window.h"
 
 namespace vorlane::ui {
@@ -107,10 +108,7 @@ bool RegisterJournalClass() {
 }
 
 HWND JournalWindow::Button(std::string_view text, int id) {
-    return CreateWindowExW(0, L"BUTTON", platform::Widen(text).c_str(),
-                           WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 0, 0, window_,
-                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                           GetModuleHandleW(nullptr), nullptr);
+    return ui::CreatePushButton(window_, text, id);
 }
 
 void JournalWindow::MakeFont() {

@@ -11,6 +11,7 @@
 #include "platform/win32/window_support.h"
 #include "skin/skin_window.h"
 #include "ui/caption_fit_window.h"
+#include "ui/push_button_window.h"
 #include "ui/services.h"
 #include "uninstall/program_details.h"
 #include "uninstall/uninstall_list.h"
@@ -137,10 +138,7 @@ bool RegisterDetailsClass() {
 }
 
 HWND DetailsWindow::Button(std::string_view text, int id) {
-    return CreateWindowExW(0, L"BUTTON", platform::Widen(text).c_str(),
-                           WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 0, 0, window_,
-                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                           GetModuleHandleW(nullptr), nullptr);
+    return ui::CreatePushButton(window_, text, id);
 }
 
 void DetailsWindow::MakeFonts() {
